@@ -1,0 +1,64 @@
+#include "platform/core/Log.h"
+
+#include <cstdio>
+#include <map>
+
+namespace tv {
+
+namespace {
+struct LogState {
+  std::map<int, Log::Sink> listeners;
+  int nextId = 1;
+  bool echo = true;
+};
+LogState& State() {
+  static LogState s;
+  return s;
+}
+const char* TypeName(LogType t) {
+  switch (t) {
+    case LogType::Error: return "error";
+    case LogType::Assert: return "assert";
+    case LogType::Warning: return "warning";
+    case LogType::Log: return "log";
+    case LogType::Exception: return "exception";
+  }
+  return "log";
+}
+}  // namespace
+
+void Log::Write(LogType type, std::string_view message) {
+  auto& s = State();
+  if (s.echo) std::fprintf(stderr, "[%s] %.*s\n", TypeName(type), static_cast<int>(message.size()), message.data());
+  // Copy so that a listener may remove itself while being called.
+  auto listeners = s.listeners;
+  for (auto& [id, sink] : listeners) sink(type, message);
+}
+
+int Log::AddListener(Sink sink) {
+  auto& s = State();
+  int id = s.nextId++;
+  s.listeners.emplace(id, std::move(sink));
+  return id;
+}
+
+void Log::RemoveListener(int id) { State().listeners.erase(id); }
+void Log::SetEcho(bool enabled) { State().echo = enabled; }
+
+Log::Capture::Capture() {
+  id_ = AddListener([this](LogType t, std::string_view m) { entries_.push_back({t, std::string(m)}); });
+}
+Log::Capture::~Capture() { RemoveListener(id_); }
+
+bool Log::Capture::Contains(std::string_view fragment) const {
+  for (auto& e : entries_)
+    if (e.Message.find(fragment) != std::string::npos) return true;
+  return false;
+}
+bool Log::Capture::Contains(LogType type, std::string_view fragment) const {
+  for (auto& e : entries_)
+    if (e.Type == type && e.Message.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace tv

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <set>
+
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+
+using namespace tv;
+
+TEST(RandomDraws, IntegersExcludeTheUpperBoundFloatsReachBothEnds) {
+  Random r(42);
+  std::set<int> seen;
+  for (int i = 0; i < 2000; ++i) {
+    int v = r.Range(6, 12);
+    ASSERT_GE(v, 6);
+    ASSERT_LT(v, 12);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(r.Range(3, 3), 3);
+  EXPECT_EQ(r.Range(5, 2), 5);
+  for (int i = 0; i < 1000; ++i) {
+    float f = r.Range(0.9f, 1.2f);
+    ASSERT_GE(f, 0.9f);
+    ASSERT_LE(f, 1.2f);
+  }
+}
+
+TEST(RandomDraws, SameSeedSameSequence) {
+  Random a(7), b(7), c(8);
+  bool differs = false;
+  for (int i = 0; i < 50; ++i) {
+    uint32_t x = a.NextU32();
+    EXPECT_EQ(x, b.NextU32());
+    differs |= x != c.NextU32();
+  }
+  EXPECT_TRUE(differs);
+}
+
+TEST(Formatting, NumbersBoolsAndPadding) {
+  std::setlocale(LC_ALL, "de_DE.UTF-8");  // must not matter
+  struct T {
+    int64_t v;
+    const char* s;
+  } th[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-1234, "-1,234"},
+            {INT64_MIN, "-9,223,372,036,854,775,808"}};
+  for (auto& t : th) EXPECT_EQ(Format::Thousands(t.v), t.s);
+  struct F {
+    float v;
+    const char* s;
+  } fl[] = {{50, "50"}, {12.5f, "12.5"}, {0.1f, "0.1"}, {-0.0f, "0"}, {1.75f, "1.75"}, {100000, "100000"}};
+  for (auto& f : fl) EXPECT_EQ(Format::Float(f.v), f.s);
+  EXPECT_EQ(Format::Bool(true), "True");
+  EXPECT_EQ(Format::Bool(false), "False");
+  EXPECT_EQ(Format::Pad2(7), "07");
+  EXPECT_EQ(Format::Pad2(59), "59");
+  EXPECT_EQ(Format::Pad2(123), "123");
+  EXPECT_EQ(Format::OneDecimal(2.25), "2.2");
+  EXPECT_EQ(Format::OneDecimal(3), "3.0");
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(Formatting, LowerCaseKeepsMarkupAndCjk) {
+  EXPECT_EQ(Format::ToLower("[c][FF3333]Tap HERE[-][/c]"), "[c][ff3333]tap here[-][/c]");
+  EXPECT_EQ(Format::ToLower("波音747 ÄÖÜ Ωμέγα ПРИВЕТ"), "波音747 äöü ωμέγα привет");
+  EXPECT_EQ(Format::ToLower(std::string("A\xff" "B")), std::string("a\xff" "b"));
+}
+
+TEST(Formatting, Utf8DecodeRejectsMalformedInput) {
+  std::u32string out;
+  EXPECT_TRUE(Format::DecodeUtf8("加载中", out));
+  EXPECT_EQ(out.size(), 3u);
+  for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe4\xb8", "\x80"})
+    EXPECT_FALSE(Format::DecodeUtf8(bad, out)) << bad;
+}
+
+TEST(Logging, CaptureSeesTypesAndMessages) {
+  Log::Capture cap;
+  Log::Warning("engine cold");
+  Log::Error("boom");
+  ASSERT_EQ(cap.Entries().size(), 2u);
+  EXPECT_EQ(static_cast<int>(cap.Entries()[0].Type), 2);
+  EXPECT_TRUE(cap.Contains(LogType::Error, "boom"));
+  EXPECT_FALSE(cap.Contains(LogType::Warning, "boom"));
+}
