@@ -1,0 +1,117 @@
+#pragma once
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/GameObject.h"
+#include "platform/tasks/TaskScheduler.h"
+
+namespace tv {
+
+// A recipe that builds an object tree under `parent` (may be null) and returns its root.
+using TemplateBuilder = std::function<GameObject*(Scene&, Transform* parent)>;
+
+// All live objects and components, their lifecycle, and the task scheduler they share.
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+
+  // Builds a template; the create (and activate) hooks of everything it made run before this
+  // returns, after the whole tree exists.
+  GameObject* Instantiate(const TemplateBuilder& build, Transform* parent = nullptr);
+  GameObject* Instantiate(const TemplateBuilder& build, const Vector3& position, const Quaternion& rotation,
+                          Transform* parent = nullptr);
+
+  // Deferred to the end of the frame; the object can still be found until then.
+  void Destroy(GameObject* obj);
+  void Destroy(Component* c);
+  void DestroyImmediate(GameObject* obj);
+
+  // First object with the name that is active in the hierarchy (creation order).
+  GameObject* Find(std::string_view name) const;
+  GameObject* FindIncludingInactive(std::string_view name) const;
+  template <class T>
+  T* FindComponent(bool includeInactive = false) const {
+    for (Component* c : registry_)
+      if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->IsActiveAndEnabled())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindComponents(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : registry_)
+      if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->IsActiveAndEnabled())) out.push_back(t);
+    return out;
+  }
+  std::vector<GameObject*> Roots() const;
+  size_t ObjectCount() const { return objects_.size(); }
+
+  // Defers create/activate hooks of everything added while it lives (scene assembly,
+  // templates); nested batches close with the outermost.
+  class Batch {
+   public:
+    explicit Batch(Scene& s) : s_(s) { ++s_.batchDepth_; }
+    ~Batch() { s_.CloseBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Scene& s_;
+  };
+  bool InBatch() const { return batchDepth_ > 0; }
+
+  TaskScheduler& Tasks() { return tasks_; }
+
+  // Frame-loop entry points.
+  void RunPhysicsStepHooks();
+  void RunFirstFrameHooks();
+  void RunFrameHooks();
+  void RunLateFrameHooks();
+  void BroadcastFocus(bool hasFocus);
+  void BroadcastQuit();
+  // Calls OnMessage on the live components of the first active object with that name.
+  bool SendMessage(std::string_view objectName, std::string_view method, std::string_view argument);
+  void ProcessDestroys();
+  // Removes every object (or every one that is not persistent), running their hooks.
+  void Clear(bool keepPersistent);
+
+  // Grows with every change of the tree, activation or component set.
+  uint64_t StructureVersion() const { return structureVersion_; }
+  void BumpStructure() { ++structureVersion_; }
+
+  // Calls fn(component, hookName) around every hook so errors surface in one place.
+  static void RunHook(Component* c, const char* hook, const std::function<void()>& fn);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  void Register(Component* c);
+  void CloseBatch();
+  void UpdateLive(Component* c);
+  void TearDown(GameObject* obj);
+  void RemoveComponentNow(Component* c);
+  template <class F>
+  void ForEachLive(F&& f);
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> registry_;  // creation order; null once removed
+  std::vector<Component*> pendingCreate_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  TaskScheduler tasks_;
+  int batchDepth_ = 0;
+  uint64_t nextOrder_ = 1;
+  uint64_t structureVersion_ = 1;
+  bool registryHoles_ = false;
+};
+
+}  // namespace tv
