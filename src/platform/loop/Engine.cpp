@@ -143,6 +143,7 @@ void Engine::RunFrame(double realDelta) {
     tasks.ResumePhysicsStep();
   }
   if (time_.PhysicsAccumulator < 0) time_.PhysicsAccumulator = 0;
+  for (auto& s : systems_) s->AfterPhysics(*this);
 
   // 4-6. First-frame hooks, UI input, frame hooks.
   scene.RunFirstFrameHooks();

@@ -21,6 +21,7 @@ class EngineSystem {
   virtual ~EngineSystem() = default;
   virtual void PollEvents(Engine&) {}                  // phase 1
   virtual void PhysicsStep(Engine&, float dt) {}       // phase 3, after the step hooks
+  virtual void AfterPhysics(Engine&) {}                // phase 3 end, also when no step ran
   virtual void UiInput(Engine&) {}                     // phase 5
   virtual void UiUpdate(Engine&) {}                    // phase 8
   virtual void Render(Engine&) {}                      // phase 10 (layout, then drawing)
