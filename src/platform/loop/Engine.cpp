@@ -161,6 +161,8 @@ void Engine::RunFrame(double realDelta) {
   // 12. Destroys, frame counter.
   scene.ProcessDestroys();
   ++time_.FrameCount;
+  // Between frames, new waits count as registered in the frame that just ended.
+  tasks.SetClock(time_.GameTime, time_.RealTime, time_.FrameCount - 1);
   gCurrent = prev ? prev : this;
 }
 

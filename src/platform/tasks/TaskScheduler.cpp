@@ -6,6 +6,11 @@
 
 namespace tv {
 
+namespace {
+// Frame times summed in binary floating point land a hair short of round deadlines.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
 void Task::promise_type::unhandled_exception() {
   try {
     throw;
@@ -153,8 +158,8 @@ bool TaskScheduler::Ready(const RootTask& r, WaitKind phase) const {
     case WaitKind::NextFrame: return phase == WaitKind::NextFrame && nextFrame;
     case WaitKind::EndOfFrame: return phase == WaitKind::EndOfFrame && nextPass;
     case WaitKind::PhysicsStep: return phase == WaitKind::PhysicsStep && nextPass;
-    case WaitKind::GameSeconds: return phase == WaitKind::NextFrame && nextFrame && gameTime_ >= r.Until;
-    case WaitKind::RealSeconds: return phase == WaitKind::NextFrame && nextFrame && realTime_ >= r.Until;
+    case WaitKind::GameSeconds: return phase == WaitKind::NextFrame && nextFrame && gameTime_ + kTimeSlack >= r.Until;
+    case WaitKind::RealSeconds: return phase == WaitKind::NextFrame && nextFrame && realTime_ + kTimeSlack >= r.Until;
     case WaitKind::Async:
       return phase == WaitKind::NextFrame && nextFrame &&
              (r.Operation ? r.Operation->IsDone() : (r.RawOperation ? r.RawOperation->IsDone() : true));
@@ -184,7 +189,7 @@ void TaskScheduler::ResumeFramePhase() {
   auto it = delayed_.begin();
   for (size_t i = 0; i < n && it != delayed_.end(); ++i, ++it) {
     Delayed& d = *it;
-    if (d.Cancelled || d.Frame >= frame_ || gameTime_ < d.Due) continue;
+    if (d.Cancelled || d.Frame >= frame_ || gameTime_ + kTimeSlack < d.Due) continue;
     auto fn = d.Fn;  // the call may cancel itself
     if (d.Interval > 0) d.Due += d.Interval;
     else d.Cancelled = true;

@@ -75,7 +75,7 @@ class TaskScheduler {
   uint64_t nextId_ = 1;
   uint64_t pass_ = 1;  // grows with every resumption pass, stamps registrations
   double gameTime_ = 0, realTime_ = 0;
-  int64_t frame_ = 0;
+  int64_t frame_ = -1;  // registrations before the first frame belong to "frame -1"
   int depth_ = 0;
 };
 
