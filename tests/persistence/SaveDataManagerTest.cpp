@@ -229,7 +229,9 @@ TEST_F(SaveStore, AnUnreadableSlotFallsBackAloneAndIsNeverOverwritten) {
       {"plain garbage in the level slot", SaveDataTypes::SavedData_Level, "this is not a save at all"},
       {"malformed escape", SaveDataTypes::SavedData_Level, "abc%4"},
       {"invalid UTF-8", SaveDataTypes::SavedData_Plane, "%ff%fe%fd"},
-      {"not Base64 after unscrambling", SaveDataTypes::SavedData_Analytics, "%00%00%00%00"},
+      // 'p' XOR the key's first unit is '!', which Base64 does not know.
+      {"not Base64 after unscrambling", SaveDataTypes::SavedData_Analytics, "pppp"},
+      {"unscrambles to bytes that are not a stream", SaveDataTypes::SavedData_Analytics, "%00%00%00%00"},
       {"stream cut short", SaveDataTypes::SavedData_Level, truncated()},
       {"unparsable coins", SaveDataTypes::SavedData_Coins, "12abc"},
       {"another record in the coin slot", SaveDataTypes::SavedData_Coins, settingsText},
