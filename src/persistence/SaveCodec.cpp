@@ -16,10 +16,15 @@ int Base64Value(char16_t c) {
   return -1;
 }
 
-bool IsReserved(unsigned char c) {
-  constexpr std::string_view kReserved = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
-  return kReserved.find(static_cast<char>(c)) != std::string_view::npos;
-}
+// Bytes that leave URL escaping as "%xx": controls, non-ASCII and the 25 reserved characters.
+struct EscapeTable {
+  bool Escaped[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 256; ++c) Escaped[c] = c < 32 || c > 126;
+    for (char c : std::string_view("@&;:<>=?\"'/\\!#%+$,{}|^[]`")) Escaped[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr EscapeTable kEscape;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -108,7 +113,7 @@ std::string UrlEscape(std::string_view utf8) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c == ' ') {
       out += '+';
-    } else if (c < 32 || c > 126 || IsReserved(c)) {
+    } else if (kEscape.Escaped[c]) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -140,27 +145,44 @@ std::string UrlUnescape(std::string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u32string cps;
-  if (!Format::DecodeUtf8(utf8, cps)) throw SaveDataError("the unescaped text is not valid UTF-8");
   std::u16string out;
-  out.reserve(cps.size());
-  for (char32_t cp : cps) {
-    if (cp < 0x10000) {
-      out += static_cast<char16_t>(cp);
-    } else {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  out.reserve(utf8.size());
+  size_t i = 0;
+  const size_t n = utf8.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {  // the common case: escaped save texts are mostly ASCII
+      out.push_back(c);
+      ++i;
+      continue;
     }
+    size_t end = i + 1;
+    while (end < n && end - i < 4 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    std::u32string cp;
+    if (!Format::DecodeUtf8(utf8.substr(i, end - i), cp) || cp.size() != 1)
+      throw SaveDataError("the unescaped text is not valid UTF-8 (at byte " + std::to_string(i) + ")");
+    char32_t v = cp[0];
+    if (v < 0x10000) {
+      out.push_back(static_cast<char16_t>(v));
+    } else {
+      v -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    }
+    i = end;
   }
   return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() * 2);
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
