@@ -78,7 +78,7 @@ struct SqlitePreferenceStore::Impl {
   }
 };
 
-SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file)
+SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file, int busyTimeoutMs)
     : file_(file), impl_(std::make_unique<Impl>()) {
   impl_->Where = "preferences file " + file.string();
   int rc = sqlite3_open_v2(file.c_str(), &impl_->Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -89,7 +89,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file)
     throw PreferenceStoreError(impl_->Where + ": cannot open: " + msg);
   }
   try {
-    sqlite3_busy_timeout(impl_->Db, 2000);
+    sqlite3_busy_timeout(impl_->Db, busyTimeoutMs);
     // Read-only check first: a damaged file must not be touched by anything below.
     {
       Statement check(impl_->Db, "PRAGMA quick_check", impl_->Where);

@@ -12,7 +12,8 @@ class SqlitePreferenceStore : public PreferenceStore {
  public:
   // Opens (creating when missing) the file and checks its integrity before anything is written.
   // Throws PreferenceStoreError naming the file and the reason; a file that fails is left as it is.
-  explicit SqlitePreferenceStore(const std::filesystem::path& file);
+  // busyTimeoutMs: how long to wait for another process holding the file before failing.
+  explicit SqlitePreferenceStore(const std::filesystem::path& file, int busyTimeoutMs = 2000);
   ~SqlitePreferenceStore() override;
   SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
   SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;

@@ -152,6 +152,29 @@ TEST(SqlitePreferenceStore, WritesSurviveReopening) {
   EXPECT_FALSE(s.HasKey("uncommitted"));
 }
 
+// Another process holding the file: writes fail with a reason instead of hanging or being lost silently.
+TEST(SqlitePreferenceStore, ALockedFileIsAnErrorWithAReason) {
+  TempDir dir;
+  fs::path file = dir.Path / "preferences.sqlite";
+  SqlitePreferenceStore holder(file);
+  SqlitePreferenceStore other(file, 50);
+  holder.SetString("k", "committed");
+  PreferenceStore::Transaction t(holder);
+  holder.SetString("k", "pending");
+  try {
+    other.SetString("k", "blocked");
+    ADD_FAILURE() << "the write went through";
+  } catch (const PreferenceStoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(other.GetString("k"), "committed");  // readers see the last commit meanwhile
+  t.Commit();
+  EXPECT_EQ(other.GetString("k"), "pending");
+  other.SetString("k", "after");
+  EXPECT_EQ(holder.GetString("k"), "after");
+}
+
 TEST(OpenPreferenceStore, CreatesTheFolderAndUsesTheFile) {
   TempDir dir;
   fs::path data = dir.Path / "nested" / "tervalis";
