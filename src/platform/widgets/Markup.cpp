@@ -1,0 +1,152 @@
+#include "platform/widgets/Markup.h"
+
+#include "platform/core/Format.h"
+
+namespace tv {
+
+std::u32string DecodeUtf8Lenient(std::string_view s) {
+  std::u32string out;
+  if (Format::DecodeUtf8(s, out)) return out;
+  out.clear();
+  size_t i = 0;
+  while (i < s.size()) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    std::u32string one;
+    if (len > 0 && i + len <= s.size() && Format::DecodeUtf8(s.substr(i, len), one) && one.size() == 1) {
+      out += one;
+      i += len;
+    } else {
+      out += U'\uFFFD';
+      ++i;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+int HexDigit(char32_t c) {
+  if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+  if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
+  if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
+  return -1;
+}
+
+// Reads [RRGGBB] or [RRGGBBAA] starting at the '['; returns the tag length or 0.
+size_t ReadColourTag(const std::u32string& t, size_t i, Color& out) {
+  for (size_t digits : {6u, 8u}) {
+    if (i + digits + 1 >= t.size() || t[i + digits + 1] != U']') continue;
+    int v[8] = {};
+    bool ok = true;
+    for (size_t k = 0; k < digits && ok; ++k) ok = (v[k] = HexDigit(t[i + 1 + k])) >= 0;
+    if (!ok) continue;
+    auto byte = [&](int k) { return static_cast<uint8_t>(v[k] * 16 + v[k + 1]); };
+    out = Color::FromBytes(byte(0), byte(2), byte(4), digits == 8 ? byte(6) : 255);
+    return digits + 2;
+  }
+  return 0;
+}
+
+bool Matches(const std::u32string& t, size_t i, std::u32string_view tag) {
+  return t.compare(i, tag.size(), tag) == 0;
+}
+
+}  // namespace
+
+std::vector<MarkupRun> ParseMarkup(std::string_view utf8, const std::function<bool(std::string_view)>& isSymbol) {
+  const std::u32string t = DecodeUtf8Lenient(utf8);
+  std::vector<MarkupRun> runs;
+  std::vector<Color> colours;
+  bool ignoreTint = false;
+
+  auto style = [&](MarkupRun& r) {
+    r.HasColour = !colours.empty();
+    r.Colour = colours.empty() ? Color::White() : colours.back();
+    r.IgnoreTint = ignoreTint;
+  };
+  auto text = [&](char32_t c) {
+    if (!runs.empty() && runs.back().Type == MarkupRun::Kind::Text) {
+      MarkupRun probe;
+      style(probe);
+      auto& last = runs.back();
+      if (last.HasColour == probe.HasColour && last.Colour == probe.Colour && last.IgnoreTint == probe.IgnoreTint) {
+        last.Text += c;
+        return;
+      }
+    }
+    MarkupRun r;
+    style(r);
+    r.Text += c;
+    runs.push_back(std::move(r));
+  };
+
+  size_t i = 0;
+  while (i < t.size()) {
+    char32_t c = t[i];
+    if (c == U'\n') {
+      MarkupRun r;
+      r.Type = MarkupRun::Kind::LineBreak;
+      style(r);
+      runs.push_back(std::move(r));
+      ++i;
+      continue;
+    }
+    if (c == U'\r') {  // CR LF and lone CR count as one break via the LF / skipped
+      ++i;
+      continue;
+    }
+    if (c == U'[') {
+      Color col;
+      if (size_t n = ReadColourTag(t, i, col)) {
+        colours.push_back(col);
+        i += n;
+        continue;
+      }
+      if (Matches(t, i, U"[-]")) {
+        if (!colours.empty()) colours.pop_back();
+        i += 3;
+        continue;
+      }
+      if (Matches(t, i, U"[c]")) {
+        ignoreTint = true;
+        i += 3;
+        continue;
+      }
+      if (Matches(t, i, U"[/c]")) {
+        ignoreTint = false;
+        i += 4;
+        continue;
+      }
+    }
+    if (c == U':' && isSymbol) {
+      size_t close = t.find(U':', i + 1);
+      if (close != std::u32string::npos && close > i + 1) {
+        std::string name = Format::EncodeUtf8(std::u32string_view(t).substr(i + 1, close - i - 1));
+        if (isSymbol(name)) {
+          MarkupRun r;
+          r.Type = MarkupRun::Kind::Symbol;
+          r.Symbol = std::move(name);
+          style(r);
+          runs.push_back(std::move(r));
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    text(c);
+    ++i;
+  }
+  return runs;
+}
+
+std::u32string StripMarkup(std::string_view utf8, const std::function<bool(std::string_view)>& isSymbol) {
+  std::u32string out;
+  for (auto& r : ParseMarkup(utf8, isSymbol)) {
+    if (r.Type == MarkupRun::Kind::Text) out += r.Text;
+    if (r.Type == MarkupRun::Kind::LineBreak) out += U'\n';
+  }
+  return out;
+}
+
+}  // namespace tv

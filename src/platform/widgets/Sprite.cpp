@@ -1,0 +1,125 @@
+#include "platform/widgets/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+
+namespace tv {
+
+const std::shared_ptr<Atlas>& Sprite::GetAtlas() const { return atlas_ ? atlas_ : Atlas::Default(); }
+
+void Sprite::SetAtlas(std::shared_ptr<Atlas> atlas) {
+  if (atlas == atlas_) return;
+  atlas_ = std::move(atlas);
+  MarkAsChanged();
+}
+
+void Sprite::SetSpriteName(const std::string& name) {
+  if (name == spriteName_) return;
+  spriteName_ = name;
+  MarkAsChanged();
+}
+
+const SpriteData* Sprite::GetSpriteData() const { return spriteName_.empty() ? nullptr : GetAtlas()->Find(spriteName_); }
+
+void Sprite::SetType(Type t) {
+  if (t == type_) return;
+  type_ = t;
+  MarkAsChanged();
+}
+void Sprite::SetFlip(Flip f) {
+  if (f == flip_) return;
+  flip_ = f;
+  MarkAsChanged();
+}
+void Sprite::SetFillDirection(FillDirection d) {
+  if (d == fillDirection_) return;
+  fillDirection_ = d;
+  MarkAsChanged();
+}
+void Sprite::SetFillAmount(float amount) {
+  amount = std::isfinite(amount) ? Mathf::Clamp01(amount) : 0.0f;
+  if (amount == fillAmount_) return;
+  fillAmount_ = amount;
+  MarkAsChanged();
+}
+void Sprite::SetInvertFill(bool invert) {
+  if (invert == invertFill_) return;
+  invertFill_ = invert;
+  MarkAsChanged();
+}
+
+void Sprite::MakePixelPerfect() {
+  if (const SpriteData* sd = GetSpriteData()) SetSize(static_cast<float>(sd->Width), static_cast<float>(sd->Height));
+}
+
+void Sprite::OnFill(WidgetGeometry& g) {
+  const SpriteData* sd = GetSpriteData();
+  if (!sd) {
+    if (!spriteName_.empty() && warnedName_ != spriteName_) {
+      Log::Warning("Sprite \"" + GetGameObject().Name() + "\": the atlas has no sprite named \"" + spriteName_ + "\"");
+      warnedName_ = spriteName_;
+    }
+    return;
+  }
+  const Image& img = GetAtlas()->GetImage();
+  if (img.Width == 0 || img.Height == 0) return;
+  const float iw = static_cast<float>(img.Width), ih = static_cast<float>(img.Height);
+  UiRect r = LocalRect();
+  // Texel edges of the sprite; flipping swaps them.
+  float u0 = sd->X / iw, u1 = (sd->X + sd->Width) / iw;
+  float v0 = sd->Y / ih, v1 = (sd->Y + sd->Height) / ih;
+  bool flipH = flip_ == Flip::Horizontally || flip_ == Flip::Both;
+  bool flipV = flip_ == Flip::Vertically || flip_ == Flip::Both;
+  const Color white = Color::White();
+
+  auto quad = [&](float x0, float y0, float x1, float y1, float a0, float b0, float a1, float b1) {
+    // a/b are fractions across the sprite (0 left / top .. 1 right / bottom) before flipping.
+    if (flipH) {
+      a0 = 1 - a0;
+      a1 = 1 - a1;
+    }
+    if (flipV) {
+      b0 = 1 - b0;
+      b1 = 1 - b1;
+    }
+    g.AddQuad(&img, nullptr, x0, y0, x1, y1, u0 + (u1 - u0) * a0, v0 + (v1 - v0) * b0, u0 + (u1 - u0) * a1,
+              v0 + (v1 - v0) * b1, white);
+  };
+
+  if (type_ == Type::Sliced && sd->HasBorder()) {
+    float bl = static_cast<float>(sd->BorderLeft), br = static_cast<float>(sd->BorderRight);
+    float bt = static_cast<float>(sd->BorderTop), bb = static_cast<float>(sd->BorderBottom);
+    // A mirrored sprite shows the opposite border on each side.
+    if (flipH) std::swap(bl, br);
+    if (flipV) std::swap(bt, bb);
+    // Borders shrink together when the widget is smaller than they are.
+    float sx = std::min(1.0f, r.Width() / std::max(1.0f, bl + br)), sy = std::min(1.0f, r.Height() / std::max(1.0f, bt + bb));
+    float xs[4] = {r.Left, r.Left + bl * sx, r.Right - br * sx, r.Right};
+    float ys[4] = {r.Top, r.Top - bt * sy, r.Bottom + bb * sy, r.Bottom};  // top to bottom
+    float as[4] = {0, bl / sd->Width, 1 - br / sd->Width, 1};
+    float bs[4] = {0, bt / sd->Height, 1 - bb / sd->Height, 1};
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        if (xs[col + 1] <= xs[col] || ys[row] <= ys[row + 1]) continue;
+        quad(xs[col], ys[row + 1], xs[col + 1], ys[row], as[col], bs[row], as[col + 1], bs[row + 1]);
+      }
+    return;
+  }
+  if (type_ == Type::Filled) {
+    if (fillAmount_ <= 0) return;
+    float f = fillAmount_;
+    if (fillDirection_ == FillDirection::Horizontal) {
+      if (!invertFill_) quad(r.Left, r.Bottom, r.Left + r.Width() * f, r.Top, 0, 0, f, 1);
+      else quad(r.Right - r.Width() * f, r.Bottom, r.Right, r.Top, 1 - f, 0, 1, 1);
+    } else {
+      if (!invertFill_) quad(r.Left, r.Bottom, r.Right, r.Bottom + r.Height() * f, 0, 1 - f, 1, 1);
+      else quad(r.Left, r.Top - r.Height() * f, r.Right, r.Top, 0, 0, 1, f);
+    }
+    return;
+  }
+  quad(r.Left, r.Bottom, r.Right, r.Top, 0, 0, 1, 1);
+}
+
+}  // namespace tv

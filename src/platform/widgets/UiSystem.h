@@ -1,0 +1,120 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/loop/Engine.h"
+#include "platform/render/UiDrawList.h"
+#include "platform/widgets/PointerEvent.h"
+
+namespace tv {
+
+class Widget;
+class UiRoot;
+class Panel;
+class TouchArea;
+class Tweener;
+class SpriteAnimation;
+class ScrollView;
+class Table;
+class ProgressBar;
+
+// The toolkit's frame work. UI input: queued pointer samples become press, click, drag and hover
+// events on the topmost touch area (panel depth, then widget depth, then tree order), or on
+// what the 3D hit source reports; each pointer keeps the object it pressed until it lifts.
+// UI update: tweens, sprite animations, scroll momentum and springs. Render: anchors and tables
+// are laid out; BuildDrawList lays out again for the window it is given and batches every
+// visible widget by texture and clip rectangle in draw order.
+class UiSystem : public EngineSystem, public UiOverlaySource {
+ public:
+  UiSystem();
+  ~UiSystem() override;
+
+  // Pointer samples in window pixels (top-left origin); handled in the next UI input phase.
+  void InjectPointer(int id, PointerEvent::Phase phase, float x, float y);
+  void InjectPointer(const PointerEvent& e) { pending_.push_back(e); }
+
+  // Turns a window point into an object hit in 3D (through the game's designated camera); asked
+  // when no UI touch area is under the point. The object's pointer handlers get the events.
+  std::function<GameObject*(Vector2 windowPixels)> HitSource3D;
+  // Pixels a pointer must travel before a press becomes a drag (and no longer a click).
+  float DragThreshold = 8.0f;
+
+  // The object a press at this point would reach (UI first, then 3D); null when none.
+  GameObject* HitTest(Vector2 windowPixels);
+  // The object a pointer holds, null when it is up.
+  GameObject* CapturedObject(int pointerId) const;
+  GameObject* HoveredObject() const { return hovered_.Get(); }
+
+  void UiInput(Engine& e) override;
+  void UiUpdate(Engine& e) override;
+  void Render(Engine& e) override;
+  void OnSceneChanged(Engine& e) override;
+  void BuildDrawList(int windowWidth, int windowHeight, UiDrawList& out) override;
+
+  // Resolves anchors and tables for a window size (the render phase does this).
+  void Layout(int windowWidth, int windowHeight);
+
+  struct Stats {
+    size_t Widgets = 0;   // widgets that drew
+    size_t Batches = 0;
+    size_t Vertices = 0;
+  };
+  const Stats& LastStats() const { return stats_; }
+
+  // The running engine's UI system, or null.
+  static UiSystem* Find();
+
+ private:
+  struct Entry {
+    Ref<Widget> Item;
+    Widget* Raw = nullptr;
+    int Parent = -1;  // nearest entry above in the tree
+    int PanelIndex = -1;
+    uint32_t Order = 0;
+  };
+  struct TouchState {
+    Ref<GameObject> Target;
+    Vector2 PressPos, LastPos;
+    bool Dragging = false;
+  };
+  void Refresh();
+  void Collect(Transform& t, int parent, int panel);
+  void Deliver(GameObject* target, const std::function<void(PointerHandler&)>& fn, bool bubbleToScrollView);
+  void Handle(const PointerEvent& e);
+  bool PanelClipContains(int panelIndex, Vector2 px) const;
+  bool PanelClip(int panelIndex, int& x, int& y, int& w, int& h) const;
+
+  std::deque<PointerEvent> pending_;
+  std::map<int, TouchState> touches_;
+  Ref<GameObject> hovered_;
+
+  Scene* scene_ = nullptr;
+  uint64_t structure_ = 0;
+  std::vector<Ref<UiRoot>> roots_;
+  std::vector<Entry> entries_;
+  std::unordered_map<const Widget*, int> entryOf_;
+  std::vector<Ref<TouchArea>> touchAreas_;
+  std::vector<Ref<Tweener>> tweeners_;
+  std::vector<Ref<SpriteAnimation>> animations_;
+  std::vector<Ref<ScrollView>> scrollViews_;
+  std::vector<Ref<Table>> tables_;
+  std::vector<Ref<ProgressBar>> bars_;
+  int lastW_ = 0, lastH_ = 0;
+
+  struct DrawItem {
+    int PanelDepth;
+    uint32_t PanelOrder;
+    int Depth;
+    uint32_t Order;
+    uint32_t Section;
+    int EntryIndex;
+  };
+  std::vector<DrawItem> items_;
+  std::vector<float> alpha_;
+  Stats stats_;
+};
+
+}  // namespace tv
