@@ -1,0 +1,115 @@
+#include "app/GameRun.h"
+
+#include <chrono>
+
+#include "content/scene/GameScene.h"
+#include "missions/LevelManager.h"
+#include "persistence/SaveDataManager.h"
+#include "platform/core/Log.h"
+#include "platform/loop/Engine.h"
+#include "platform/storage/MemoryPreferenceStore.h"
+#include "platform/storage/Preferences.h"
+#include "shell/GameManager.h"
+
+namespace tv {
+
+namespace {
+const char* StateName(LevelManager::PlayerLevelStates s) {
+  switch (s) {
+    case LevelManager::PlayerLevelStates::Menu: return "Menu";
+    case LevelManager::PlayerLevelStates::PlaneSelection: return "PlaneSelection";
+    case LevelManager::PlayerLevelStates::Loading: return "Loading";
+    case LevelManager::PlayerLevelStates::Ingame: return "Ingame";
+    case LevelManager::PlayerLevelStates::Win: return "Win";
+    case LevelManager::PlayerLevelStates::Fail: return "Fail";
+  }
+  return "Unknown";
+}
+const char* QualityName(QualityLevels q) {
+  return q == QualityLevels::Low ? "Low" : q == QualityLevels::Mid ? "Mid" : q == QualityLevels::High ? "High" : "?";
+}
+const char* DifficultyName(DifficultyLevels d) {
+  return d == DifficultyLevels::Hard ? "Hard" : d == DifficultyLevels::Normal ? "Normal" : d == DifficultyLevels::Easy ? "Easy" : "?";
+}
+const char* ControlName(ControlModes c) {
+  return c == ControlModes::Buttons ? "Buttons" : c == ControlModes::Accelerometer ? "Accelerometer" : "MindControl";
+}
+}  // namespace
+
+RunReport RunHeadless(const RunOptions& options) {
+  auto started = options.Started;
+  RunReport report;
+
+  if (options.InMemoryStore) {
+    Preferences::Install(std::make_unique<MemoryPreferenceStore>());
+  } else {
+    std::filesystem::path dir = options.DataDir.empty() ? DefaultDataDirectory() : options.DataDir;
+    OpenedPreferenceStore opened = OpenPreferenceStore(dir);
+    if (opened.IsFallback) Log::Warning("Playing without saving: progress is kept in memory only");
+    Preferences::Install(std::move(opened.Store));
+  }
+
+  GameContent content;
+  std::string error;
+  std::filesystem::path contentDir = options.ContentDir.empty() ? DefaultContentDirectory() : options.ContentDir;
+  if (!LoadGameContent(contentDir, content, error)) {
+    report.Failure = "content could not be loaded: " + error;
+    Preferences::Install(nullptr);
+    return report;
+  }
+
+  {
+    Engine engine;
+    RegisterScenes(engine, content);
+    engine.LoadScene("scene_loader");
+    HeadlessDriver driver(engine, options.FrameTime);
+    auto finished = [] { return GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure; };
+    auto gaveUp = [] { return GameManager::Instance && GameManager::Instance->StartupFailed(); };
+    int limit = options.Frames >= 0 ? options.Frames : 2000;
+    int frames = 0;
+    for (; frames < limit; ++frames) {
+      if (options.Frames < 0 && (finished() || gaveUp())) break;
+      driver.Step(1);
+    }
+    report.Frames = frames;
+    report.Milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    report.StartupFinished = finished();
+    // With a fixed frame count an unfinished start-up is only a report; a start-up that gave up,
+    // or did not finish when asked to run until it does, is a failure.
+    if (gaveUp()) report.Failure = GameManager::Instance->StartupFailure();
+    else if (!report.StartupFinished && options.Frames < 0)
+      report.Failure = GameManager::Instance ? "start-up did not finish within " + std::to_string(limit) + " frames"
+                                             : "the game scene did not load";
+
+    auto& v = report.Values;
+    v["startup_finished"] = report.StartupFinished ? "true" : "false";
+    v["frames"] = std::to_string(report.Frames);
+    v["level_state"] = LevelManager::Instance ? StateName(LevelManager::Instance->ActiveLevelState) : "none";
+    if (SaveDataManager* sdm = SaveDataManager::Instance) {
+      v["launches"] = std::to_string(sdm->PlayerAnalytics.TotalLaunches);
+      v["coins"] = std::to_string(sdm->CoinInfo);
+      v["quality"] = QualityName(sdm->PlayerSettings.QualityLevel);
+      v["difficulty"] = DifficultyName(sdm->PlayerSettings.DifficultyLevel);
+      v["unreadable_slots"] = sdm->HasUnreadableSlots() ? "yes" : "no";
+    }
+    if (GameManager* gm = GameManager::Instance) {
+      v["control_mode"] = ControlName(gm->ActiveControlMode);
+      v["invalid_save_screen"] = gm->InvalidSaveScreen && gm->InvalidSaveScreen->ActiveSelf() ? "shown" : "hidden";
+    }
+    std::string keys;
+    for (auto& k : Preferences::Current().Keys()) keys += (keys.empty() ? "" : ",") + k;
+    v["pref_keys"] = keys;
+    // Quitting runs the quit hooks: the game saves like a player closing it.
+    engine.Shutdown();
+  }
+  try {
+    Preferences::Current().Flush();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Flushing the preferences failed: ") + e.what());
+  }
+  Preferences::Install(nullptr);
+  return report;
+}
+
+}  // namespace tv

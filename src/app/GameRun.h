@@ -1,0 +1,32 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace tv {
+
+struct RunOptions {
+  bool Headless = true;
+  int Frames = -1;  // -1: until start-up finishes (or gives up)
+  std::filesystem::path DataDir;
+  std::filesystem::path ContentDir;
+  double FrameTime = 1.0 / 60.0;
+  bool InMemoryStore = false;
+  // When the process started (the report counts from here).
+  std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+};
+
+struct RunReport {
+  bool StartupFinished = false;
+  int Frames = 0;
+  double Milliseconds = 0;
+  std::map<std::string, std::string> Values;  // the name: value lines
+  std::string Failure;                        // why start-up could not finish
+};
+
+// Runs the real game scene with no window and reports what came up. Used by the headless game
+// and by the tests.
+RunReport RunHeadless(const RunOptions& options);
+
+}  // namespace tv

@@ -1,0 +1,62 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/GameRun.h"
+#include "platform/core/Log.h"
+
+using namespace tv;
+
+namespace {
+void Usage() {
+  std::puts(
+      "tervalis [--headless] [--frames N] [--data-dir DIR] [--content DIR]\n"
+      "  --headless    run the game scene with no window and print a report\n"
+      "  --frames N    run exactly N frames (default: until start-up finishes)\n"
+      "  --data-dir D  keep the saved game in D (default: $XDG_DATA_HOME/tervalis)\n"
+      "  --content D   read the game's content from D");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  RunOptions options;  // its clock starts with the process
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--headless") options.Headless = true;
+    else if (a == "--frames") {
+      char* end = nullptr;
+      long n = std::strtol(next(), &end, 10);
+      if (!end || *end || n < 0 || n > 100000000) {
+        std::fprintf(stderr, "--frames wants a whole number of frames\n");
+        return 2;
+      }
+      options.Frames = static_cast<int>(n);
+    } else if (a == "--data-dir") options.DataDir = next();
+    else if (a == "--content") options.ContentDir = next();
+    else if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      Usage();
+      return 2;
+    }
+  }
+
+  RunReport report = RunHeadless(options);
+  for (auto& [k, v] : report.Values) std::printf("%s: %s\n", k.c_str(), v.c_str());
+  std::printf("startup_ms: %.1f\n", report.Milliseconds);
+  if (!report.Failure.empty()) {
+    std::fprintf(stderr, "Start-up could not finish: %s\n", report.Failure.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,180 @@
+#include "content/scene/GameScene.h"
+
+#include <cstdlib>
+
+#include "content/data/ContentLoaders.h"
+#include "flight/FlightManager.h"
+#include "missions/LevelManager.h"
+#include "persistence/SaveDataManager.h"
+#include "persistence/SaveSettings.h"
+#include "persistence/economy/CoinsManager.h"
+#include "persistence/economy/TotalHandlers.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/Layers.h"
+#include "roster/PlaneManager.h"
+#include "shell/GameManager.h"
+#include "shell/LoadingScript.h"
+#include "tutorial/TutorialManager.h"
+#include "ui/MenuScreenManager.h"
+#include "ui/MessagePopupHandler.h"
+#include "ui/OptionsButtonManager.h"
+#include "ui/QuestionPopupManager.h"
+#include "ui/SoundManager.h"
+#include "world/MapChunkManager.h"
+
+#ifndef TV_SOURCE_CONTENT_DIR
+#define TV_SOURCE_CONTENT_DIR "content"
+#endif
+
+namespace tv {
+
+std::filesystem::path DefaultContentDirectory() {
+  if (const char* env = std::getenv("TERVALIS_CONTENT"); env && *env) return env;
+  std::filesystem::path built = TV_SOURCE_CONTENT_DIR;
+  if (std::filesystem::exists(built / "roster.json")) return built;
+  return "content";
+}
+
+bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::string& error) {
+  try {
+    out.EncryptionKey = SaveSettings::Load(dir / "settings.json").EncryptionKey;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  auto roster = LoadRoster(dir / "roster.json");
+  if (!roster.Ok()) {
+    error = roster.Error;
+    return false;
+  }
+  out.Planes = std::move(roster.Value.Planes);
+  out.GlobalSettings = roster.Value.GlobalSettings;
+  auto levels = LoadLevelCatalogue(dir / "levels.json");
+  if (!levels.Ok()) {
+    error = levels.Error;
+    return false;
+  }
+  out.Levels = std::move(levels.Value.Levels);
+  out.PageNames = std::move(levels.Value.PageNames);
+  out.LevelsPerPage = levels.Value.LevelsPerPage;
+  out.Airports = std::move(levels.Value.Airports);
+  auto settings = LoadSettings(dir / "settings.json");
+  if (settings.Ok()) out.MoreGamesURL = settings.Value.GetString("MoreGamesURL", "");
+  return true;
+}
+
+namespace {
+void NameLayers() {
+  Layers::SetName(8, "Planes");
+  Layers::SetName(9, "Buildings");
+  Layers::SetName(10, "Motorcycle");
+  Layers::SetName(11, "Terrain");
+}
+
+// A low-quality terrain chunk until the baked terrain arrives: a named, placed object.
+TemplateBuilder FlatChunk(const std::string& name) {
+  return [name](Scene& s, Transform* parent) { return s.CreateObject(name, parent); };
+}
+
+GameObject* Screen(Scene& s, Transform* parent, const char* name) {
+  GameObject* o = s.CreateObject(name, parent);
+  o->SetActive(false);
+  return o;
+}
+}  // namespace
+
+void BuildLoaderScene(Scene& scene) {
+  GameObject* loader = scene.CreateObject("Loader");
+  loader->AddComponent<LoadingScript>();
+}
+
+void BuildGameScene(Scene& scene, const GameContent& content) {
+  NameLayers();
+  GameObject* managers = scene.CreateObject("Managers");
+
+  auto* sdm = managers->AddComponent<SaveDataManager>();
+  sdm->EncryptionKey = content.EncryptionKey;
+  sdm->RosterSize = [] { return PlaneManager::Instance ? PlaneManager::Instance->TotalPlanes : 0; };
+  sdm->LevelCount = [] { return LevelManager::Instance ? static_cast<int>(LevelManager::Instance->Levels.size()) : 0; };
+
+  auto* planes = managers->AddComponent<PlaneManager>();
+  planes->Planes = content.Planes;
+  planes->TotalPlanes = static_cast<int>(content.Planes.size());
+
+  auto* levels = managers->AddComponent<LevelManager>();
+  levels->Levels = content.Levels;
+  levels->PageNames = content.PageNames;
+  levels->LevelsPerPage = content.LevelsPerPage;
+
+  managers->AddComponent<FlightManager>();
+  managers->AddComponent<TutorialManager>();
+  managers->AddComponent<SoundManager>();
+  auto* chunks = managers->AddComponent<MapChunkManager>();
+  GameObject* map = scene.CreateObject("Map");
+  chunks->MapContainer = map;
+
+  GameObject* ui = scene.CreateObject("UI Root");
+  Transform* uiT = &ui->GetTransform();
+  auto* screens = managers->AddComponent<MenuScreenManager>();
+  const char* names[] = {"Intro Screen", "Level Select Screen", "Brief Screen", "Plane Select Screen", "",
+                         "Options Screen", "Back Screen", "Loading Screen", "Training Fail Screen", "Fail Screen",
+                         "Pause Screen", "Pass Screen", "Control Selection Screen", "Ingame Screen"};
+  for (const char* n : names) screens->ScreenObjects.emplace_back(*n ? Screen(scene, uiT, n) : nullptr);
+  screens->BackButton = Screen(scene, uiT, "Back Button");
+  screens->PlaneSelectHangar = Screen(scene, nullptr, "Plane Select Hangar");
+  screens->MainMap = map;
+
+  auto* popup = managers->AddComponent<MessagePopupHandler>();
+  popup->MessageContainer = Screen(scene, uiT, "Message Popup");
+  popup->ContinueLine = scene.CreateObject("Continue Line", &popup->MessageContainer->GetTransform());
+  auto* question = managers->AddComponent<QuestionPopupManager>();
+  question->MessageContainer = Screen(scene, uiT, "Question Popup");
+
+  // Options: three one-of groups and the toggles, one handler per action.
+  auto* options = managers->AddComponent<OptionsButtonManager>();
+  GameObject* optionsScreen = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Options)].Get();
+  using A = OptionsButtonManager::ButtonAction;
+  auto group = [&](bool oneOf, std::initializer_list<A> actions) {
+    OptionsButtonManager::OptionHandlerGroups g;
+    g.OnlyAllowOneActive = oneOf;
+    for (A a : actions) {
+      GameObject* b = scene.CreateObject("Option " + std::to_string(static_cast<int>(a)), &optionsScreen->GetTransform());
+      auto* h = b->AddComponent<OptionsButtonHandler>();
+      h->CurrentButtonAction = a;
+      g.OptionButtonHandlers.emplace_back(h);
+    }
+    options->OptionButtonHandlers.push_back(std::move(g));
+  };
+  group(false, {A::ToggleNotifications, A::ToggleNotificationsVibration, A::ToggleNotificationsSound, A::ToggleSound,
+                A::ToggleSoundMusic, A::ToggleSoundEffects, A::ToggleBatterySave});
+  group(true, {A::SetQualityHigh, A::SetQualityMedium, A::SetQualityLow});
+  group(true, {A::SetTiltControls, A::SetButtonControls});
+  group(true, {A::SetDifficultyHard, A::SetDifficultyNormal, A::SetDifficultyEasy});
+
+  auto* gm = managers->AddComponent<GameManager>();
+  gm->MoreGamesURL = content.MoreGamesURL;
+  gm->InvalidSaveScreen = Screen(scene, uiT, "Invalid Save Screen");
+  gm->JoystickObject = Screen(scene, uiT, "Joystick");
+  gm->TopBarObject = Screen(scene, uiT, "Top Bar");
+  gm->LoadingMenus = scene.CreateObject("Loading Cover", uiT);
+
+  auto* coins = managers->AddComponent<CoinsManager>();
+  coins->TotalCoinsLabelHandler =
+      scene.CreateObject("Coins Label", &gm->TopBarObject->GetTransform())->AddComponent<TotalCoinsHandler>();
+  gm->TotalStarsHandlerRef =
+      scene.CreateObject("Stars Label", &gm->TopBarObject->GetTransform())->AddComponent<TotalStarsHandler>();
+  gm->TotalRingsHandlerRef =
+      scene.CreateObject("Rings Label", &gm->TopBarObject->GetTransform())->AddComponent<TotalRingsHandler>();
+}
+
+void RegisterScenes(Engine& engine, const GameContent& content) {
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 8; ++y) {
+      std::string name = MapChunkManager::ChunkName("PRELOAD", x, y);
+      if (!engine.GetResources().HasTemplate(name)) engine.GetResources().RegisterTemplate(name, FlatChunk(name));
+    }
+  engine.RegisterScene("scene_loader", [](Scene& s) { BuildLoaderScene(s); });
+  engine.RegisterScene("scene_menu", [content](Scene& s) { BuildGameScene(s, content); });
+}
+
+}  // namespace tv

@@ -1,0 +1,42 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "flight/config/PlaneConfig.h"
+#include "missions/data/LevelData.h"
+#include "roster/data/PlaneInternalData.h"
+
+namespace tv {
+
+class Engine;
+class Scene;
+
+// Everything the scenes are assembled from, loaded and checked before the game starts.
+struct GameContent {
+  std::vector<PlaneInternalData> Planes;
+  GlobalPlaneConfig GlobalSettings;
+  std::vector<AirportSiteData> Airports;
+  std::vector<LevelData> Levels;
+  std::vector<std::string> PageNames;
+  int LevelsPerPage = 4;
+  std::u16string EncryptionKey;
+  std::string MoreGamesURL;
+};
+
+// Loads content/ (roster, levels, settings). Returns false with a message naming the file and
+// field when something is wrong.
+bool LoadGameContent(const std::filesystem::path& contentDir, GameContent& out, std::string& error);
+
+// The folder with the game's content: $TERVALIS_CONTENT, or content/ next to the source tree the
+// binary was built from, or ./content.
+std::filesystem::path DefaultContentDirectory();
+
+// Names the object trees of both scenes and registers them and the chunk templates with the engine.
+void RegisterScenes(Engine& engine, const GameContent& content);
+
+// The two scene recipes (RegisterScenes uses them; tests may call them directly).
+void BuildLoaderScene(Scene& scene);
+void BuildGameScene(Scene& scene, const GameContent& content);
+
+}  // namespace tv

@@ -1,0 +1,90 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "missions/data/LevelData.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace tv {
+
+class LevelSelectionPageHandler;
+
+// The level catalogue, its locks and page summaries, and the global level state every other
+// subsystem consults.
+class LevelManager : public Component {
+ public:
+  enum class PlayerLevelStates { Menu, PlaneSelection, Loading, Ingame, Win, Fail };
+  using TimeOfDay = LevelEnums::TimeOfDay;
+  using WeatherStates = LevelEnums::WeatherStates;
+
+  static inline LevelManager* Instance = nullptr;
+  int LevelsPerPage = 4;
+  std::vector<LevelData> Levels;
+  std::vector<std::string> PageNames;
+  Ref<GameObject> LevelSelectContainer;
+  TemplateBuilder LevelSelectPageTemplate;  // one page; carries a LevelSelectionPageHandler
+  std::vector<Ref<LevelSelectionPageHandler>> GeneratedPageHandlers;
+  bool DebugUnlockAllLevels = false;
+  bool DebugLevelSelectShowStats = false;
+  bool LevelSelectGenerated = false;
+  int WantedLoadPageFromMemory = 0;
+  bool HasLoadPageBeenSet = false;
+
+  PlayerLevelStates ActiveLevelState = PlayerLevelStates::Menu;
+  int ActiveLevelID = 0;
+  bool DifficultyChangedDuringLevel = false;
+
+  void OnCreate() override { Instance = this; }
+  void OnDestroy() override {
+    if (Instance == this) Instance = nullptr;
+  }
+
+  void SetLevelState(PlayerLevelStates state);
+  void SetActiveLevelID(int LevelID) { ActiveLevelID = LevelID; }
+
+  void GenerateLevelList();
+  void UpdateLevelList();
+  void OnEnterLevelSelection();
+  void CalculateLevelPageInfo(int PageID, LevelSelectionPageHandler& handler);
+  int GetTotalPages() const;
+  bool IsPageLocked(int PageID) const;
+  bool IsLevelLocked(int LevelID) const;
+  bool IsLevelCompleted(int LevelID) const;
+  bool IsLevelFreeFlight(int LevelID) const;
+  bool IsLevelBossLevel(int LevelID) const;
+  bool IsFirstLevelOfScreen(int LevelID) const;
+  int TotalScreensUnlocked() const;
+  int GetStarsRequiredToUnlock(int LevelID) const;
+  std::string GetLevelName(int LevelID) const;
+  std::string GetSpriteName(int LevelID) const;
+  int GetRewardPerStar(int LevelID) const;
+  float GetTotalTimeInAllFreeFlights() const;
+  bool HasEnteredAnyFreeFlight() const;
+  int PageOf(int LevelID) const { return LevelsPerPage > 0 ? (LevelID - 1) / LevelsPerPage : 0; }
+
+ private:
+  bool ValidLevel(int LevelID) const { return LevelID >= 0 && LevelID < static_cast<int>(Levels.size()); }
+};
+
+// What one level page shows (the level select screen draws it).
+class LevelSelectionPageHandler : public Component {
+ public:
+  int PageID = 0;
+  std::string PageName;
+  bool IsLocked = true;
+  int StarsAvailable = 0, StarsEarned = 0, Hours = 0, Minutes = 0, Money = 0, Attempts = 0;
+  struct Icon {
+    int LevelID = 0;
+    std::string Sprite, Text;
+    int Stars = 0, RequiredStars = 0, BaseReward = 0;
+    bool Locked = true, FreeFlight = false, Boss = false, NewLevel = true;
+    float TimePlayed = 0;
+  };
+  std::vector<Icon> Icons;
+
+  void SetValues(int InPageID, const std::string& Name, bool Locked, int Available, int Earned, int InHours,
+                 int InMinutes, int InMoney, int InAttempts);
+};
+
+}  // namespace tv

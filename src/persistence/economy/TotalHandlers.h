@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include "platform/scene/Component.h"
+
+namespace tv {
+
+// Top-bar read-outs. Each keeps the text its label shows.
+class TotalCoinsHandler : public Component {
+ public:
+  static inline TotalCoinsHandler* instance = nullptr;
+  std::string LabelText;
+  float LerpProgress = 1;
+  float CurLerpValue = 0;
+  float WantedValue = 0;
+
+  void OnCreate() override { instance = this; }
+  void OnDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
+  void OnFrame() override;
+  void UpdateTotalCoinsLabel(bool InstantSet);
+
+ private:
+  void Write();
+};
+
+class TotalRingsHandler : public Component {
+ public:
+  std::string LabelText;
+  void UpdateTotalRingsLabel();
+};
+
+class TotalStarsHandler : public Component {
+ public:
+  std::string LabelText;
+  void UpdateTotalStarsLabel();
+};
+
+}  // namespace tv

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "platform/scene/Component.h"
+
+namespace tv {
+
+// The loader scene's one job: load the game scene and show how far it got.
+class LoadingScript : public Component {
+ public:
+  // The progress label's text.
+  std::string ProgressPercent;
+  std::string SceneToLoad = "scene_menu";
+
+  void OnFirstFrame() override { StartTask(Load()); }
+  static std::string ProgressText(float progress);
+
+ private:
+  Task Load();
+};
+
+}  // namespace tv

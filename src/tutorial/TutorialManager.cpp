@@ -1,0 +1,9 @@
+#include "tutorial/TutorialManager.h"
+
+namespace tv {
+
+void TutorialManager::OnChangeControls() {
+  if (ResetActiveIfControlsChanged) ++ControlChangeResets;
+}
+
+}  // namespace tv

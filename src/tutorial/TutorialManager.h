@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/scene/Component.h"
+
+namespace tv {
+
+// Runs the scripted lessons of the first flights. The shell tells it when the control scheme
+// changes so a control-dependent step can be shown again for the new scheme.
+class TutorialManager : public Component {
+ public:
+  static inline TutorialManager* Instance = nullptr;
+  bool ResetActiveIfControlsChanged = true;
+  // Times the step was reset because the controls changed (the lesson shows it again).
+  int ControlChangeResets = 0;
+
+  void OnCreate() override { Instance = this; }
+  void OnDestroy() override {
+    if (Instance == this) Instance = nullptr;
+  }
+  void OnChangeControls();
+};
+
+}  // namespace tv

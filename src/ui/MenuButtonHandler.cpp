@@ -1,0 +1,114 @@
+#include "ui/MenuButtonHandler.h"
+
+#include "flight/FlightManager.h"
+#include "missions/LevelManager.h"
+#include "persistence/SaveDataManager.h"
+#include "persistence/economy/CoinsManager.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
+#include "roster/PlaneManager.h"
+#include "shell/GameManager.h"
+#include "ui/MenuScreenManager.h"
+#include "ui/MessagePopupHandler.h"
+#include "ui/QuestionPopupManager.h"
+#include "ui/SoundManager.h"
+
+namespace tv {
+
+using BA = MenuButtonHandler::ButtonAction;
+
+void MenuButtonHandler::OnClick() {
+  if (RequireClickAction) RunAction(true);
+}
+
+void MenuButtonHandler::OnPress(bool IsDown) {
+  if (!RequireClickAction && (IsDown || SendAgainOnRelease)) RunAction(IsDown);
+}
+
+void MenuButtonHandler::ClearSaveData() {
+  if (GameManager::Instance) GameManager::Instance->HideInvalidSaveScreen();
+  SaveDataManager* sdm = SaveDataManager::Instance;
+  if (!sdm) return;
+  try {
+    sdm->DeleteSaveData();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Clearing the saved data failed: ") + e.what());
+    return;
+  }
+  // The defaults own no aircraft: the starter is granted again, as at start-up.
+  if (PlaneManager::Instance) PlaneManager::Instance->Init();
+  if (GameManager::Instance) {
+    GameManager::Instance->UpdateDiscountPercentages();
+    GameManager::Instance->CalculateLoadedStars();
+  }
+  if (CoinsManager::Instance) CoinsManager::Instance->OnCoinValueChanged(true);
+  if (LevelManager::Instance) LevelManager::Instance->UpdateLevelList();
+}
+
+void MenuButtonHandler::RunAction(bool IsDown) {
+  SoundManager* sound = SoundManager::Instance;
+  int value = static_cast<int>(CurrentButtonAction);
+  if (value < 0 || value > 56 || CurrentButtonAction == BA::ScreenLockOverlay) {
+    if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonDeny, 1, 1, false);
+    return;
+  }
+  MessagePopupHandler* popup = MessagePopupHandler::Instance;
+  QuestionPopupManager* question = QuestionPopupManager::Instance;
+  MenuScreenManager* screens = MenuScreenManager::Instance;
+  GameManager* gm = GameManager::Instance;
+  switch (CurrentButtonAction) {
+    case BA::IntroMoreGames:
+      if (gm) Application::OpenURL(gm->MoreGamesURL);
+      break;
+    case BA::CloseMessagePopup:
+      if (popup) popup->Close();
+      break;
+    case BA::QuestionPopupYes:
+      if (question) question->OnYesClick();
+      break;
+    case BA::QuestionPopupNo:
+      if (question) question->OnNoClick();
+      break;
+    case BA::Options:
+      if (screens) screens->OpenScreen(MenuScreenManager::ScreenNames::Options, false);
+      break;
+    case BA::BackscreenYes: Application::Quit(); break;
+    case BA::BackscreenNo:
+      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::Backscreen);
+      if (gm && screens) gm->TogglePause(screens->StoredPauseState);
+      break;
+    case BA::StarsTotalClicked:
+      if (popup) popup->SetValues("获得的星星总数!", "完成关卡以获得星星.\n\n更好的飞行赢得更多的星星!", "点击继续!", false);
+      break;
+    case BA::ClearSaveData: ClearSaveData(); break;
+    case BA::ShowScreenLock: break;
+    case BA::SetButtonControls:
+    case BA::SetTiltControls:
+      if (gm)
+        gm->SetControlMethod(CurrentButtonAction == BA::SetButtonControls ? ControlModes::Buttons
+                                                                          : ControlModes::Accelerometer);
+      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::ControlSelection);
+      break;
+    case BA::ExplainCashPerStar:
+      if (popup) popup->SetValues("每颗星星赚取的现金!", "完成此页面的任务将奖励每获得一位新星的现金!", "点击继续!", false);
+      break;
+    case BA::LowerPlaneStrengthMultiplier:
+      if (auto* fm = FlightManager::Instance) {
+        float v = fm->BreakForceMultiplier - 0.5f;
+        fm->BreakForceMultiplier = v <= 0.5f ? 0.5f : v;
+      }
+      break;
+    case BA::RaisePlaneStrengthMultiplier:
+      if (auto* fm = FlightManager::Instance) {
+        float v = fm->BreakForceMultiplier + 0.5f;
+        fm->BreakForceMultiplier = v >= 100.0f ? 100.0f : v;
+      }
+      break;
+    default:
+      Log::Warning("Button action " + std::to_string(value) + " is not available in this build yet");
+      break;
+  }
+  if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonClick, 1, 1, false);
+}
+
+}  // namespace tv

@@ -1,0 +1,139 @@
+#include "ui/MenuScreenManager.h"
+
+#include "platform/core/Log.h"
+#include "shell/GameManager.h"
+
+namespace tv {
+
+const char* MenuScreenManager::ScreenName(ScreenNames s) {
+  switch (s) {
+    case ScreenNames::Intro: return "Intro";
+    case ScreenNames::LevelSelect: return "LevelSelect";
+    case ScreenNames::Brief: return "Brief";
+    case ScreenNames::PlaneSelect: return "PlaneSelect";
+    case ScreenNames::Options: return "Options";
+    case ScreenNames::Backscreen: return "Backscreen";
+    case ScreenNames::Loading: return "Loading";
+    case ScreenNames::TrainingFail: return "TrainingFail";
+    case ScreenNames::Fail: return "Fail";
+    case ScreenNames::PauseScreen: return "PauseScreen";
+    case ScreenNames::Pass: return "Pass";
+    case ScreenNames::ControlSelection: return "ControlSelection";
+    case ScreenNames::Ingame: return "Ingame";
+    case ScreenNames::Unknown: return "Unknown";
+  }
+  return "Unknown";
+}
+
+GameObject* MenuScreenManager::ScreenObject(ScreenNames s) const {
+  size_t i = static_cast<size_t>(s);
+  return i < ScreenObjects.size() ? ScreenObjects[i].Get() : nullptr;
+}
+
+bool MenuScreenManager::IsScreenOpen(ScreenNames s) const {
+  GameObject* o = ScreenObject(s);
+  if (!o) return false;
+  for (auto& a : ActiveScreens)
+    if (a.Get() == o) return true;
+  return false;
+}
+
+MenuScreenManager::ScreenNames MenuScreenManager::GetScreenName(const GameObject* obj) const {
+  int id = GetScreenID(obj);
+  return id < 0 ? ScreenNames::Unknown : static_cast<ScreenNames>(id);
+}
+
+int MenuScreenManager::GetScreenID(const GameObject* obj) const {
+  for (size_t i = 0; i < ScreenObjects.size(); ++i)
+    if (obj && ScreenObjects[i].Get() == obj) return static_cast<int>(i);
+  return -1;
+}
+
+int MenuScreenManager::GetActiveScreenID(const GameObject* obj) const {
+  for (size_t i = 0; i < ActiveScreens.size(); ++i)
+    if (obj && ActiveScreens[i].Get() == obj) return static_cast<int>(i);
+  return -1;
+}
+
+bool MenuScreenManager::HasPreviousScreen() const {
+  for (auto it = ActiveScreens.rbegin(); it != ActiveScreens.rend(); ++it) {
+    switch (GetScreenName(it->Get())) {
+      case ScreenNames::Intro:
+      case ScreenNames::Backscreen:
+      case ScreenNames::Loading:
+      case ScreenNames::PauseScreen:
+      case ScreenNames::Ingame: return false;
+      case ScreenNames::LevelSelect:
+      case ScreenNames::Brief:
+      case ScreenNames::PlaneSelect:
+      case ScreenNames::Options:
+      case ScreenNames::ControlSelection: return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+void MenuScreenManager::UpdateBackButton() {
+  if (BackButton) BackButton->SetActive(HasPreviousScreen());
+}
+
+void MenuScreenManager::RemoveActive(GameObject* obj) {
+  std::erase_if(ActiveScreens, [obj](const Ref<GameObject>& r) { return !r || r.Get() == obj; });
+}
+
+void MenuScreenManager::OpenScreen(ScreenNames s, bool ForceCloseAll) {
+  Log::Info(std::string("OpenScreen ") + ScreenName(s) + " and ForceCloseAll: " + (ForceCloseAll ? "True" : "False"));
+  if (ForceCloseAll) CloseAllScreens(false);
+  if (s == ScreenNames::Unknown) return;
+  if (IsScreenOpen(s)) {
+    Log::Info(std::string("Requested to open ") + ScreenName(s) + " however this screen is already open!");
+    return;
+  }
+  GameObject* o = ScreenObject(s);
+  if (!o) {
+    Log::Warning(std::string("Screen ") + ScreenName(s) + " has no object in the scene");
+    return;
+  }
+  Log::Info("Screen opening");
+  o->SetActive(true);
+  ActiveScreens.emplace_back(o);
+  if (ForceCloseAll) {
+    if (PlaneSelectHangar) PlaneSelectHangar->SetActive(s == ScreenNames::PlaneSelect);
+    if (s == ScreenNames::Intro && GameManager::Instance) GameManager::Instance->OnEnterIntroScreen();
+  }
+  UpdateBackButton();
+}
+
+void MenuScreenManager::CloseScreen(ScreenNames s) {
+  if (!IsScreenOpen(s)) {
+    Log::Warning(std::string("Requested to close ") + ScreenName(s) + " however this screen was not open!");
+    return;
+  }
+  GameObject* o = ScreenObject(s);
+  o->SetActive(false);
+  RemoveActive(o);
+  UpdateBackButton();
+}
+
+void MenuScreenManager::CloseAllScreens(bool QueueRequest) {
+  if (ActiveScreens.empty()) return;
+  Log::Info("Closing " + std::to_string(ActiveScreens.size()) + " screens");
+  auto open = ActiveScreens;  // every open screen exactly once, even as entries go
+  for (auto& r : open) {
+    if (GameObject* o = r.Get()) {
+      o->SetActive(false);
+      Log::Info(o->Name() + " screen removed!");
+      RemoveActive(o);
+    }
+  }
+  UpdateBackButton();
+}
+
+void MenuScreenManager::ForceCloseAllScreens() {
+  for (auto& r : ScreenObjects)
+    if (r) r->SetActive(false);
+  ActiveScreens.clear();
+}
+
+}  // namespace tv

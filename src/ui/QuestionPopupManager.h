@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+
+#include "platform/scene/GameObject.h"
+
+namespace tv {
+
+// The yes/no popup; a Yes answer runs the fixed action of the question asked.
+class QuestionPopupManager : public Component {
+ public:
+  enum class QuestionTypes {
+    ResetProgressPT1 = 0,
+    ResetProgressPT2 = 1,
+    PurchasePlane = 2,
+    QuitLevel = 3,
+    ReplayTutorialPT1 = 4,
+    ReplayTutorialPT2 = 5,
+    FinalRateGame = 6,
+    DownloadHDMap = 7,
+    RemoveHDMap = 8,
+    AskSkipLevel = 9,
+    AskPoorPerformance = 10,
+    Invalid = 11
+  };
+  static inline QuestionPopupManager* Instance = nullptr;
+  Ref<GameObject> MessageContainer;
+  QuestionTypes ActiveQuestion = QuestionTypes::Invalid;
+  std::string TitleText, BodyText, YesText, NoText;
+
+  void OnCreate() override { Instance = this; }
+  void OnDestroy() override {
+    if (Instance == this) Instance = nullptr;
+  }
+  void SetValues(const std::string& Title, const std::string& Message, QuestionTypes Question,
+                 const std::string& YesMessage, const std::string& NoMessage);
+  void OnYesClick();
+  void OnNoClick();
+  bool IsShowing() const { return MessageContainer && MessageContainer->ActiveSelf(); }
+};
+
+}  // namespace tv

@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "content/scene/GameScene.h"
+#include "platform/loop/Engine.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace tv {
+
+// The real game scene on the null backends with an in-memory (or given) preference store and a
+// fixed frame time: deterministic, and driven only the way a player or the platform would.
+class GameHarness {
+ public:
+  // `store` may be null for a fresh in-memory store. Loads content/ from the source tree.
+  explicit GameHarness(std::unique_ptr<PreferenceStore> store = nullptr, double frameTime = 1.0 / 60.0);
+  ~GameHarness();
+
+  Engine& GetEngine() { return *engine_; }
+  HeadlessDriver& Driver() { return *driver_; }
+  PreferenceStore& Prefs();
+  const GameContent& Content() const { return content_; }
+
+  // Loads the loader scene and steps until the start-up procedure finished (or maxFrames).
+  bool Start(int maxFrames = 2000);
+  void Step(int frames = 1) { driver_->Step(frames); }
+  int FramesRun() const { return frames_; }
+
+ private:
+  GameContent content_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<HeadlessDriver> driver_;
+  int frames_ = 0;
+};
+
+}  // namespace tv
