@@ -1,0 +1,64 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/loop/Engine.h"
+#include "platform/render/RenderBackend.h"
+
+namespace tv {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class ParticleSystem;
+class TrailRenderer;
+class FlareBatch;
+
+// The render phase: advances particles and trails on game time, culls every renderer against
+// every active camera (which sets IsVisible()), hands the cameras to the backend in depth
+// order, then the UI overlay on top.
+class RenderSystem : public EngineSystem {
+ public:
+  explicit RenderSystem(std::unique_ptr<RenderBackend> backend);
+  ~RenderSystem() override;
+
+  void Render(Engine& engine) override;
+  void OnSceneChanged(Engine&) override { cachedVersion_ = 0; }
+
+  // Drawn over every camera each frame (the UI toolkit); may be null.
+  void SetUiOverlay(UiOverlaySource* source) { overlay_ = source; }
+
+  RenderBackend& Backend() { return *backend_; }
+  const FrameStats& LastFrameStats() const { return backend_->Stats(); }
+  int64_t FramesRendered() const { return framesRendered_; }
+
+  // The last rendered frame (row 0 at the top); false without pixels (null backend).
+  bool ReadFrame(Image& out) { return backend_->ReadFrame(out); }
+  bool ReadRenderTexture(const RenderTexture& rt, Image& out) { return backend_->ReadRenderTexture(rt, out); }
+  // Writes the last rendered frame as a PNG; logs and returns false when it cannot.
+  bool Screenshot(const std::string& path);
+
+  // The cameras that rendered last frame, in the order they rendered.
+  const std::vector<Camera*>& RenderedCameras() const { return renderedCameras_; }
+
+ private:
+  void RefreshCaches(Scene& scene);
+  void BuildView(Camera& cam, const LightingState& lighting, double realTime, CameraView& view);
+
+  std::unique_ptr<RenderBackend> backend_;
+  UiOverlaySource* overlay_ = nullptr;
+  UiDrawList uiList_;
+  uint64_t cachedVersion_ = 0;
+  Scene* cachedScene_ = nullptr;
+  std::vector<Camera*> cameras_;
+  std::vector<MeshRenderer*> meshRenderers_;
+  std::vector<ParticleSystem*> particles_;
+  std::vector<TrailRenderer*> trails_;
+  std::vector<Light*> lights_;
+  std::vector<FlareBatch*> flareBatches_;
+  std::vector<Camera*> renderedCameras_;
+  int64_t framesRendered_ = 0;
+};
+
+}  // namespace tv
