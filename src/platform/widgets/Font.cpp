@@ -43,7 +43,9 @@ std::shared_ptr<Font> Font::Load(const std::string& path, int faceIndex, int pag
 }
 
 std::string Font::FindSystemFont(std::string_view language, int* faceIndex) {
-  if (!FcInit()) return {};
+  // A private configuration, released at the end, so nothing stays allocated.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
   std::string lang(language);
   std::string result;
   int index = 0;
@@ -55,10 +57,10 @@ std::string Font::FindSystemFont(std::string_view language, int* faceIndex) {
     FcLangSet* ls = FcLangSetCreate();
     FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>(lang.c_str()));
     FcPatternAddLangSet(pat, FC_LANG, ls);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcPattern* match = FcFontMatch(config, pat, &res);
     if (match) {
       FcChar8* file = nullptr;
       FcChar8* family = nullptr;
@@ -78,6 +80,7 @@ std::string Font::FindSystemFont(std::string_view language, int* faceIndex) {
     if (!result.empty()) break;
     if (!preferred[k]) break;
   }
+  FcConfigDestroy(config);
   if (faceIndex) *faceIndex = index;
   return result;
 }
