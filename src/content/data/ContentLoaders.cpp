@@ -1,0 +1,378 @@
+#include "content/data/ContentLoaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "content/data/ContentReader.h"
+#include "platform/core/Log.h"
+
+namespace tv {
+
+namespace {
+using nlohmann::json;
+
+std::string Index(const std::string& list, size_t i) { return list + "[" + std::to_string(i) + "]"; }
+
+// Reads the file, parses it and runs the reader; any problem becomes the result's error.
+template <class T, class Fn>
+LoadResult<T> Run(std::string_view text, const std::string& fileName, Fn&& read) {
+  LoadResult<T> result;
+  try {
+    json doc = json::parse(text.begin(), text.end());
+    result.Value = read(doc);
+  } catch (const json::parse_error& e) {
+    // The library's text carries the line and column of the fault.
+    std::string what = e.what();
+    auto pos = what.find("parse error");
+    result.Error = fileName + ": not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos));
+  } catch (const std::exception& e) {
+    result.Error = fileName + ": " + e.what();
+  }
+  if (!result.Ok()) result.Value = T{};
+  return result;
+}
+
+template <class T, class ParseFn>
+LoadResult<T> FromFile(const std::filesystem::path& file, ParseFn&& parse) {
+  std::string name = file.generic_string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    LoadResult<T> r;
+    r.Error = name + ": cannot be opened";
+    return r;
+  }
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) {
+    LoadResult<T> r;
+    r.Error = name + ": cannot be read";
+    return r;
+  }
+  return parse(buf.str(), name);
+}
+
+void CheckId(ContentReader& r, size_t index) {
+  int id = r.Int("ID");
+  if (id != static_cast<int>(index)) r.Fail("ID", "must be " + std::to_string(index) + " (entries are listed in ID order)");
+}
+
+// ---- roster ----
+
+Range ConfigRange(std::string_view field) {
+  static const std::set<std::string_view> rates{"AccelerometerYawSpeed", "AccelerometerRollSpeed",
+                                                "AccelerometerPitchSpeed", "ButtonYawSpeed",
+                                                "ButtonRollSpeed", "ButtonPitchSpeed"};
+  if (field == "UpliftFactor") return Range::LeftOpen(0, 1);
+  if (field == "MaxPitchAngle" || field == "MaxRoll") return Range::Open(0, 90);
+  if (field == "AccelerationSpeed" || field == "MaxSpeed" || field == "ForwardForce" || rates.count(field))
+    return Range::Positive();
+  // The engine response table: a zero would freeze the engine in that band.
+  if (field.rfind("Accel", 0) == 0) return Range::Positive();
+  return Range::Any();  // fields no operation reads
+}
+
+PlaneConfig ReadPlaneConfig(ContentReader r) {
+  PlaneConfig c;
+  for (const auto& f : PlaneConfig::Fields()) c.*f.Member = r.Float(f.Name, ConfigRange(f.Name));
+  r.Finish();
+  return c;
+}
+
+GlobalPlaneConfig ReadGlobalConfig(ContentReader r) {
+  GlobalPlaneConfig g;
+  for (const auto& f : GlobalPlaneConfig::Fields()) {
+    Range range = Range::Any();
+    if (f.Name == "GroundHitForceForGroundCrash" || f.Name == "MaxLimitAltitude") range = Range::Positive();
+    if (f.Name == "AlertCooldownTime") range = Range::NonNegative();
+    g.*f.Member = r.Float(f.Name, range);
+  }
+  r.Finish();
+  return g;
+}
+
+PlaneInternalData ReadPlane(ContentReader r, size_t index) {
+  PlaneInternalData p;
+  CheckId(r, index);
+  p.PlaneName = r.Text("PlaneName", false);
+  p.PlaneShortName = r.Text("PlaneShortName", false);
+  p.IconSpriteName = r.Text("IconSpriteName", false);
+  p.Speed = r.Float("Speed", Range::Closed(0, 1));
+  p.Handling = r.Float("Handling", Range::Closed(0, 1));
+  p.Weight = r.Float("Weight", Range::Closed(0, 1));
+  p.Fuel = r.Float("Fuel", Range::Closed(0, 1));
+  p.ZoomDistance = r.Float("ZoomDistance", Range::Positive());
+  p.Seats = r.Int("Seats", Range::NonNegative());
+  p.Price = r.Int("Price", Range::NonNegative());
+  p.MinRequiredLevel = r.Int("MinRequiredLevel", Range::NonNegative());
+  p.TotalEngines = r.Int("TotalEngines", Range::Closed(1, 8));
+  p.IsSeaPlane = r.Bool("IsSeaPlane");
+  p.IsUnlockedViaRewardOnly = r.Bool("IsUnlockedViaRewardOnly");
+  p.HasLandingGear = r.Bool("HasLandingGear");
+  p.UnlockViaRewardLockMessage = r.Text("UnlockViaRewardLockMessage", true);
+  p.ShortRewardLockMessage = r.Text("ShortRewardLockMessage", true);
+  std::string cockpit = r.Text("CockpitRef", false);
+  auto ref = PlaneInternalData::CockpitFromName(cockpit);
+  if (!ref) r.Fail("CockpitRef", "must be one of Beluga, Airbus, Cessna, Default, SeaPlane (found \"" + cockpit + "\")");
+  p.CockpitRef = *ref;
+  p.PlaneSettings = ReadPlaneConfig(r.Object("PlaneSettings"));
+  r.Finish();
+  return p;
+}
+
+// ---- airports ----
+
+void CheckInsideWorld(const ContentReader& r, std::string_view key, float x, float z) {
+  const float h = ContentRules::WorldHalfSize;
+  if (std::fabs(x) > h || std::fabs(z) > h)
+    r.Fail(key, "lies outside the island (x and z must be within -4200..4200)");
+}
+
+RunwayData ReadRunway(ContentReader r) {
+  RunwayData w;
+  w.Name = r.Text("Name", false);
+  w.Position = r.Vector("Position");
+  w.Heading = r.Float("Heading", Range::RightOpen(0, 360));
+  w.Length = r.Float("Length", Range::Positive());
+  w.Width = r.Float("Width", Range::Positive());
+  r.Finish();
+  CheckInsideWorld(r, "Position", w.Position.x, w.Position.z);
+  // Both ends must be on the map, or a spawn point would fall off it.
+  float rad = w.Heading * 3.14159265358979f / 180.0f;
+  float dx = std::sin(rad) * w.Length / 2, dz = std::cos(rad) * w.Length / 2;
+  CheckInsideWorld(r, "Length", w.Position.x + dx, w.Position.z + dz);
+  CheckInsideWorld(r, "Length", w.Position.x - dx, w.Position.z - dz);
+  return w;
+}
+
+AirportSiteData ReadAirport(ContentReader r, size_t index) {
+  AirportSiteData a;
+  CheckId(r, index);
+  a.ID = static_cast<int>(index);
+  a.Name = r.Text("Name", false);
+  a.Position = r.Vector("Position");
+  CheckInsideWorld(r, "Position", a.Position.x, a.Position.z);
+  const json& runways = r.List("Runways");
+  if (runways.empty()) r.Fail("Runways", "must hold at least one runway");
+  std::string base = r.FieldPath("Runways");
+  for (size_t i = 0; i < runways.size(); ++i) a.Runways.push_back(ReadRunway(ContentReader::ObjectAt(runways[i], Index(base, i))));
+  r.Finish();
+  return a;
+}
+
+// ---- levels ----
+
+bool IsFreeFlight(int id, int perPage) {
+  if (id <= 0 || perPage <= 0) return false;
+  int r = id % perPage;
+  return r == 4 || (r == 0 && perPage == 4);
+}
+
+AirportData ReadAirportUse(ContentReader r, const std::vector<AirportSiteData>& airports) {
+  AirportData d;
+  d.AirportID = r.Int("Airport", Range::NonNegative());
+  if (d.AirportID >= static_cast<int>(airports.size()))
+    r.Fail("Airport", "names airport " + std::to_string(d.AirportID) + ", which airports.json does not hold");
+  d.RunwayIndex = r.Has("Runway") ? r.Int("Runway", Range::NonNegative()) : 0;
+  const AirportSiteData& site = airports[static_cast<size_t>(d.AirportID)];
+  if (d.RunwayIndex >= static_cast<int>(site.Runways.size()))
+    r.Fail("Runway", "names runway " + std::to_string(d.RunwayIndex) + " of airport " + std::to_string(d.AirportID) +
+                         ", which has " + std::to_string(site.Runways.size()));
+  if (r.Has("RunwayLightColor")) d.RunwayLightColor = r.Rgba("RunwayLightColor");
+  if (r.Has("RunwayMode")) {
+    std::string mode = r.Text("RunwayMode", false);
+    auto m = LevelEnums::RunwayModeFromName(mode);
+    if (!m) r.Fail("RunwayMode", "must be one of AlwaysOn, AlwaysOff, Normal, Reverse (found \"" + mode + "\")");
+    d.RunwayMode = *m;
+  }
+  r.Finish();
+  return d;
+}
+
+std::vector<AirportData> ReadAirportUses(ContentReader& r, std::string_view key, const std::vector<AirportSiteData>& airports) {
+  std::vector<AirportData> out;
+  const json& list = r.List(key);
+  std::string base = r.FieldPath(key);
+  for (size_t i = 0; i < list.size(); ++i) out.push_back(ReadAirportUse(ContentReader::ObjectAt(list[i], Index(base, i)), airports));
+  return out;
+}
+
+LevelData ReadLevel(ContentReader r, size_t index, int perPage, int maxStars, const std::vector<AirportSiteData>& airports) {
+  LevelData l;
+  int id = static_cast<int>(index);
+  CheckId(r, index);
+  l.LevelName = r.Text("LevelName", false);
+  l.Icon = r.Text("Icon", false);
+  l.SpawnAirports = ReadAirportUses(r, "SpawnAirports", airports);
+  if (l.SpawnAirports.empty()) r.Fail("SpawnAirports", "must hold at least one airport (the aircraft needs a start)");
+  l.DestinationAirport = ReadAirportUses(r, "DestinationAirport", airports);
+  if (l.DestinationAirport.empty() && !IsFreeFlight(id, perPage))
+    r.Fail("DestinationAirport", "must hold at least one airport (only free flights have none)");
+  if (std::find(std::begin(ContentRules::AirportHoppingLevels), std::end(ContentRules::AirportHoppingLevels), id) !=
+      std::end(ContentRules::AirportHoppingLevels)) {
+    // The next airport is drawn until it lies at another airport; with one airport that never ends.
+    std::set<int> sites;
+    for (const AirportData& d : l.DestinationAirport) sites.insert(d.AirportID);
+    if (l.DestinationAirport.size() < 4 || sites.size() < 2)
+      r.Fail("DestinationAirport", "of an airport-hopping level must hold at least 4 runways at 2 or more airports");
+  }
+  l.BaseReward = r.Int("BaseReward", Range::NonNegative());
+  l.RewardPerStar = r.Int("RewardPerStar", Range::NonNegative());
+  l.FreeFlightReqStars = r.Int("FreeFlightReqStars", Range::Closed(0, maxStars));
+  l.Destination = r.Text("Destination", true);
+  std::string time = r.Text("DepartureTime", false);
+  auto t = LevelEnums::TimeOfDayFromName(time);
+  if (!t) r.Fail("DepartureTime", "must be one of Morning, Midday, Afternoon, Dusk, Night (found \"" + time + "\")");
+  l.DepartureTime = *t;
+  std::string weather = r.Text("Weather", false);
+  auto w = LevelEnums::WeatherFromName(weather);
+  if (!w)
+    r.Fail("Weather",
+           "must be one of Sunny, Clear, Cloudy, MinRain, MidRain, HeavyRain, ThunderStorms (found \"" + weather + "\")");
+  l.Weather = *w;
+  l.FuelValue = r.Float("FuelValue", Range::Closed(0, 2));
+  l.BriefMessage = r.Text("BriefMessage", false);
+  l.BriefMessageNoPassengerOverride = r.Text("BriefMessageNoPassengerOverride", true);
+  r.Finish();
+  return l;
+}
+}  // namespace
+
+// ---- settings table ----
+
+namespace {
+template <class T>
+const T* Typed(const ContentSettings& s, const std::string& key, const char* kind) {
+  auto it = s.Values.find(key);
+  if (it == s.Values.end()) return nullptr;
+  if (const T* v = std::get_if<T>(&it->second)) return v;
+  Log::Warning("Setting \"" + key + "\" is not " + kind + "; using the built-in value");
+  return nullptr;
+}
+}  // namespace
+
+std::string ContentSettings::GetString(const std::string& key, const std::string& fallback) const {
+  const std::string* v = Typed<std::string>(*this, key, "a text");
+  return v ? *v : fallback;
+}
+
+int64_t ContentSettings::GetInt(const std::string& key, int64_t fallback) const {
+  const int64_t* v = Typed<int64_t>(*this, key, "a whole number");
+  return v ? *v : fallback;
+}
+
+double ContentSettings::GetFloat(const std::string& key, double fallback) const {
+  auto it = Values.find(key);
+  if (it != Values.end())
+    if (const int64_t* i = std::get_if<int64_t>(&it->second)) return static_cast<double>(*i);
+  const double* v = Typed<double>(*this, key, "a number");
+  return v ? *v : fallback;
+}
+
+bool ContentSettings::GetBool(const std::string& key, bool fallback) const {
+  const bool* v = Typed<bool>(*this, key, "true or false");
+  return v ? *v : fallback;
+}
+
+// ---- parsers ----
+
+LoadResult<RosterContent> ParseRoster(std::string_view text, const std::string& fileName) {
+  return Run<RosterContent>(text, fileName, [](const json& doc) {
+    ContentReader top(doc, "");
+    RosterContent out;
+    out.GlobalSettings = ReadGlobalConfig(top.Object("GlobalPlaneConfig"));
+    const json& planes = top.List("planes");
+    if (planes.size() != ContentRules::RosterSize)
+      top.Fail("planes", "must hold exactly " + std::to_string(ContentRules::RosterSize) + " aircraft (found " +
+                             std::to_string(planes.size()) + ")");
+    for (size_t i = 0; i < planes.size(); ++i) out.Planes.push_back(ReadPlane(ContentReader::ObjectAt(planes[i], Index("planes", i)), i));
+    top.Finish();
+    return out;
+  });
+}
+
+LoadResult<std::vector<AirportSiteData>> ParseAirports(std::string_view text, const std::string& fileName) {
+  return Run<std::vector<AirportSiteData>>(text, fileName, [](const json& doc) {
+    ContentReader top(doc, "");
+    std::vector<AirportSiteData> out;
+    const json& list = top.List("airports");
+    if (list.empty()) top.Fail("airports", "must hold at least one airport");
+    for (size_t i = 0; i < list.size(); ++i) out.push_back(ReadAirport(ContentReader::ObjectAt(list[i], Index("airports", i)), i));
+    top.Finish();
+    return out;
+  });
+}
+
+LoadResult<LevelCatalogue> ParseLevelCatalogue(std::string_view text, const std::string& fileName,
+                                               const std::vector<AirportSiteData>& airports) {
+  return Run<LevelCatalogue>(text, fileName, [&](const json& doc) {
+    ContentReader top(doc, "");
+    LevelCatalogue out;
+    out.LevelsPerPage = top.Int("LevelsPerPage", Range::Closed(1, ContentRules::LevelCount));
+    const json& levels = top.List("levels");
+    if (levels.size() != ContentRules::LevelCount)
+      top.Fail("levels", "must hold exactly " + std::to_string(ContentRules::LevelCount) + " levels (found " +
+                             std::to_string(levels.size()) + ")");
+    int pages = static_cast<int>(levels.size()) / out.LevelsPerPage;
+    const json& names = top.List("PageNames");
+    if (static_cast<int>(names.size()) != pages)
+      top.Fail("PageNames", "must hold one name per page: " + std::to_string(pages) + " (found " +
+                                std::to_string(names.size()) + ")");
+    for (size_t i = 0; i < names.size(); ++i) out.PageNames.push_back(ContentReader::TextAt(names[i], Index("PageNames", i), false));
+    // Three stars per level that awards them; a free flight asking for more could never open.
+    int maxStars = 0;
+    for (int id = 0; id < static_cast<int>(levels.size()); ++id)
+      if (!IsFreeFlight(id, out.LevelsPerPage)) maxStars += 3;
+    for (size_t i = 0; i < levels.size(); ++i)
+      out.Levels.push_back(ReadLevel(ContentReader::ObjectAt(levels[i], Index("levels", i)), i, out.LevelsPerPage, maxStars, airports));
+    top.Finish();
+    out.Airports = airports;
+    return out;
+  });
+}
+
+LoadResult<ContentSettings> ParseSettings(std::string_view text, const std::string& fileName) {
+  return Run<ContentSettings>(text, fileName, [](const json& doc) {
+    if (!doc.is_object()) throw ContentError("the file must be an object of settings");
+    ContentSettings out;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+      const json& v = it.value();
+      if (v.is_string()) out.Values[it.key()] = v.get<std::string>();
+      else if (v.is_boolean()) out.Values[it.key()] = v.get<bool>();
+      else if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > INT64_MAX))
+        out.Values[it.key()] = v.get<int64_t>();
+      else if (v.is_number() && std::isfinite(v.get<double>())) out.Values[it.key()] = v.get<double>();
+      else throw ContentError(it.key() + " must be a text, a number or true/false");
+    }
+    return out;
+  });
+}
+
+// ---- files ----
+
+LoadResult<RosterContent> LoadRoster(const std::filesystem::path& file) {
+  return FromFile<RosterContent>(file, [](std::string_view t, const std::string& n) { return ParseRoster(t, n); });
+}
+
+LoadResult<std::vector<AirportSiteData>> LoadAirports(const std::filesystem::path& file) {
+  return FromFile<std::vector<AirportSiteData>>(file, [](std::string_view t, const std::string& n) { return ParseAirports(t, n); });
+}
+
+LoadResult<LevelCatalogue> LoadLevelCatalogue(const std::filesystem::path& file) {
+  auto airports = LoadAirports(file.parent_path() / "airports.json");
+  if (!airports.Ok()) {
+    LoadResult<LevelCatalogue> r;
+    r.Error = airports.Error;
+    return r;
+  }
+  return FromFile<LevelCatalogue>(
+      file, [&](std::string_view t, const std::string& n) { return ParseLevelCatalogue(t, n, airports.Value); });
+}
+
+LoadResult<ContentSettings> LoadSettings(const std::filesystem::path& file) {
+  return FromFile<ContentSettings>(file, [](std::string_view t, const std::string& n) { return ParseSettings(t, n); });
+}
+
+}  // namespace tv

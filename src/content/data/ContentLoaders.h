@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "flight/config/PlaneConfig.h"
+#include "missions/data/LevelData.h"
+#include "roster/data/PlaneInternalData.h"
+
+namespace tv {
+
+// The outcome of loading one content file: the value, or an error naming the file and the
+// field ("content/roster.json: planes[3].PlaneSettings.MaxSpeed must be > 0").
+template <class T>
+struct LoadResult {
+  T Value{};
+  std::string Error;
+  bool Ok() const { return Error.empty(); }
+};
+
+namespace ContentRules {
+inline constexpr int RosterSize = 12;
+inline constexpr int LevelCount = 45;
+// The island is 8 x 8 chunks of 1050 units centred on the origin.
+inline constexpr float WorldHalfSize = 4 * 1050.0f;
+// Levels whose destination is drawn at random until it lies at another airport.
+inline constexpr int AirportHoppingLevels[] = {11, 39};
+}  // namespace ContentRules
+
+struct RosterContent {
+  std::vector<PlaneInternalData> Planes;  // index = aircraft ID
+  GlobalPlaneConfig GlobalSettings;
+};
+
+struct LevelCatalogue {
+  std::vector<LevelData> Levels;  // index = level ID
+  std::vector<std::string> PageNames;
+  int LevelsPerPage = 4;
+  std::vector<AirportSiteData> Airports;  // index = airport ID, from airports.json beside the levels
+};
+
+// A flat key/value table (texts, whole numbers, decimals, flags).
+class ContentSettings {
+ public:
+  using Value = std::variant<std::string, int64_t, double, bool>;
+  std::map<std::string, Value> Values;
+
+  bool Has(const std::string& key) const { return Values.count(key) != 0; }
+  // A missing key, or one holding another kind of value, gives the fallback (the latter with a
+  // warning that names the key). GetFloat accepts whole numbers too.
+  std::string GetString(const std::string& key, const std::string& fallback) const;
+  int64_t GetInt(const std::string& key, int64_t fallback) const;
+  double GetFloat(const std::string& key, double fallback) const;
+  bool GetBool(const std::string& key, bool fallback) const;
+};
+
+// Loaders never throw; a broken file gives an error and no partial data.
+LoadResult<RosterContent> LoadRoster(const std::filesystem::path& file);
+LoadResult<std::vector<AirportSiteData>> LoadAirports(const std::filesystem::path& file);
+// Also loads airports.json from the same folder and checks every airport reference against it.
+LoadResult<LevelCatalogue> LoadLevelCatalogue(const std::filesystem::path& file);
+LoadResult<ContentSettings> LoadSettings(const std::filesystem::path& file);
+
+// The same from text already in memory; fileName is what errors call the file.
+LoadResult<RosterContent> ParseRoster(std::string_view text, const std::string& fileName);
+LoadResult<std::vector<AirportSiteData>> ParseAirports(std::string_view text, const std::string& fileName);
+LoadResult<LevelCatalogue> ParseLevelCatalogue(std::string_view text, const std::string& fileName,
+                                               const std::vector<AirportSiteData>& airports);
+LoadResult<ContentSettings> ParseSettings(std::string_view text, const std::string& fileName);
+
+}  // namespace tv

@@ -1,0 +1,74 @@
+#pragma once
+// Internal to the content loaders: reads JSON fields with their full path, so every error can
+// say which field of which file is wrong.
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Color.h"
+#include "platform/core/Vector3.h"
+
+namespace tv {
+
+struct ContentError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Allowed interval of a number; each end is open, closed or absent.
+struct Range {
+  enum class End { None, Open, Closed };
+  double Min = 0, Max = 0;
+  End MinEnd = End::None, MaxEnd = End::None;
+
+  static Range Any() { return {}; }
+  static Range Positive() { return {0, 0, End::Open, End::None}; }
+  static Range NonNegative() { return {0, 0, End::Closed, End::None}; }
+  static Range AtLeast(double min) { return {min, 0, End::Closed, End::None}; }
+  static Range Closed(double min, double max) { return {min, max, End::Closed, End::Closed}; }
+  static Range Open(double min, double max) { return {min, max, End::Open, End::Open}; }
+  static Range LeftOpen(double min, double max) { return {min, max, End::Open, End::Closed}; }
+  static Range RightOpen(double min, double max) { return {min, max, End::Closed, End::Open}; }
+
+  bool Contains(double v) const;
+  std::string Describe() const;  // "must be > 0", "must be between 0 and 1"
+};
+
+// One JSON object being read. Fields are taken by name; Finish() rejects any field that was
+// not taken, so a misspelt key is an error rather than a silent default.
+class ContentReader {
+ public:
+  ContentReader(const nlohmann::json& object, std::string path);
+
+  const std::string& Path() const { return path_; }
+  std::string FieldPath(std::string_view key) const;
+  bool Has(std::string_view key) const;
+
+  float Float(std::string_view key, Range range = Range::Any());
+  int Int(std::string_view key, Range range = Range::Any());
+  bool Bool(std::string_view key);
+  // allowEmpty false: an empty text is an error.
+  std::string Text(std::string_view key, bool allowEmpty);
+  Vector3 Vector(std::string_view key);
+  Color Rgba(std::string_view key);
+  const nlohmann::json& List(std::string_view key);
+  ContentReader Object(std::string_view key);
+  void Finish() const;
+
+  [[noreturn]] void Fail(std::string_view key, std::string_view problem) const;
+
+  // Helpers for values that are not object fields (list entries).
+  static float NumberAt(const nlohmann::json& value, const std::string& path, Range range);
+  static std::string TextAt(const nlohmann::json& value, const std::string& path, bool allowEmpty);
+  static ContentReader ObjectAt(const nlohmann::json& value, const std::string& path);
+
+ private:
+  const nlohmann::json& Take(std::string_view key);
+
+  const nlohmann::json& object_;
+  std::string path_;
+  std::set<std::string, std::less<>> taken_;
+};
+
+}  // namespace tv

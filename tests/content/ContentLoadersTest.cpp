@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+
+#include "content/ContentTestSupport.h"
+#include "content/data/ContentLoaders.h"
+#include "platform/core/Log.h"
+
+namespace tv {
+namespace {
+
+using nlohmann::json;
+using test::ContentDir;
+using test::ReadContentFile;
+
+TEST(ContentFiles, TheRealContentLoadsWithoutError) {
+  auto roster = LoadRoster(ContentDir() / "roster.json");
+  EXPECT_TRUE(roster.Ok()) << roster.Error;
+  EXPECT_EQ(roster.Value.Planes.size(), 12u);
+  auto levels = LoadLevelCatalogue(ContentDir() / "levels.json");
+  EXPECT_TRUE(levels.Ok()) << levels.Error;
+  EXPECT_EQ(levels.Value.Levels.size(), 45u);
+  EXPECT_EQ(levels.Value.PageNames.size(), 11u);
+  EXPECT_FALSE(levels.Value.Airports.empty());
+  auto settings = LoadSettings(ContentDir() / "settings.json");
+  EXPECT_TRUE(settings.Ok()) << settings.Error;
+  EXPECT_TRUE(settings.Value.Has("EncryptionKey"));
+}
+
+TEST(ContentFiles, ValuesArriveInTheRightFields) {
+  auto roster = LoadRoster(ContentDir() / "roster.json");
+  ASSERT_TRUE(roster.Ok()) << roster.Error;
+  json doc = json::parse(ReadContentFile("roster.json"));
+  for (size_t i = 0; i < roster.Value.Planes.size(); ++i) {
+    const PlaneInternalData& p = roster.Value.Planes[i];
+    const json& j = doc["planes"][i];
+    EXPECT_EQ(p.PlaneName, j["PlaneName"].get<std::string>());
+    EXPECT_EQ(p.Price, j["Price"].get<int>());
+    EXPECT_EQ(p.Seats, j["Seats"].get<int>());
+    EXPECT_EQ(p.IsSeaPlane, j["IsSeaPlane"].get<bool>());
+    EXPECT_EQ(PlaneInternalData::CockpitName(p.CockpitRef), j["CockpitRef"].get<std::string>());
+    for (const auto& f : PlaneConfig::Fields())
+      EXPECT_FLOAT_EQ(p.PlaneSettings.*f.Member, j["PlaneSettings"][std::string(f.Name)].get<float>())
+          << "aircraft " << i << " " << f.Name;
+  }
+  for (const auto& f : GlobalPlaneConfig::Fields())
+    EXPECT_FLOAT_EQ(roster.Value.GlobalSettings.*f.Member, doc["GlobalPlaneConfig"][std::string(f.Name)].get<float>());
+
+  auto levels = LoadLevelCatalogue(ContentDir() / "levels.json");
+  ASSERT_TRUE(levels.Ok()) << levels.Error;
+  const LevelData& l11 = levels.Value.Levels[11];
+  json ldoc = json::parse(ReadContentFile("levels.json"));
+  const json& j11 = ldoc["levels"][11];
+  EXPECT_EQ(l11.LevelName, j11["LevelName"].get<std::string>());
+  ASSERT_EQ(l11.DestinationAirport.size(), j11["DestinationAirport"].size());
+  for (size_t i = 0; i < l11.DestinationAirport.size(); ++i) {
+    EXPECT_EQ(l11.DestinationAirport[i].AirportID, j11["DestinationAirport"][i]["Airport"].get<int>());
+    EXPECT_EQ(l11.DestinationAirport[i].RunwayIndex, j11["DestinationAirport"][i].value("Runway", 0));
+  }
+  EXPECT_EQ(LevelEnums::Name(l11.Weather), j11["Weather"].get<std::string>());
+  EXPECT_EQ(LevelEnums::Name(l11.DepartureTime), j11["DepartureTime"].get<std::string>());
+}
+
+TEST(PlaneConfigRecord, ANewRecordHoldsTheDefaultsAndTheFieldTableCoversEveryField) {
+  // name, default, in declaration order
+  const std::pair<const char*, float> expected[] = {
+      {"UpliftFactor", 1},
+      {"AccelerationSpeed", 0.05f},
+      {"MaxSpeed", 30000},
+      {"ForwardForce", 700},
+      {"GroundAngVeloNoControlDecay", 0.84f},
+      {"GroundVeloNoControlDecay", 0.96f},
+      {"FlightAngVeloNoControlDecay", 0.9f},
+      {"FlightVeloNoControlDecay", 0.96f},
+      {"GroundAngVeloControlDecay", 0.8f},
+      {"GroundVeloControlDecay", 0.94f},
+      {"FlightAngVeloControlDecay", 0.8f},
+      {"FlightVeloControlDecay", 0.95f},
+      {"AccelerometerYawSpeed", 0.3f},
+      {"AccelerometerRollSpeed", 0.15f},
+      {"AccelerometerPitchSpeed", 0.15f},
+      {"ButtonYawSpeed", 0.3f},
+      {"ButtonRollSpeed", 0.03f},
+      {"ButtonPitchSpeed", 0.2f},
+      {"MaxPitchAngle", 35},
+      {"MaxRoll", 25},
+      {"RollResetSpeedMultiplier", 1},
+      {"YawResetSpeedMultiplier", 1},
+      {"AccelSpeedUpMaxGrounded", 1},
+      {"AccelSpeedUpMax", 1},
+      {"AccelSlowDownMaxGrounded", 3},
+      {"AccelSlowDownMax", 0.5f},
+      {"AccelSpeedUpMidHighGrounded", 0.8f},
+      {"AccelSpeedUpMidHigh", 1},
+      {"AccelSlowDownMidHighGrounded", 4},
+      {"AccelSlowDownMidHigh", 1},
+      {"AccelSpeedUpMidLowGrounded", 0.8f},
+      {"AccelSpeedUpMidLow", 1},
+      {"AccelSlowDownMidLowGrounded", 5},
+      {"AccelSlowDownMidLow", 2},
+      {"AccelSpeedUpMinGrounded", 0.8f},
+      {"AccelSpeedUpMin", 1},
+      {"AccelSlowDownMinGrounded", 6.5f},
+      {"AccelSlowDownMin", 2.5f},
+      {"AccelSpeedUpReverseGrounded", 4},
+      {"AccelSlowDownReverseGrounded", 50},
+  };
+  PlaneConfig c;
+  const auto& fields = PlaneConfig::Fields();
+  ASSERT_EQ(fields.size(), std::size(expected));
+  std::set<const float*> members;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i].Name, expected[i].first) << i;
+    EXPECT_FLOAT_EQ(c.*fields[i].Member, expected[i].second) << expected[i].first;
+    members.insert(&(c.*fields[i].Member));
+  }
+  EXPECT_EQ(members.size(), fields.size()) << "two names share one member";
+
+  GlobalPlaneConfig g;
+  EXPECT_FLOAT_EQ(g.GroundHitForceForGroundCrash, 10000);
+  EXPECT_FLOAT_EQ(g.MinLimitAltitude, 2000);
+  EXPECT_FLOAT_EQ(g.MaxLimitAltitude, 10000);
+  EXPECT_FLOAT_EQ(g.AlertCooldownTime, 5);
+  EXPECT_FLOAT_EQ(g.PitchAutoResetSpeed, 1);
+  EXPECT_FLOAT_EQ(g.RollAutoResetSpeed, 1);
+  std::set<std::string_view> gnames;
+  for (const auto& f : GlobalPlaneConfig::Fields()) gnames.insert(f.Name);
+  EXPECT_EQ(gnames.size(), GlobalPlaneConfig::FieldCount);
+}
+
+// One edit of a valid document: set a value at a JSON pointer, or remove it (value empty).
+struct Edit {
+  const char* Pointer;
+  std::optional<json> Value;
+  // Expected error after the file name; empty means the edited file must still load.
+  const char* Expected;
+};
+
+json Apply(json doc, const Edit& e) {
+  json::json_pointer ptr(e.Pointer);
+  if (e.Value) {
+    doc[ptr] = *e.Value;
+  } else {
+    json& parent = doc[ptr.parent_pointer()];
+    if (parent.is_array()) parent.erase(static_cast<size_t>(std::stoul(ptr.back())));
+    else parent.erase(ptr.back());
+  }
+  return doc;
+}
+
+template <class ParseFn>
+void ExpectEdits(const std::string& file, const std::vector<Edit>& edits, ParseFn parse) {
+  json base = json::parse(ReadContentFile(file));
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.Pointer);
+    auto result = parse(Apply(base, e).dump(), "content/" + file);
+    if (std::string(e.Expected).empty()) {
+      EXPECT_TRUE(result.Ok()) << result.Error;
+      continue;
+    }
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error.rfind("content/" + file + ": " + e.Expected, 0), 0u) << "got: " << result.Error;
+  }
+}
+
+TEST(ContentValidation, BrokenRosterFieldsAreNamedWithTheirPath) {
+  const std::vector<Edit> edits = {
+      {"/planes/3/PlaneSettings/MaxSpeed", 0, "planes[3].PlaneSettings.MaxSpeed must be > 0"},
+      {"/planes/3/PlaneSettings/MaxSpeed", -150, "planes[3].PlaneSettings.MaxSpeed must be > 0"},
+      {"/planes/0/PlaneSettings/ForwardForce", 1e300, "planes[0].PlaneSettings.ForwardForce is out of range"},
+      {"/planes/0/PlaneSettings/UpliftFactor", 1.2, "planes[0].PlaneSettings.UpliftFactor must be > 0 and <= 1"},
+      {"/planes/0/PlaneSettings/MaxRoll", 90, "planes[0].PlaneSettings.MaxRoll must be > 0 and < 90"},
+      {"/planes/0/PlaneSettings/AccelSlowDownMin", 0, "planes[0].PlaneSettings.AccelSlowDownMin must be > 0"},
+      {"/planes/0/PlaneSettings/ButtonRollSpeed", "fast", "planes[0].PlaneSettings.ButtonRollSpeed must be a number"},
+      {"/planes/0/PlaneSettings/GroundVeloNoControlDecay", std::nullopt,
+       "planes[0].PlaneSettings.GroundVeloNoControlDecay is missing"},
+      {"/planes/0/PlaneSettings/MaxSped", 140, "planes[0].PlaneSettings.MaxSped is not a known field"},
+      {"/planes/2/Price", -5, "planes[2].Price must be >= 0"},
+      {"/planes/3/Price", 3000000000LL, "planes[3].Price is out of range"},
+      {"/planes/1/Seats", 2.5, "planes[1].Seats must be a whole number"},
+      {"/planes/1/Seats", "many", "planes[1].Seats must be a whole number"},
+      {"/planes/4/Speed", 1.5, "planes[4].Speed must be between 0 and 1"},
+      {"/planes/9/TotalEngines", 0, "planes[9].TotalEngines must be between 1 and 8"},
+      {"/planes/5/PlaneName", std::nullopt, "planes[5].PlaneName is missing"},
+      {"/planes/5/PlaneName", "", "planes[5].PlaneName must not be empty"},
+      {"/planes/0/IsSeaPlane", 1, "planes[0].IsSeaPlane must be true or false"},
+      {"/planes/0/CockpitRef", "Jumbo", "planes[0].CockpitRef must be one of"},
+      {"/planes/0/Colour", "red", "planes[0].Colour is not a known field"},
+      {"/planes/6/ID", 7, "planes[6].ID must be 6"},
+      {"/planes/7", json::array(), "planes[7] must be an object"},
+      {"/planes/11", std::nullopt, "planes must hold exactly 12 aircraft (found 11)"},
+      {"/planes/12", json::parse(ReadContentFile("roster.json"))["planes"][0],
+       "planes must hold exactly 12 aircraft (found 13)"},
+      {"/planes", json::object(), "planes must be a list"},
+      {"/GlobalPlaneConfig/AlertCooldownTime", std::nullopt, "GlobalPlaneConfig.AlertCooldownTime is missing"},
+      {"/GlobalPlaneConfig/GroundHitForceForGroundCrash", 0,
+       "GlobalPlaneConfig.GroundHitForceForGroundCrash must be > 0"},
+      // Aircraft 0 may leave its lock texts empty; others may carry any text.
+      {"/planes/1/ShortRewardLockMessage", "", ""},
+  };
+  ExpectEdits("roster.json", edits, [](const std::string& t, const std::string& n) { return ParseRoster(t, n); });
+}
+
+TEST(ContentValidation, BrokenLevelFieldsAreNamedWithTheirPath) {
+  auto airports = LoadAirports(ContentDir() / "airports.json");
+  ASSERT_TRUE(airports.Ok()) << airports.Error;
+  const json hop = json::parse(R"([{"Airport": 2}, {"Airport": 2}, {"Airport": 2}, {"Airport": 2}])");
+  const std::vector<Edit> edits = {
+      {"/levels/44", std::nullopt, "levels must hold exactly 45 levels (found 44)"},
+      {"/levels/10/ID", 9, "levels[10].ID must be 10"},
+      {"/levels/5/SpawnAirports", json::array(), "levels[5].SpawnAirports must hold at least one airport"},
+      {"/levels/5/DestinationAirport", json::array(), "levels[5].DestinationAirport must hold at least one airport"},
+      {"/levels/4/DestinationAirport", json::array(), ""},  // a free flight needs no destination
+      {"/levels/5/SpawnAirports/0/Airport", 99,
+       "levels[5].SpawnAirports[0].Airport names airport 99, which airports.json does not hold"},
+      {"/levels/5/SpawnAirports/0/Runway", 3, "levels[5].SpawnAirports[0].Runway names runway 3 of airport 4"},
+      {"/levels/2/SpawnAirports/0/RunwayLightColor", json::array({1, 2, 0}),
+       "levels[2].SpawnAirports[0].RunwayLightColor[1] must be between 0 and 1"},
+      {"/levels/2/SpawnAirports/0/RunwayMode", "Blink", "levels[2].SpawnAirports[0].RunwayMode must be one of"},
+      {"/levels/2/SpawnAirports/0/RunwayMode", "Reverse", ""},
+      {"/levels/11/DestinationAirport", hop, "levels[11].DestinationAirport of an airport-hopping level"},
+      {"/levels/39/DestinationAirport/1", std::nullopt, ""},
+      {"/levels/7/Weather", "Foggy", "levels[7].Weather must be one of"},
+      {"/levels/7/DepartureTime", 2, "levels[7].DepartureTime must be a text"},
+      {"/levels/8/FreeFlightReqStars", 200, "levels[8].FreeFlightReqStars must be between 0 and 102"},
+      {"/levels/2/BaseReward", -1, "levels[2].BaseReward must be >= 0"},
+      {"/levels/2/FuelValue", -0.5, "levels[2].FuelValue must be between 0 and 2"},
+      {"/levels/3/BriefMessage", "", "levels[3].BriefMessage must not be empty"},
+      {"/levels/3/LevelName", std::nullopt, "levels[3].LevelName is missing"},
+      {"/PageNames/10", std::nullopt, "PageNames must hold one name per page: 11 (found 10)"},
+      {"/PageNames/3", 3, "PageNames[3] must be a text"},
+      {"/LevelsPerPage", 0, "LevelsPerPage must be between 1 and 45"},
+  };
+  ExpectEdits("levels.json", edits,
+              [&](const std::string& t, const std::string& n) { return ParseLevelCatalogue(t, n, airports.Value); });
+}
+
+TEST(ContentValidation, BrokenAirportFieldsAreNamedWithTheirPath) {
+  const std::vector<Edit> edits = {
+      {"/airports/2/Runways/0/Length", 9000, "airports[2].Runways[0].Length lies outside the island"},
+      {"/airports/2/Runways/0/Length", 0, "airports[2].Runways[0].Length must be > 0"},
+      {"/airports/2/Position", json::array({5000, 0, 0}), "airports[2].Position lies outside the island"},
+      {"/airports/2/Position", json::array({1, 2}), "airports[2].Position must be a list of three numbers"},
+      {"/airports/1/Runways", json::array(), "airports[1].Runways must hold at least one runway"},
+      {"/airports/1/Runways/0/Heading", 360, "airports[1].Runways[0].Heading must be >= 0 and < 360"},
+      {"/airports/1/Name", std::nullopt, "airports[1].Name is missing"},
+      {"/airports/3/ID", 4, "airports[3].ID must be 3"},
+  };
+  ExpectEdits("airports.json", edits, [](const std::string& t, const std::string& n) { return ParseAirports(t, n); });
+}
+
+TEST(ContentValidation, FilesThatAreNotJsonOrMissingAreReportedNotThrown) {
+  auto r = ParseRoster("{\"planes\": [", "content/roster.json");
+  EXPECT_EQ(r.Error.rfind("content/roster.json: not valid JSON", 0), 0u) << r.Error;
+  EXPECT_TRUE(r.Value.Planes.empty());
+  EXPECT_EQ(ParseRoster("[]", "roster.json").Error, "roster.json: the file must be an object");
+  EXPECT_EQ(ParseLevelCatalogue("", "levels.json", {}).Error.rfind("levels.json: not valid JSON", 0), 0u);
+
+  auto missing = LoadRoster("no-such-folder/roster.json");
+  EXPECT_EQ(missing.Error, "no-such-folder/roster.json: cannot be opened");
+  // The catalogue needs the airports beside it; their absence names that file.
+  auto levels = LoadLevelCatalogue("no-such-folder/levels.json");
+  EXPECT_EQ(levels.Error, "no-such-folder/airports.json: cannot be opened");
+}
+
+TEST(ContentSettingsTable, FlatValuesLoadAndAnythingElseIsRejected) {
+  auto s = ParseSettings(R"({"EncryptionKey": "abc", "Count": 3, "Scale": 1.5, "On": true})", "settings.json");
+  ASSERT_TRUE(s.Ok()) << s.Error;
+  EXPECT_EQ(s.Value.GetString("EncryptionKey", ""), "abc");
+  EXPECT_EQ(s.Value.GetInt("Count", 0), 3);
+  EXPECT_DOUBLE_EQ(s.Value.GetFloat("Scale", 0), 1.5);
+  EXPECT_DOUBLE_EQ(s.Value.GetFloat("Count", 0), 3.0);  // a whole number serves as a decimal
+  EXPECT_TRUE(s.Value.GetBool("On", false));
+  EXPECT_EQ(s.Value.GetString("Missing", "fallback"), "fallback");
+  {
+    Log::Capture cap;
+    EXPECT_EQ(s.Value.GetInt("Scale", 7), 7);
+    EXPECT_TRUE(cap.Contains(LogType::Warning, "Setting \"Scale\" is not a whole number"));
+  }
+  {
+    // A wrongly typed key is reported by name only, never with its value.
+    Log::Capture cap;
+    EXPECT_EQ(s.Value.GetInt("EncryptionKey", 0), 0);
+    EXPECT_FALSE(cap.Contains("abc"));
+  }
+
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"A": {"b": 1}})", "settings.json: A must be a text, a number or true/false"},
+      {R"({"A": [1]})", "settings.json: A must be a text, a number or true/false"},
+      {R"({"A": null})", "settings.json: A must be a text, a number or true/false"},
+      {R"([1, 2])", "settings.json: the file must be an object of settings"},
+  };
+  for (const auto& [text, expected] : bad) {
+    auto r = ParseSettings(text, "settings.json");
+    EXPECT_EQ(r.Error, expected) << text;
+    EXPECT_TRUE(r.Value.Values.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tv
