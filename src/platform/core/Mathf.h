@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace tv::Mathf {
 
@@ -13,8 +14,13 @@ inline constexpr float Epsilon = 1.17549435e-38f;
 inline constexpr float Infinity = std::numeric_limits<float>::infinity();
 inline constexpr float MaxValue = std::numeric_limits<float>::max();
 
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// Mixed arguments (a float clamped to whole-number limits) take their common type.
+template <class A, class B, class C>
+inline std::common_type_t<A, B, C> Clamp(A v, B lo, C hi) {
+  using T = std::common_type_t<A, B, C>;
+  T x = static_cast<T>(v), l = static_cast<T>(lo), h = static_cast<T>(hi);
+  return x < l ? l : (x > h ? h : x);
+}
 inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 
 // Both clamp: t outside [0, 1] never extrapolates.
