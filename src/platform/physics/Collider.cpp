@@ -1,0 +1,54 @@
+#include "platform/physics/Collider.h"
+
+#include <cmath>
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
+
+namespace tv {
+
+Collider::~Collider() {
+  if (world_) world_->Unregister(this);
+}
+
+void Collider::OnCreate() {
+  world_ = PhysicsWorld::Find();
+  if (world_) world_->Register(this);
+}
+void Collider::OnActivate() {
+  if (world_) world_->MarkTopologyDirty();
+}
+void Collider::OnDeactivate() {
+  if (world_) world_->MarkTopologyDirty();
+}
+void Collider::OnDestroy() {
+  if (world_) world_->Unregister(this);
+  world_ = nullptr;
+}
+
+void Collider::SetIsTrigger(bool trigger) {
+  if (trigger == isTrigger_) return;
+  isTrigger_ = trigger;
+  Changed();
+}
+
+void Collider::SetMaterial(PhysicsMaterialHandle m) { material_ = std::move(m); }
+
+Bounds Collider::GetBounds() const {
+  Bounds local = LocalBounds();
+  const Matrix4x4& m = GetTransform().LocalToWorldMatrix();
+  Vector3 c = m.MultiplyPoint3x4(local.Center);
+  Vector3 e;
+  for (int r = 0; r < 3; ++r)
+    e[r] = std::fabs(m.m[r][0]) * local.Extents.x + std::fabs(m.m[r][1]) * local.Extents.y +
+           std::fabs(m.m[r][2]) * local.Extents.z;
+  Bounds b;
+  b.Center = c;
+  b.Extents = e;
+  return b;
+}
+
+Rigidbody* Collider::AttachedRigidbody() const { return GetGameObject().GetComponentInParent<Rigidbody>(); }
+
+}  // namespace tv
