@@ -104,9 +104,7 @@ TEST(ClearSaveData, InvalidSaveButtonResetsEverySlotToDefaults) {
 }
 
 TEST(HeadlessBinary, ExitsNonZeroWithAMessageWhenStartupCannotFinish) {
-  const char* bin = std::getenv("TV_BINARY_DIR");
-  ASSERT_NE(bin, nullptr);
-  fs::path exe = fs::path(bin) / "tervalis";
+  fs::path exe = fs::path(TV_BUILD_DIR) / "tervalis";
   ASSERT_TRUE(fs::exists(exe));
   fs::path dir = TempDir("bin");
   fs::path out = dir / "out.txt";
