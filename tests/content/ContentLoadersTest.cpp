@@ -258,6 +258,14 @@ TEST(ContentValidation, FilesThatAreNotJsonOrMissingAreReportedNotThrown) {
   EXPECT_EQ(ParseRoster("[]", "roster.json").Error, "roster.json: the file must be an object");
   EXPECT_EQ(ParseLevelCatalogue("", "levels.json", {}).Error.rfind("levels.json: not valid JSON", 0), 0u);
 
+  // Every cut of a real file is an error, never a crash or a partial roster.
+  const std::string full = ReadContentFile("roster.json");
+  for (size_t cut = 0; cut + 2 < full.size(); cut += 97) {
+    auto t = ParseRoster(std::string_view(full).substr(0, cut), "roster.json");
+    EXPECT_FALSE(t.Ok()) << cut;
+    EXPECT_TRUE(t.Value.Planes.empty()) << cut;
+  }
+
   auto missing = LoadRoster("no-such-folder/roster.json");
   EXPECT_EQ(missing.Error, "no-such-folder/roster.json: cannot be opened");
   // The catalogue needs the airports beside it; their absence names that file.
