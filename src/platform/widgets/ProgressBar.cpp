@@ -52,7 +52,7 @@ void ProgressBar::UpdateVisuals() {
     p.x = bar.Left + piv.x * bar.Width();
     p.y = bottom + piv.y * h;
   }
-  t.SetLocalPosition(p);
+  if (p != t.LocalPosition()) t.SetLocalPosition(p);
 }
 
 }  // namespace tv

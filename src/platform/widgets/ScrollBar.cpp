@@ -42,7 +42,7 @@ void ScrollBar::UpdateVisuals() {
     p.x = bar.Left + piv.x * bar.Width();
     p.y = top - len + piv.y * len;
   }
-  t.SetLocalPosition(p);
+  if (p != t.LocalPosition()) t.SetLocalPosition(p);
 }
 
 }  // namespace tv

@@ -47,7 +47,7 @@ void UiSystem::OnSceneChanged(Engine&) {
 // ---------------------------------------------------------------------------------------------
 // Caches of what the scene holds, rebuilt when its structure changes.
 
-void UiSystem::Collect(Transform& t, int parent, int panel) {
+void UiSystem::Collect(Transform& t, int parent, int panel, UiRoot* root) {
   GameObject& obj = t.GetGameObject();
   if (!obj.ActiveInHierarchy()) return;
   int first = -1;
@@ -59,13 +59,14 @@ void UiSystem::Collect(Transform& t, int parent, int panel) {
     e.Parent = parent;
     e.PanelIndex = panel;
     e.Order = static_cast<uint32_t>(entries_.size());
+    e.Root = root;
     entryOf_[w] = static_cast<int>(entries_.size());
     entries_.push_back(e);
     if (first < 0) first = static_cast<int>(entries_.size()) - 1;
     if (dynamic_cast<Panel*>(w)) childPanel = static_cast<int>(entries_.size()) - 1;
   }
   int childParent = first >= 0 ? first : parent;
-  for (Transform* ch : t.Children()) Collect(*ch, childParent, childPanel);
+  for (Transform* ch : t.Children()) Collect(*ch, childParent, childPanel, root);
 }
 
 void UiSystem::Refresh() {
@@ -96,7 +97,7 @@ void UiSystem::Refresh() {
   for (auto& r : roots_) {
     // A root below another root draws with it.
     if (r->GetTransform().Parent() && UiRoot::Of(*r->GetTransform().Parent())) continue;
-    Collect(r->GetTransform(), -1, -1);
+    Collect(r->GetTransform(), -1, -1, r.Get());
   }
 }
 
@@ -340,9 +341,11 @@ void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
     return a.Section < b.Section;
   });
 
+  batchCount_ = 0;
   // Per-entry matrices into window pixels are built lazily.
   int lastEntry = -1;
-  Matrix4x4 toRoot;
+  Matrix4x4 toRoot, rootInverse;
+  UiRoot* lastRoot = nullptr;
   float ppu = 1, halfW = w * 0.5f, halfH = h * 0.5f;
   int lastPanel = -2;
   bool clip = false;
@@ -352,10 +355,13 @@ void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
     Widget* wd = e.Raw;
     if (it.EntryIndex != lastEntry) {
       lastEntry = it.EntryIndex;
-      UiRoot* root = wd->GetRoot();
-      toRoot = root ? root->GetTransform().WorldToLocalMatrix() * wd->GetTransform().LocalToWorldMatrix()
-                    : wd->GetTransform().LocalToWorldMatrix();
-      ppu = root ? root->PixelsPerUnit() : 1.0f;
+      UiRoot* root = e.Root;
+      if (root != lastRoot) {
+        lastRoot = root;
+        rootInverse = root->GetTransform().WorldToLocalMatrix();
+        ppu = root->PixelsPerUnit();
+      }
+      toRoot = rootInverse * wd->GetTransform().LocalToWorldMatrix();
     }
     if (e.PanelIndex != lastPanel) {
       lastPanel = e.PanelIndex;
@@ -364,35 +370,60 @@ void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
     if (clip && (cw == 0 || ch == 0)) continue;
     const WidgetGeometry& g = wd->Geometry();
     const WidgetGeometry::Section& sec = g.Sections[it.Section];
-    UiBatch* batch = out.Batches.empty() ? nullptr : &out.Batches.back();
-    if (!batch || batch->image != sec.Texture || batch->renderTexture != sec.Target || batch->clip != clip ||
-        (clip && (batch->clipX != cx || batch->clipY != cy || batch->clipW != cw || batch->clipH != ch))) {
-      UiBatch b;
-      b.image = sec.Texture;
-      b.renderTexture = sec.Target;
-      b.clip = clip;
-      b.clipX = cx;
-      b.clipY = cy;
-      b.clipW = cw;
-      b.clipH = ch;
-      b.firstIndex = static_cast<uint32_t>(out.Indices.size());
-      out.Batches.push_back(b);
-      batch = &out.Batches.back();
-    }
     const Color tint = wd->GetColor();
     const float alpha = alpha_[static_cast<size_t>(it.EntryIndex)];
-    for (size_t v = sec.FirstVertex; v < sec.FirstVertex + sec.VertexCount; v += 4) {
-      uint32_t base = static_cast<uint32_t>(out.Vertices.size());
-      for (size_t k = 0; k < 4; ++k) {
-        const WidgetGeometry::Vertex& gv = g.Vertices[v + k];
-        Vector3 p = toRoot.MultiplyPoint3x4({gv.x, gv.y, 0});
-        Color c = gv.IgnoreTint ? Color(gv.Colour.r, gv.Colour.g, gv.Colour.b, gv.Colour.a * alpha)
-                                : Color(gv.Colour.r * tint.r, gv.Colour.g * tint.g, gv.Colour.b * tint.b, gv.Colour.a * alpha);
-        out.Vertices.push_back({halfW + p.x * ppu, halfH - p.y * ppu, gv.u, gv.v, c.ToRGBA8()});
-      }
-      for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) out.Indices.push_back(base + k);
-      batch->indexCount += 6;
+    const uint32_t firstVertex = static_cast<uint32_t>(out.Vertices.size());
+    Box box{Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
+    for (size_t v = sec.FirstVertex; v < sec.FirstVertex + sec.VertexCount; ++v) {
+      const WidgetGeometry::Vertex& gv = g.Vertices[v];
+      Vector3 p = toRoot.MultiplyPoint3x4({gv.x, gv.y, 0});
+      Color c = gv.IgnoreTint ? Color(gv.Colour.r, gv.Colour.g, gv.Colour.b, gv.Colour.a * alpha)
+                              : Color(gv.Colour.r * tint.r, gv.Colour.g * tint.g, gv.Colour.b * tint.b, gv.Colour.a * alpha);
+      float x = halfW + p.x * ppu, y = halfH - p.y * ppu;
+      box.Grow(x, y);
+      out.Vertices.push_back({x, y, gv.u, gv.v, c.ToRGBA8()});
     }
+    // Join the latest batch with the same texture and clip when nothing drawn after it overlaps
+    // this section: the picture stays the same and the draw calls stay few.
+    int target = -1;
+    for (int j = static_cast<int>(batchCount_) - 1, looked = 0; j >= 0 && looked < 8; --j, ++looked) {
+      const PendingBatch& pb = batchesWip_[static_cast<size_t>(j)];
+      if (pb.Batch.image == sec.Texture && pb.Batch.renderTexture == sec.Target && pb.Batch.clip == clip &&
+          (!clip || (pb.Batch.clipX == cx && pb.Batch.clipY == cy && pb.Batch.clipW == cw && pb.Batch.clipH == ch))) {
+        target = j;
+        break;
+      }
+      if (pb.Overlaps(box)) break;
+    }
+    if (target < 0) {
+      if (batchCount_ == batchesWip_.size()) batchesWip_.emplace_back();
+      PendingBatch& pb = batchesWip_[batchCount_];
+      pb.Batch = UiBatch{};
+      pb.Batch.image = sec.Texture;
+      pb.Batch.renderTexture = sec.Target;
+      pb.Batch.clip = clip;
+      pb.Batch.clipX = cx;
+      pb.Batch.clipY = cy;
+      pb.Batch.clipW = cw;
+      pb.Batch.clipH = ch;
+      pb.Indices.clear();
+      pb.Boxes.clear();
+      pb.Bounds = {Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
+      target = static_cast<int>(batchCount_++);
+    }
+    PendingBatch& pb = batchesWip_[static_cast<size_t>(target)];
+    pb.Bounds.Grow(box.X0, box.Y0);
+    pb.Bounds.Grow(box.X1, box.Y1);
+    pb.Boxes.push_back(box);
+    for (uint32_t q = 0; q < sec.VertexCount; q += 4)
+      for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) pb.Indices.push_back(firstVertex + q + k);
+  }
+  for (size_t j = 0; j < batchCount_; ++j) {
+    PendingBatch& pb = batchesWip_[j];
+    pb.Batch.firstIndex = static_cast<uint32_t>(out.Indices.size());
+    pb.Batch.indexCount = static_cast<uint32_t>(pb.Indices.size());
+    out.Indices.insert(out.Indices.end(), pb.Indices.begin(), pb.Indices.end());
+    out.Batches.push_back(pb.Batch);
   }
   stats_.Batches = out.Batches.size();
   stats_.Vertices = out.Vertices.size();

@@ -74,6 +74,7 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
     int Parent = -1;  // nearest entry above in the tree
     int PanelIndex = -1;
     uint32_t Order = 0;
+    UiRoot* Root = nullptr;
   };
   struct TouchState {
     Ref<GameObject> Target;
@@ -81,7 +82,7 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
     bool Dragging = false;
   };
   void Refresh();
-  void Collect(Transform& t, int parent, int panel);
+  void Collect(Transform& t, int parent, int panel, UiRoot* root);
   void Deliver(GameObject* target, const std::function<void(PointerHandler&)>& fn, bool bubbleToScrollView);
   void Handle(const PointerEvent& e);
   bool PanelClipContains(int panelIndex, Vector2 px) const;
@@ -112,6 +113,30 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
     uint32_t Section;
     int EntryIndex;
   };
+  struct Box {
+    float X0, Y0, X1, Y1;
+    void Grow(float x, float y) {
+      X0 = x < X0 ? x : X0;
+      Y0 = y < Y0 ? y : Y0;
+      X1 = x > X1 ? x : X1;
+      Y1 = y > Y1 ? y : Y1;
+    }
+    bool Overlaps(const Box& o) const { return X0 < o.X1 && o.X0 < X1 && Y0 < o.Y1 && o.Y0 < Y1; }
+  };
+  struct PendingBatch {
+    UiBatch Batch;
+    std::vector<uint32_t> Indices;
+    Box Bounds;               // all of it
+    std::vector<Box> Boxes;   // each section in it
+    bool Overlaps(const Box& b) const {
+      if (!Bounds.Overlaps(b)) return false;
+      for (const Box& x : Boxes)
+        if (x.Overlaps(b)) return true;
+      return false;
+    }
+  };
+  std::vector<PendingBatch> batchesWip_;
+  size_t batchCount_ = 0;
   std::vector<DrawItem> items_;
   std::vector<float> alpha_;
   Stats stats_;
