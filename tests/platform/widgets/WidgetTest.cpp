@@ -292,3 +292,23 @@ TEST_F(Widgets, TextureWidgetsUseTheirUvRectangle) {
   EXPECT_FLOAT_EQ(list.Vertices[0].v, 0.5f);
   EXPECT_EQ(list.Batches[0].image, t->GetTexture().get());
 }
+
+TEST_F(Widgets, BatchesJoinOnlyWhenNothingBetweenOverlaps) {
+  auto picture = std::make_shared<Image>(4, 4);
+  auto* a = Add<Sprite>("a", nullptr, {0, 0, 0});
+  a->SetSpriteName("white");
+  auto* b = Add<TextureWidget>("b", nullptr, {50, 0, 0});
+  b->SetTexture(picture);
+  b->SetDepth(1);
+  auto* c = Add<Sprite>("c", nullptr, {100, 0, 0});  // overlaps b: must draw after it
+  c->SetSpriteName("white");
+  c->SetDepth(2);
+  UiDrawList list = Draw();
+  ASSERT_EQ(list.Batches.size(), 3u);
+  EXPECT_EQ(list.Batches[1].image, picture.get());
+  c->GetTransform().SetLocalPosition({400, 0, 0});  // clear of b: joins a's batch
+  list = Draw();
+  ASSERT_EQ(list.Batches.size(), 2u);
+  EXPECT_EQ(list.Batches[0].indexCount, 12u);
+  EXPECT_EQ(list.Batches[1].image, picture.get());
+}
