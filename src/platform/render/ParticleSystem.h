@@ -41,6 +41,8 @@ class ParticleSystem : public Renderer {
   float GravityModifier = 0.0f;  // times 9.81 m/s^2 downwards
   int MaxParticles = 1000;       // scaled by the quality preset's particle budget
   SimulationSpace Space = SimulationSpace::World;
+  // 0 draws round billboards; above 0 streaks along the motion, longer by speed times this (rain).
+  float StretchWithVelocity = 0.0f;
   EmissionModule Emission;
   ShapeModule Shape;
 

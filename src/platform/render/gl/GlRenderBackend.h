@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/RenderBackend.h"
+#include "platform/render/gl/GlContext.h"
+
+namespace tv {
+
+class Texture;
+class Texture2D;
+
+// OpenGL 3.3 core backend. Every frame is drawn into the backend's own framebuffer (multisampled
+// by the quality preset), resolved, then copied to the window when there is one; the resolved
+// frame is what screenshots read.
+class GlRenderBackend : public RenderBackend {
+ public:
+  // Null (logged) when the context is not usable or a shader fails to build.
+  static std::unique_ptr<GlRenderBackend> Create(GlContext& context);
+  ~GlRenderBackend() override;
+
+  const char* Name() const override { return "gl"; }
+  void BeginFrame(int width, int height) override;
+  void DrawCamera(const CameraView& view) override;
+  void DrawUi(const UiDrawList& list, int width, int height) override;
+  void EndFrame() override;
+  bool ReadFrame(Image& out) override;
+  bool ReadRenderTexture(const RenderTexture& rt, Image& out) override;
+
+  struct Impl;
+
+ private:
+  explicit GlRenderBackend(GlContext& context);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tv

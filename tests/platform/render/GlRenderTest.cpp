@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/render/Light.h"
+#include "platform/render/PngFile.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/gl/GlRenderBackend.h"
+#include "platform/render/gl/OffscreenContext.h"
+#include "platform/render/RenderTestSupport.h"
+
+using namespace tv;
+
+namespace {
+
+struct Rgb {
+  float r = 0, g = 0, b = 0;
+  float Distance(const Rgb& o) const { return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b)); }
+};
+
+// Mean colour (0..1) of a block of rows, row 0 at the top.
+Rgb MeanRows(const Image& img, int y0, int y1, int x0 = 0, int x1 = -1) {
+  if (x1 < 0) x1 = img.Width;
+  Rgb s;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = img.At(x, y);
+      s.r += p[0];
+      s.g += p[1];
+      s.b += p[2];
+      ++n;
+    }
+  if (n) {
+    s.r /= 255.0f * n;
+    s.g /= 255.0f * n;
+    s.b /= 255.0f * n;
+  }
+  return s;
+}
+
+// Solid quads in window pixels, optionally clipped: enough UI to see the overlay path.
+struct QuadOverlay : UiOverlaySource {
+  struct Quad {
+    float x, y, w, h;
+    Color c;
+    bool clip = false;
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    const RenderTexture* rt = nullptr;
+  };
+  std::vector<Quad> Quads;
+  void BuildDrawList(int, int, UiDrawList& out) override {
+    for (const Quad& q : Quads) {
+      uint32_t base = static_cast<uint32_t>(out.Vertices.size());
+      uint32_t c = q.c.ToRGBA8();
+      out.Vertices.push_back({q.x, q.y, 0, 0, c});
+      out.Vertices.push_back({q.x + q.w, q.y, 1, 0, c});
+      out.Vertices.push_back({q.x, q.y + q.h, 0, 1, c});
+      out.Vertices.push_back({q.x + q.w, q.y + q.h, 1, 1, c});
+      UiBatch b;
+      b.renderTexture = q.rt;
+      b.clip = q.clip;
+      b.clipX = q.cx;
+      b.clipY = q.cy;
+      b.clipW = q.cw;
+      b.clipH = q.ch;
+      b.firstIndex = static_cast<uint32_t>(out.Indices.size());
+      b.indexCount = 6;
+      out.Indices.insert(out.Indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
+      out.Batches.push_back(b);
+    }
+  }
+};
+
+class GlRender : public test::RenderFixture {
+ protected:
+  void SetUp() override {
+    // One context for the whole run: it must outlive every engine (and its GPU copies).
+    static std::string why;
+    static bool tried = false;
+    if (!tried) {
+      tried = true;
+      context = OffscreenContext::Create(&why).release();
+    }
+    if (!context) GTEST_SKIP() << "No offscreen OpenGL context here (" << why << "); GL render tests skipped";
+    auto backend = GlRenderBackend::Create(*context);
+    if (!backend) GTEST_SKIP() << "OpenGL 3.3 renderer could not start on " << context->RendererName();
+    SetUpRender(std::move(backend));
+    Screen::SetSize(W, H);
+    QualitySettings::SetQualityLevel(0);  // no MSAA: quick on a software rasterizer
+  }
+  // Sky dome with two generated panoramas, a lit ground plane, a sun and fog.
+  void BuildOutdoorScene() {
+    camera->GetTransform().SetPosition({0, 3, 0});
+    camera->GetTransform().SetEulerAngles({0, 0, 0});
+    camera->FarClipPlane = 3000;
+    camera->ClearFlags = Camera::ClearMode::Skybox;
+    camera->BackgroundColor = Color::Black();
+
+    skyMat = std::make_shared<Material>(Shaders::Skybox);
+    skyMat->SetTexture("_MainTex", Texture2D::Generate(64, 32, [](float, float v) {
+                         return Color::Lerp(Color(0.1f, 0.3f, 0.9f), Color(0.6f, 0.8f, 1.0f), v);  // blue day
+                       }));
+    skyMat->SetTexture("_NextTex", Texture2D::Generate(64, 32, [](float, float) {
+                         return Color(1.0f, 0.45f, 0.1f);  // orange dusk
+                       }));
+    skyMat->SetFloat("_Blending", 0);
+    skyMat->SetFloat("_Lighting", 1);
+    engine.GetScene().CreateObject("Sky")->AddComponent<MeshRenderer>(Mesh::CreateSkyDome(2000), skyMat);
+
+    auto ground = std::make_shared<Material>(Shaders::Lit);
+    ground->SetColor("_Color", Color(0.35f, 0.75f, 0.3f));
+    engine.GetScene().CreateObject("Ground")->AddComponent<MeshRenderer>(Mesh::CreatePlane(6000, 6000, 8, 8), ground);
+
+    GameObject* sunObj = engine.GetScene().CreateObject("Sun");
+    sunObj->GetTransform().SetEulerAngles({50, 30, 0});  // pitched down: shining onto the ground
+    sun = sunObj->AddComponent<Light>();
+    sun->Intensity = 1.0f;
+    RenderSettings::AmbientLight = Color(0.25f, 0.25f, 0.25f);
+    RenderSettings::Fog = true;
+    RenderSettings::FogModeValue = RenderSettings::FogMode::Linear;
+    RenderSettings::FogStartDistance = 20;
+    RenderSettings::FogEndDistance = 200;
+    RenderSettings::FogColor = Color(0.8f, 0.8f, 0.85f);
+  }
+  // Set TV_RENDER_TEST_SHOTS to a folder to keep every frame the tests look at.
+  Image Shot() {
+    Image img;
+    EXPECT_TRUE(render->ReadFrame(img));
+    if (const char* dir = std::getenv("TV_RENDER_TEST_SHOTS")) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      WritePng(std::string(dir) + "/" + info->name() + "_" + std::to_string(shots_++) + ".png", img);
+    }
+    return img;
+  }
+  int shots_ = 0;
+
+  static constexpr int W = 320, H = 180;
+  static inline OffscreenContext* context = nullptr;  // lives until the process ends
+  std::shared_ptr<Material> skyMat;
+  Light* sun = nullptr;
+};
+
+TEST_F(GlRender, OutdoorSceneShowsSkyAboveLitFoggedGround) {
+  BuildOutdoorScene();
+  Frame();
+  Image img = Shot();
+  ASSERT_EQ(img.Width, W);
+  ASSERT_EQ(img.Height, H);
+
+  Rgb sky = MeanRows(img, 0, H / 4);
+  Rgb farGround = MeanRows(img, H / 2 + 1, H / 2 + 4);
+  Rgb nearGround = MeanRows(img, H - 12, H);
+  Rgb fog{0.8f, 0.8f, 0.85f};
+  // Sky: blue, bright, from the dome (the clear colour is black).
+  EXPECT_GT(sky.b, 0.6f);
+  EXPECT_GT(sky.b, sky.r + 0.2f);
+  // Ground: green where it is near, fogged towards the horizon.
+  EXPECT_GT(nearGround.g, nearGround.r + 0.1f);
+  EXPECT_GT(nearGround.g, nearGround.b + 0.1f);
+  EXPECT_LT(farGround.Distance(fog), nearGround.Distance(fog));
+  EXPECT_LT(farGround.Distance(fog), 0.25f);
+
+  // The sun lights the ground: without it only the ambient light is left.
+  sun->Intensity = 0;
+  Frame();
+  Rgb unlit = MeanRows(Shot(), H - 12, H);
+  EXPECT_GT(nearGround.g, unlit.g + 0.15f);
+
+  // The sky shader blends to the second panorama and scales by its lighting.
+  skyMat->SetFloat("_Blending", 1);
+  Frame();
+  Rgb dusk = MeanRows(Shot(), 0, H / 4);
+  EXPECT_GT(dusk.r, 0.8f);
+  EXPECT_GT(dusk.r, dusk.b + 0.5f);
+  skyMat->SetFloat("_Lighting", 0.5f);
+  Frame();
+  EXPECT_NEAR(MeanRows(Shot(), 0, H / 4).r, dusk.r * 0.5f, 0.05f);
+}
+
+TEST_F(GlRender, OverlayCameraRenderTargetEffectsAndUi) {
+  BuildOutdoorScene();
+  // An aircraft on the "Planes" layer, drawn only by the camera that clears depth over the world.
+  const int planes = 8;
+  Layers::SetName(planes, "Planes");
+  camera->CullingMask = ~Layers::Mask(planes);
+  auto red = std::make_shared<Material>(Shaders::Unlit);
+  red->SetColor("_Color", Color::Red());
+  MeshRenderer* box = AddBox("aircraft", {0, 3, 10}, red, 2.0f);
+  box->GetGameObject().SetLayer(planes);
+  Camera* planeCam = AddCamera("PlaneCamera", {0, 3, 0});
+  planeCam->Depth = 1;
+  planeCam->ClearFlags = Camera::ClearMode::DepthOnly;
+  planeCam->CullingMask = Layers::Mask(planes);
+
+  // A minimap camera rendering into a texture that the UI shows in the top-left corner.
+  auto minimap = std::make_shared<RenderTexture>(32, 32);
+  Camera* mapCam = AddCamera("MinimapCamera", {0, 2500, 0}, {90, 0, 0});
+  mapCam->Depth = -1;
+  mapCam->Orthographic = true;
+  mapCam->OrthographicSize = 100;
+  mapCam->FarClipPlane = 5000;
+  mapCam->TargetTexture = minimap;
+  mapCam->ClearFlags = Camera::ClearMode::SolidColor;
+  mapCam->BackgroundColor = Color::Blue();
+  mapCam->CullingMask = 0;  // nothing but its clear colour
+
+  QuadOverlay ui;
+  ui.Quads.push_back({0, 0, 40, 40, Color::White(), false, 0, 0, 0, 0, minimap.get()});
+  // A yellow bar clipped to its right half.
+  ui.Quads.push_back({200, 150, 100, 20, Color::Yellow(), true, 250, 150, 50, 20});
+  render->SetUiOverlay(&ui);
+
+  Frame(3);  // meshes upload over the first frames under the per-frame budget
+  Image img = Shot();
+  Rgb centre = MeanRows(img, H / 2 - 3, H / 2 + 3, W / 2 - 3, W / 2 + 3);
+  EXPECT_GT(centre.r, 0.9f);
+  EXPECT_LT(centre.g, 0.1f);
+  Rgb map = MeanRows(img, 5, 35, 5, 35);
+  EXPECT_GT(map.b, 0.9f);
+  EXPECT_LT(map.r, 0.1f);
+  Image rtPixels;
+  ASSERT_TRUE(render->ReadRenderTexture(*minimap, rtPixels));
+  EXPECT_EQ(rtPixels.Width, 32);
+  EXPECT_GT(MeanRows(rtPixels, 0, 32).b, 0.9f);
+  Rgb clippedAway = MeanRows(img, 155, 165, 205, 245);
+  Rgb shown = MeanRows(img, 155, 165, 255, 295);
+  EXPECT_GT(shown.r, 0.9f);
+  EXPECT_GT(shown.g, 0.8f);
+  EXPECT_LT(shown.b, 0.2f);
+  EXPECT_GT(clippedAway.Distance(shown), 0.3f);
+  EXPECT_EQ(render->RenderedCameras().size(), 3u);
+  EXPECT_GE(render->LastFrameStats().DrawCalls, 5);
+
+  // Grayscale on the world camera: its pixels lose their colour, the later overlay camera's
+  // red box is drawn after the effect and keeps it.
+  camera->GrayscaleEffect = true;
+  Frame();
+  Image gray = Shot();
+  Rgb skyGray = MeanRows(gray, 40, 60);
+  EXPECT_NEAR(skyGray.r, skyGray.b, 0.02f);
+  EXPECT_NEAR(skyGray.g, skyGray.b, 0.02f);
+  EXPECT_GT(MeanRows(gray, H / 2 - 3, H / 2 + 3, W / 2 - 3, W / 2 + 3).r, 0.9f);
+
+  // Screenshots are PNG files of the last frame.
+  std::string path = (std::filesystem::temp_directory_path() / "tv_render_test_shot.png").string();
+  ASSERT_TRUE(render->Screenshot(path));
+  Image back;
+  ASSERT_TRUE(ReadPng(path, back));
+  EXPECT_EQ(back.Width, W);
+  EXPECT_EQ(back.Pixels, gray.Pixels);
+  std::remove(path.c_str());
+  render->SetUiOverlay(nullptr);
+}
+
+}  // namespace
