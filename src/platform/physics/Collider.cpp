@@ -1,5 +1,6 @@
 #include "platform/physics/Collider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -47,6 +48,19 @@ Bounds Collider::GetBounds() const {
   b.Center = c;
   b.Extents = e;
   return b;
+}
+
+float Collider::CombinedFriction(const Collider* a, const Collider* b) {
+  float fa = a ? a->Friction() : 0.6f, fb = b ? b->Friction() : 0.6f;
+  auto ca = a ? a->FrictionCombine() : PhysicsMaterial::Combines::Average;
+  auto cb = b ? b->FrictionCombine() : PhysicsMaterial::Combines::Average;
+  switch (std::max(ca, cb)) {
+    case PhysicsMaterial::Combines::Minimum: return std::min(fa, fb);
+    case PhysicsMaterial::Combines::Multiply: return fa * fb;
+    case PhysicsMaterial::Combines::Maximum: return std::max(fa, fb);
+    case PhysicsMaterial::Combines::Average: break;
+  }
+  return 0.5f * (fa + fb);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const { return GetGameObject().GetComponentInParent<Rigidbody>(); }

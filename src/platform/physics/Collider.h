@@ -27,6 +27,11 @@ class Collider : public Component {
   const PhysicsMaterialHandle& Material() const { return material_; }
   void SetMaterial(PhysicsMaterialHandle m);
   float Friction() const { return material_ ? material_->DynamicFriction : 0.6f; }
+  PhysicsMaterial::Combines FrictionCombine() const {
+    return material_ ? material_->FrictionCombine : PhysicsMaterial::Combines::Average;
+  }
+  // The friction of a contact between two colliders.
+  static float CombinedFriction(const Collider* a, const Collider* b);
 
   // World-space box around the shape, from the current transform.
   Bounds GetBounds() const;

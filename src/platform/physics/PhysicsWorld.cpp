@@ -39,7 +39,7 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 }
 
 constexpr float kQueryCap = 1.0e6f;  // longest ray or sweep handed to the simulation
-constexpr float kDefaultFriction = 0.6f;
+constexpr float kDefaultFriction = 0.6f;  // read only when a contact cannot name its colliders
 
 }  // namespace
 
@@ -114,18 +114,18 @@ struct JointRec {
 
 namespace {
 
-float FrictionOfWrapper(const btCollisionObjectWrapper* w) {
-  if (auto* rec = static_cast<ShapeRec*>(w->getCollisionShape()->getUserPointer())) return rec->collider->Friction();
+const Collider* ColliderOfWrapper(const btCollisionObjectWrapper* w) {
+  if (auto* rec = static_cast<ShapeRec*>(w->getCollisionShape()->getUserPointer())) return rec->collider;
   if (auto* tag = static_cast<ObjectTag*>(w->getCollisionObject()->getUserPointer()); tag && tag->shape)
-    return tag->shape->collider->Friction();
-  return kDefaultFriction;
+    return tag->shape->collider;
+  return nullptr;
 }
 
 // Friction is per collision object in the simulation, but ours is per collider and shared by
 // handle, so every new or refreshed contact point reads it from the two colliders.
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
                     int, int) {
-  cp.m_combinedFriction = 0.5f * (FrictionOfWrapper(w0) + FrictionOfWrapper(w1));
+  cp.m_combinedFriction = Collider::CombinedFriction(ColliderOfWrapper(w0), ColliderOfWrapper(w1));
   cp.m_combinedRestitution = 0;
   return true;
 }
