@@ -1,0 +1,83 @@
+#include "platform/audio/sdl/SdlAudioBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/audio/null/NullAudioBackend.h"
+#include "platform/core/Log.h"
+
+namespace tv {
+
+SdlAudioBackend::~SdlAudioBackend() { Shutdown(); }
+
+bool SdlAudioBackend::Start(int requestedRate, RenderFn render) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(std::string("SDL audio unavailable: ") + SDL_GetError());
+    return false;
+  }
+  initialised_ = true;
+  render_ = std::move(render);
+
+  SDL_AudioSpec want{}, have{};
+  want.freq = requestedRate > 0 ? requestedRate : AudioSystem::DefaultRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 512;  // about 11 ms at 48 kHz
+  want.callback = &SdlAudioBackend::Callback;
+  want.userdata = this;
+  // Any rate will do (the mixer follows it); format and channels are converted by SDL.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
+    Log::Warning(std::string("SDL audio device did not open: ") + SDL_GetError());
+    Shutdown();
+    return false;
+  }
+  rate_ = have.freq;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  Log::Info("Audio: SDL driver " + std::string(driver ? driver : "?") + " at " + std::to_string(rate_) + " Hz");
+  return true;
+}
+
+void SdlAudioBackend::Update(double) {
+  if (device_ != 0 && !running_) {
+    SDL_PauseAudioDevice(device_, 0);
+    running_ = true;
+  }
+}
+
+void SdlAudioBackend::Shutdown() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);  // returns once the callback thread has finished
+    device_ = 0;
+  }
+  running_ = false;
+  render_ = nullptr;
+  if (initialised_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    initialised_ = false;
+  }
+}
+
+void SdlAudioBackend::Callback(void* self, uint8_t* stream, int len) {
+  auto* backend = static_cast<SdlAudioBackend*>(self);
+  auto* out = reinterpret_cast<float*>(stream);
+  int frames = len / static_cast<int>(2 * sizeof(float));
+  if (!backend->render_) {
+    std::fill(out, out + frames * 2, 0.0f);
+    return;
+  }
+  backend->render_(out, frames);
+  // Loud mixes clip here rather than wrapping around in the device's integer format.
+  for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+std::unique_ptr<AudioSystem> SdlAudioBackend::CreateAudioSystem(int requestedRate) {
+  auto system = std::make_unique<AudioSystem>(std::make_unique<SdlAudioBackend>(), requestedRate);
+  if (system->HasDevice()) return system;
+  Log::Warning("Audio: falling back to the null output");
+  return std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>(true), requestedRate);
+}
+
+}  // namespace tv
