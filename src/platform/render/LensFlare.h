@@ -10,7 +10,7 @@ class LensFlare : public Component {
   Color Tint = Color::White();
   float Brightness = 1.0f;
   // Sprite size as a fraction of the view height at Brightness 1.
-  float Size = 0.05f;
+  float Size = 0.03f;
   // Farther than this from the camera the lamp is not drawn (0: no limit).
   float MaxDistance = 0.0f;
   // Hides the lamp without deactivating its object (runway light animations).

@@ -1008,6 +1008,10 @@ bool ReadBack(GLuint fbo, int w, int h, Image& out) {
 }
 }  // namespace
 
+void GlRenderBackend::WaitIdle() {
+  if (impl_->Ctx->MakeCurrent()) glFinish();
+}
+
 bool GlRenderBackend::ReadFrame(Image& out) {
   Impl& I = *impl_;
   if (!I.HasFrame || !I.Ctx->MakeCurrent()) return false;

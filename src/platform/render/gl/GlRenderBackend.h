@@ -28,6 +28,8 @@ class GlRenderBackend : public RenderBackend {
   void EndFrame() override;
   bool ReadFrame(Image& out) override;
   bool ReadRenderTexture(const RenderTexture& rt, Image& out) override;
+  // Blocks until the GPU (or the software rasterizer) has finished every queued command.
+  void WaitIdle();
 
   struct Impl;
 
