@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/audio/null/NullAudioBackend.h"
@@ -13,6 +14,9 @@ namespace tv {
 SdlAudioBackend::~SdlAudioBackend() { Shutdown(); }
 
 bool SdlAudioBackend::Start(int requestedRate, RenderFn render) {
+  // Build machines have no sound card; an explicit SDL_AUDIODRIVER still wins.
+  const char* ci = std::getenv("CI");
+  if (ci && *ci && !std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("SDL audio unavailable: ") + SDL_GetError());
     return false;

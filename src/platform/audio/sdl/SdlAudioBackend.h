@@ -8,8 +8,8 @@
 namespace tv {
 
 // Sound through SDL's audio device: SDL's callback thread pulls the mixer. Honours
-// SDL_AUDIODRIVER (CI sets "dummy"). The device opens paused and starts on the first frame,
-// once the mixer knows the device's sample rate.
+// SDL_AUDIODRIVER; with CI set in the environment it defaults to SDL's dummy driver. The
+// device opens paused and starts on the first frame, once the mixer knows its sample rate.
 class SdlAudioBackend : public AudioBackend {
  public:
   SdlAudioBackend() = default;
