@@ -19,11 +19,20 @@ Widget* Button::Target() const { return TintTarget ? TintTarget.Get() : GetGameO
 void Button::ApplyTint() {
   Widget* w = Target();
   if (!w || !TintColors) return;
-  if (!hasDefault_) {
-    defaultColor_ = w->GetColor();
-    hasDefault_ = true;
+  bool normal = isEnabled_ && presses_ == 0 && !hovered_;
+  // The idle colour is read when the button leaves its idle state, so colours the game sets
+  // while it is idle (a border that marks a discount) are what it returns to.
+  if (tinted_ && normal) {
+    Color c = defaultColor_;
+    c.a = w->GetColor().a;
+    w->SetColor(c);
+    tinted_ = false;
+    return;
   }
-  Color c = !isEnabled_ ? DisabledColor : presses_ > 0 ? PressedColor : hovered_ ? HoverColor : defaultColor_;
+  if (normal) return;
+  if (!tinted_) defaultColor_ = w->GetColor();
+  tinted_ = true;
+  Color c = !isEnabled_ ? DisabledColor : presses_ > 0 ? PressedColor : HoverColor;
   c.a = w->GetColor().a;  // alpha belongs to fades, not to the button state
   w->SetColor(c);
 }

@@ -28,11 +28,11 @@ class Button : public Component, public PointerHandler {
   void SetIsEnabled(bool enabled);
   bool IsPressed() const { return presses_ > 0; }
   bool IsHovered() const { return hovered_; }
-  // The tint the target shows when idle (taken from the target the first time it is needed).
+  // The tint the target goes back to when idle; by default the colour it had when the button
+  // last left its idle state.
   void SetDefaultColor(const Color& c) {
     defaultColor_ = c;
-    hasDefault_ = true;
-    ApplyTint();
+    if (Widget* w = Target(); w && !tinted_) w->SetColor({c.r, c.g, c.b, w->GetColor().a});
   }
 
   void OnPointerPress(bool pressed, const PointerInfo& p) override;
@@ -53,7 +53,7 @@ class Button : public Component, public PointerHandler {
   bool isEnabled_ = true;
   int presses_ = 0;
   bool hovered_ = false;
-  bool hasDefault_ = false;
+  bool tinted_ = false;      // showing a state colour; defaultColor_ holds the idle one
   Color defaultColor_;
 };
 

@@ -75,6 +75,24 @@ TEST_F(Input, TapClicksAndTheTopmostByDepthWins) {
   EXPECT_TRUE(rec.Events.empty());
 }
 
+TEST_F(Input, ButtonTintsFollowTheStateAndReturnToTheIdleColour) {
+  Button* b = MakeButton("b", {0, 0, 0}, 1);
+  auto* sprite = b->GetGameObject().GetComponent<Sprite>();
+  const Color discount(1, 0.784f, 0.211f);
+  sprite->SetColor(discount);  // set by the game while idle
+  sprite->SetAlpha(0.5f);
+  Press(0, {640, 360});
+  Frames();
+  EXPECT_EQ(sprite->GetColor(), Color(b->PressedColor.r, b->PressedColor.g, b->PressedColor.b, 0.5f));
+  Release(0, {640, 360});
+  Frames();
+  EXPECT_EQ(sprite->GetColor(), Color(discount.r, discount.g, discount.b, 0.5f));
+  b->SetIsEnabled(false);
+  EXPECT_EQ(sprite->GetColor().r, b->DisabledColor.r);
+  b->SetIsEnabled(true);
+  EXPECT_EQ(sprite->GetColor().g, discount.g);
+}
+
 TEST_F(Input, ReleasingElsewhereOrDraggingIsNoClick) {
   Button* b = MakeButton("b", {0, 0, 0}, 1);
   rec.Attach(b, "b");
