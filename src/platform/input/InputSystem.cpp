@@ -144,11 +144,7 @@ void InputSystem::Apply(const Event& e) {
       SetKey(e.Key, e.Down);
       break;
     case EventKind::Pointer:
-      if (e.Id == Touch::MouseId) {
-        Log::Warning("Input: pointer id 0 belongs to the mouse; touch ignored");
-        break;
-      }
-      ApplyPointer(e.Id, e.Phase, e.Position, false);
+      ApplyPointer(e.Id, e.Phase, e.Position, e.Id == Touch::MouseId);
       break;
     case EventKind::MouseButton:
       mousePosition_ = e.Position;

@@ -30,7 +30,8 @@ class InputSystem : public EngineSystem {
 
   // --- feeding (queued) ---
   void InjectKey(KeyCode key, bool down);
-  // A touch-screen finger (or a test's pointer). Ids must stay unique while pressed.
+  // A touch-screen finger (or a test's pointer). Ids must stay unique while pressed; id 0 is
+  // the mouse's slot.
   void InjectPointer(int id, Touch::TouchPhase phase, Vector2 position);
   // Mouse: button 0 (left) acts as the touch with id 0; 1 right, 2 middle.
   void InjectMouseButton(int button, bool down, Vector2 position);
