@@ -15,6 +15,8 @@
 #include "ui/QuestionPopupManager.h"
 #include "ui/SoundManager.h"
 #include "flight/FlightManager.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Layers.h"
 
 using namespace tv;
 using Screens = MenuScreenManager::ScreenNames;
@@ -161,4 +163,19 @@ TEST(StartupOrder, FocusLossDuringTheLoadingCoverSavesNothing) {
   game.GetEngine().SetFocus(true);
   EXPECT_EQ(game.Prefs().Keys(), keysBefore);
   Log::SetEcho(true);
+}
+
+TEST_F(StartupTest, CrashViewMovesTheAircraftLayerBetweenCameras) {
+  uint32_t planes = Layers::Mask(Layers::NameToLayer("Planes"));
+  ASSERT_NE(planes, 0u);
+  Camera* primary = gm->PrimaryCamera.Get();
+  Camera* plane = gm->PlaneCamera.Get();
+  ASSERT_TRUE(primary && plane);
+  EXPECT_EQ(primary->CullingMask & planes, 0u);
+  gm->SetPrimaryRenderPlane(true);
+  EXPECT_EQ(primary->CullingMask & planes, planes);
+  EXPECT_EQ(plane->CullingMask & planes, 0u);
+  gm->SetPrimaryRenderPlane(false);
+  EXPECT_EQ(primary->CullingMask & planes, 0u);
+  EXPECT_EQ(plane->CullingMask & planes, planes);
 }

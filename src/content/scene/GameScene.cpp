@@ -10,6 +10,7 @@
 #include "persistence/economy/CoinsManager.h"
 #include "persistence/economy/TotalHandlers.h"
 #include "platform/loop/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Layers.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
@@ -153,6 +154,21 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
 
   auto* gm = managers->AddComponent<GameManager>();
   gm->MoreGamesURL = content.MoreGamesURL;
+  // The world camera draws everything but the player's aircraft, which its own camera draws
+  // over it (until a crash moves the aircraft into the world camera's view).
+  uint32_t planesLayer = Layers::Mask(Layers::NameToLayer("Planes"));
+  auto* primary = scene.CreateObject("Main Camera")->AddComponent<Camera>();
+  primary->CullingMask = Layers::All & ~planesLayer;
+  primary->FarClipPlane = 50000;
+  primary->NearClipPlane = 1;
+  auto* planeCam = scene.CreateObject("Plane Camera", &primary->GetTransform())->AddComponent<Camera>();
+  planeCam->Depth = 1;
+  planeCam->CullingMask = planesLayer;
+  planeCam->ClearFlags = Camera::ClearMode::DepthOnly;
+  planeCam->NearClipPlane = 0.3f;
+  planeCam->FarClipPlane = 5000;
+  gm->PrimaryCamera = primary;
+  gm->PlaneCamera = planeCam;
   gm->InvalidSaveScreen = Screen(scene, uiT, "Invalid Save Screen");
   gm->JoystickObject = Screen(scene, uiT, "Joystick");
   gm->TopBarObject = Screen(scene, uiT, "Top Bar");
