@@ -192,17 +192,19 @@ TEST_F(MixerFixture, EffectPitchZeroStallsOnlyEffectsWithoutClicks) {
   music->Play();
   Listen(100);
   music->Stop();
-  Listen(MixerCore::RampFrames);
+  float before = Listen(MixerCore::RampFrames).back();
+  ASSERT_GT(std::fabs(before), 0.1f);
 
   Mixer().SetFloat("EffectPitch", 0);
   auto stall = Listen(1000);
+  stall.insert(stall.begin(), before);  // the step into the stall counts too
   float maxStep = 0;
   for (size_t i = 1; i < stall.size(); ++i) {
     ASSERT_TRUE(std::isfinite(stall[i]));
     maxStep = std::max(maxStep, std::fabs(stall[i] - stall[i - 1]));
   }
   EXPECT_LT(maxStep, 0.05f) << "no click when stalling";
-  for (size_t i = MixerCore::RampFrames; i < stall.size(); ++i) EXPECT_EQ(stall[i], 0.0f);
+  for (size_t i = MixerCore::RampFrames + 1; i < stall.size(); ++i) EXPECT_EQ(stall[i], 0.0f);
   EXPECT_TRUE(effect->IsPlaying());
 
   // Music is not an effect: it plays on at its own rate while effects stand still.
