@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -73,6 +74,7 @@ struct DesktopEventPump::State {
   // SDL finger ids are large and per device; the game sees small ids from 1 up.
   std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers;
   Vector2 stick;
+  int appliedSleep = std::numeric_limits<int>::min();  // nothing applied yet
 
   int FingerId(SDL_TouchID device, SDL_FingerID finger, bool create) {
     auto key = std::make_pair(device, finger);
@@ -279,6 +281,13 @@ void DesktopEventPump::PollEvents(Engine& engine) {
     }
   }
   if (input) input->ApplyQueued();
+
+  // A desktop has no sleep timer of its own; "never sleep" keeps the screensaver away.
+  if (Screen::SleepTimeout() != st.appliedSleep) {
+    st.appliedSleep = Screen::SleepTimeout();
+    if (st.appliedSleep == Screen::NeverSleep) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+  }
 }
 
 }  // namespace tv
