@@ -202,6 +202,7 @@ void ScrollView::OnPointerDrag(Vector2 delta, const PointerInfo&) {
   MoveRelative(units);
   float dt = Time::UnscaledDeltaTime();
   if (dt > 0) velocity_ = velocity_ * 0.33f + (units / dt) * 0.67f;
+  movedThisFrame_ = true;
 }
 
 void ScrollView::OnPointerDragEnd(const PointerInfo&) {
@@ -209,6 +210,7 @@ void ScrollView::OnPointerDragEnd(const PointerInfo&) {
   dragging_ = false;
   if (Effect == DragEffect::None) velocity_ = {};
   else velocity_ = velocity_ * (MomentumAmount / 35.0f);
+  if (velocity_.SqrMagnitude() < 30.0f * 30.0f) velocity_ = {};  // a slow release is no flick
   OnDragFinished.Invoke();
   GameObject* content = GetContent();
   CenterOnChild* centre = content ? content->GetComponent<CenterOnChild>() : nullptr;
@@ -216,7 +218,7 @@ void ScrollView::OnPointerDragEnd(const PointerInfo&) {
   if (centre && centre->IsActiveAndEnabled()) {
     velocity_ = {};
     centre->Recenter();
-  } else if (velocity_.SqrMagnitude() < 1.0f && Effect == DragEffect::MomentumAndSpring && RestrictWithinPanel) {
+  } else if (velocity_.SqrMagnitude() == 0 && Effect == DragEffect::MomentumAndSpring && RestrictWithinPanel) {
     RestrictWithinBounds(false);
   }
 }
@@ -228,7 +230,13 @@ void ScrollView::Advance(float dt) {
     onArrive_ = nullptr;
     if (fn) fn();
   }
-  if (!(dt > 0) || dragging_) return;
+  if (dragging_) {
+    // A finger that holds still before lifting does not fling.
+    if (!movedThisFrame_ && dt > 0) velocity_ *= std::exp(-dt * 30.0f);
+    movedThisFrame_ = false;
+    return;
+  }
+  if (!(dt > 0)) return;
   GameObject* content = GetContent();
   if (!content) return;
   if (springing_) {

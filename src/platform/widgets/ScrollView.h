@@ -51,6 +51,8 @@ class ScrollView : public Component, public PointerHandler {
   // cancels the previous one without calling it.
   void SpringTo(const Vector3& contentLocal, float strength, std::function<void()> onArrive);
   bool IsSpringing() const { return springing_; }
+  // Dragged, coasting or springing.
+  bool IsMoving() const { return dragging_ || springing_ || velocity_.SqrMagnitude() > 0; }
   void UpdateScrollBars();
   GameObject* GetContent() const;
 
@@ -76,6 +78,7 @@ class ScrollView : public Component, public PointerHandler {
   uint64_t hBarId_ = 0, vBarId_ = 0;
   bool updatingBars_ = false;
   bool dragging_ = false;
+  bool movedThisFrame_ = false;
   Vector2 velocity_;  // units per second
   bool springing_ = false;
   Vector3 springTarget_;

@@ -373,3 +373,42 @@ TEST_F(Input, AddChildResetsThePoseAndTakesTheLayer) {
   EXPECT_EQ(AddChild(*list, [](Scene&, Transform*) { return static_cast<GameObject*>(nullptr); }), nullptr);
   EXPECT_TRUE(cap.Contains(LogType::Error, "built nothing"));
 }
+
+TEST_F(Input, FlickedListsCoastAndSpringBackInside) {
+  auto* panel = Add<Panel>("list");
+  panel->Clipping = true;
+  panel->SetSize(200, 300);
+  auto* view = panel->GetGameObject().AddComponent<ScrollView>();
+  view->Motion = ScrollView::Movement::Vertical;
+  GameObject* content = Object("content", &panel->GetGameObject());
+  for (int i = 0; i < 10; ++i) Add<Sprite>("row", content, {0, 100.0f - i * 100.0f, 0})->SetSize(200, 100);
+  auto y = [&] { return content->GetTransform().LocalPosition().y; };
+  // Flick upward: 30 pixels a frame, then let go.
+  Press(0, {640, 500});
+  for (int i = 1; i <= 5; ++i) {
+    MoveTo(0, {640, 500.0f - 30 * i});
+    Frames();
+  }
+  float atRelease = y();
+  EXPECT_FLOAT_EQ(atRelease, 150);
+  Release(0, {640, 350});
+  Frames(10);
+  EXPECT_GT(y(), atRelease + 50) << "keeps moving after the release";
+  EXPECT_FLOAT_EQ(view->ContentBounds().Left, -100) << "never sideways";
+  driver.StepUntil([&] { return !view->IsMoving(); }, 600);
+  EXPECT_NEAR(view->ConstrainOffset().y, 0, 0.01f) << "comes to rest inside";
+  // Pull it well past the top, hold still, let go: no fling, it springs back so the first row
+  // is at the top again.
+  view->SetDragAmount(0, 0);
+  Press(1, {640, 300});
+  for (int i = 1; i <= 4; ++i) {
+    MoveTo(1, {640, 300.0f + 50 * i});
+    Frames();
+  }
+  Frames(10);
+  Release(1, {640, 500});
+  Frames();
+  EXPECT_TRUE(view->IsSpringing());
+  driver.StepUntil([&] { return !view->IsMoving(); }, 600);
+  EXPECT_NEAR(view->ContentBounds().Top, view->ViewRect().Top, 0.05f);
+}
