@@ -1265,6 +1265,82 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
   return true;
 }
 
+namespace {
+
+// First touch of a sphere (centre o + d·t, |d| = 1, radius r) with triangle abc for t in
+// [0, tMax]. Triangles the sphere already overlaps at the start are skipped, like any other
+// collider a sphere cast starts in.
+bool SweepSphereTriangle(const btVector3& o, const btVector3& d, btScalar r, const btVector3* tri, btScalar tMax,
+                         btScalar& tHit, btVector3& point, btVector3& normal) {
+  const btVector3 &a = tri[0], &b = tri[1], &c = tri[2];
+  btVector3 n0 = (b - a).cross(c - a);
+  btScalar len = n0.length();
+  if (len < 1e-12f) return false;
+  n0 /= len;
+  btVector3 n = n0;
+  btScalar dist = (o - a).dot(n);
+  btScalar dn = d.dot(n);
+  if (dist < 0) {
+    n = -n;
+    dist = -dist;
+    dn = -dn;
+  }
+  auto inside = [&](const btVector3& p) {
+    return (b - a).cross(p - a).dot(n0) >= 0 && (c - b).cross(p - b).dot(n0) >= 0 && (a - c).cross(p - c).dot(n0) >= 0;
+  };
+  if (dist <= r && inside(o - n * dist)) return false;  // overlapping at the start
+  if (dist > r && dn < 0) {
+    btScalar t = (dist - r) / -dn;
+    if (t > tMax) return false;  // the plane is out of reach, so is everything on it
+    btVector3 p = o + d * t - n * r;
+    if (inside(p)) {
+      tHit = t;
+      point = p;
+      normal = n;
+      return true;
+    }
+  } else if (dist > r) {
+    return false;  // moving away from (or along) the plane
+  }
+  btScalar best = tMax;
+  bool found = false;
+  const btVector3* edges[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+  for (auto& e : edges) {
+    btVector3 p0 = *e[0], ev = *e[1] - *e[0], m = o - p0;
+    btScalar ee = ev.dot(ev), ed = ev.dot(d), em = ev.dot(m);
+    btScalar A = ee - ed * ed, B = ee * m.dot(d) - em * ed, C = ee * (m.dot(m) - r * r) - em * em;
+    if (A < 1e-12f) continue;
+    btScalar disc = B * B - A * C;
+    if (disc < 0) continue;
+    btScalar t = (-B - std::sqrt(disc)) / A;
+    if (t < 0 || t >= best) continue;
+    btScalar sParam = (em + t * ed) / ee;
+    if (sParam < 0 || sParam > 1) continue;
+    best = t;
+    point = p0 + ev * sParam;
+    found = true;
+  }
+  for (const btVector3* v : {&a, &b, &c}) {
+    btVector3 m = o - *v;
+    btScalar B = m.dot(d), C = m.dot(m) - r * r;
+    btScalar disc = B * B - C;
+    if (C < 0 || disc < 0) continue;
+    btScalar t = -B - std::sqrt(disc);
+    if (t < 0 || t >= best) continue;
+    best = t;
+    point = *v;
+    found = true;
+  }
+  if (!found) return false;
+  tHit = best;
+  normal = (o + d * best - point).normalized();
+  return true;
+}
+
+bool IsConcave(const btCollisionObject* obj) { return obj->getCollisionShape()->isConcave(); }
+
+}  // namespace
+
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                               float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
   hit = RaycastHit{};
@@ -1282,7 +1358,9 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     bool ignoreTriggers;
     Collider* collider = nullptr;
     btVector3 normal, point;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyPasses(proxy, mask, ignoreTriggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return !IsConcave(static_cast<btCollisionObject*>(proxy->m_clientObject)) && ProxyPasses(proxy, mask, ignoreTriggers);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
       int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1300,10 +1378,67 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
   cb.mask = layerMask;
   cb.ignoreTriggers = triggers == QueryTriggers::Ignore;
   m.world.convexSweepTest(&sphere, from, to, cb, 0);
+  float best = cb.collider ? cb.m_closestHitFraction * len : len;
+
+  // Terrain and static meshes: the general convex sweep tests every triangle under the
+  // sphere's path with an iterative cast, which is slow for wide spheres, so those shapes get
+  // an exact sphere-against-triangle sweep instead.
+  struct Candidates : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*> objects;
+    uint32_t mask;
+    bool ignoreTriggers;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (IsConcave(obj) && ProxyPasses(const_cast<btBroadphaseProxy*>(proxy), mask, ignoreTriggers)) objects.push_back(obj);
+      return true;
+    }
+  } candidates;
+  candidates.mask = layerMask;
+  candidates.ignoreTriggers = cb.ignoreTriggers;
+  btVector3 r3(radius, radius, radius);
+  btVector3 start = from.getOrigin(), end = to.getOrigin();
+  btVector3 aabbMin = start, aabbMax = start;
+  aabbMin.setMin(end);
+  aabbMax.setMax(end);
+  m.broadphase.aabbTest(aabbMin - r3, aabbMax + r3, candidates);
+  btVector3 dirBt = Bt(dir);
+  for (const btCollisionObject* obj : candidates.objects) {
+    struct Triangles : btTriangleCallback {
+      btVector3 o, d;
+      btScalar r, best;
+      bool found = false;
+      btVector3 point, normal;
+      void processTriangle(btVector3* tri, int, int) override {
+        btScalar t;
+        btVector3 p, n;
+        if (SweepSphereTriangle(o, d, r, tri, best, t, p, n) && t < best) {
+          best = t;
+          point = p;
+          normal = n;
+          found = true;
+        }
+      }
+    } tris;
+    const btTransform& w = obj->getWorldTransform();
+    btTransform inv = w.inverse();
+    tris.o = inv * start;
+    tris.d = inv.getBasis() * dirBt;
+    tris.r = radius;
+    tris.best = best;
+    btVector3 lo = inv * start, hi = lo, e = inv * end;
+    lo.setMin(e);
+    hi.setMax(e);
+    static_cast<const btConcaveShape*>(obj->getCollisionShape())->processAllTriangles(&tris, lo - r3, hi + r3);
+    if (!tris.found) continue;
+    best = tris.best;
+    cb.collider = m.ColliderOf(obj, -1);
+    cb.point = w * tris.point;
+    cb.normal = w.getBasis() * tris.normal;
+  }
   if (!cb.collider) return false;
   hit.collider = cb.collider;
   hit.rigidbody = cb.collider->AttachedRigidbody();
-  hit.distance = cb.m_closestHitFraction * len;
+  hit.distance = best;
   hit.point = Tv(cb.point);
   hit.normal = Tv(cb.normal).Normalized();
   return true;

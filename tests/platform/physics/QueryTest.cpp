@@ -145,6 +145,16 @@ TEST(Queries, TerrainIsHitFromAbove) {
   EXPECT_EQ(hit.collider, terrain);
   EXPECT_NEAR(hit.point.y, 3.0f + 0.25f * 4, 0.3f);
 
+  // Exact first touch: on the slab's face, on its edge, and not at all when starting inside.
+  ASSERT_TRUE(Physics::SphereCast({-48, 10, -48}, 0.5f, Vector3::Down(), hit, 100));
+  EXPECT_EQ(hit.collider, mesh);
+  EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+  ASSERT_TRUE(Physics::SphereCast({-50.3f, 10, -48}, 0.5f, Vector3::Down(), hit, 100));
+  EXPECT_NEAR(hit.distance, 9.0f - std::sqrt(0.25f - 0.09f), 1e-3f);
+  EXPECT_NEAR(hit.point.x, -50.0f, 1e-3f);
+  EXPECT_FALSE(Physics::SphereCast({-48, 1.2f, -48}, 0.5f, Vector3::Down(), hit, 100));
+
   // Chunks stream in and out.
   int before = f.world.StaticColliderCount();
   f.scene().Destroy(chunk);
