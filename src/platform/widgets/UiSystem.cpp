@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/app/Screen.h"
+#include "platform/input/InputSystem.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/ProgressBar.h"
 #include "platform/widgets/ScrollView.h"
@@ -253,8 +254,36 @@ void UiSystem::Handle(const PointerEvent& e) {
     Deliver(target, [&](PointerHandler& h) { h.OnPointerClick(info); }, false);
 }
 
-void UiSystem::UiInput(Engine&) {
+void UiSystem::UiInput(Engine& engine) {
   Refresh();
+  // The frame's pointer changes from the input module, in the order they happened.
+  if (InputSystem* input = engine.GetSystem<InputSystem>()) {
+    using T = Touch::TouchPhase;
+    for (const PointerSample& s : input->PointerSamples()) {
+      PointerEvent e;
+      e.Id = s.Id;
+      e.X = s.Position.x;
+      e.Y = s.Position.y;
+      if (s.Phase == T::Began) e.Type = PointerEvent::Phase::Down;
+      else if (s.Phase == T::Moved) e.Type = PointerEvent::Phase::Move;
+      else if (s.Phase == T::Ended) e.Type = PointerEvent::Phase::Up;
+      else if (s.Phase == T::Canceled) e.Type = PointerEvent::Phase::Cancel;
+      else continue;
+      Handle(e);
+    }
+    // A mouse moving with no button held hovers.
+    Vector2 m = input->MousePosition();
+    if (!input->FindTouch(Touch::MouseId) && mouseSeen_ && m != lastMouse_) {
+      PointerEvent e;
+      e.Id = Touch::MouseId;
+      e.Type = PointerEvent::Phase::Hover;
+      e.X = m.x;
+      e.Y = m.y;
+      Handle(e);
+    }
+    lastMouse_ = m;
+    mouseSeen_ = true;
+  }
   while (!pending_.empty()) {
     PointerEvent e = pending_.front();
     pending_.pop_front();

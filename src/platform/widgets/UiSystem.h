@@ -32,7 +32,8 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
   UiSystem();
   ~UiSystem() override;
 
-  // Pointer samples in window pixels (top-left origin); handled in the next UI input phase.
+  // Pointer samples in window pixels (top-left origin); handled in the next UI input phase,
+  // after the input module's own samples of that frame (when the engine has an InputSystem).
   void InjectPointer(int id, PointerEvent::Phase phase, float x, float y);
   void InjectPointer(const PointerEvent& e) { pending_.push_back(e); }
 
@@ -91,6 +92,8 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
   std::deque<PointerEvent> pending_;
   std::map<int, TouchState> touches_;
   Ref<GameObject> hovered_;
+  Vector2 lastMouse_;
+  bool mouseSeen_ = false;
 
   Scene* scene_ = nullptr;
   uint64_t structure_ = 0;

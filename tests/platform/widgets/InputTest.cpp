@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CenterOnChild.h"
 #include "platform/widgets/Panel.h"
@@ -411,4 +412,32 @@ TEST_F(Input, FlickedListsCoastAndSpringBackInside) {
   EXPECT_TRUE(view->IsSpringing());
   driver.StepUntil([&] { return !view->IsMoving(); }, 600);
   EXPECT_NEAR(view->ContentBounds().Top, view->ViewRect().Top, 0.05f);
+}
+
+TEST(InputModule, PointersFromTheInputSystemReachTheUi) {
+  Screen::SetSize(1280, 720);
+  Engine engine;
+  auto& input = engine.AddSystem(std::make_unique<InputSystem>());
+  auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
+  GameObject* root = engine.GetScene().CreateObject("UI Root");
+  root->AddComponent<UiRoot>();
+  auto* s = engine.GetScene().CreateObject("b", &root->GetTransform())->AddComponent<Sprite>();
+  auto* b = s->GetGameObject().AddComponent<Button>();
+  int clicks = 0;
+  b->OnClick.Add([&] { ++clicks; });
+  HeadlessDriver driver(engine);
+  // A quick tap inside one frame still counts.
+  input.InjectPointer(1, Touch::TouchPhase::Began, {640, 360});
+  input.InjectPointer(1, Touch::TouchPhase::Ended, {640, 360});
+  driver.Step();
+  EXPECT_EQ(clicks, 1);
+  // The mouse hovers without a button and tints the button.
+  input.InjectMouseMove({650, 350});
+  driver.Step();
+  EXPECT_TRUE(b->IsHovered());
+  input.InjectMouseMove({10, 10});
+  driver.Step();
+  EXPECT_FALSE(b->IsHovered());
+  EXPECT_EQ(&ui, UiSystem::Find() ? &ui : nullptr);
+  Screen::Reset();
 }
