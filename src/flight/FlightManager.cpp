@@ -1,8 +1,259 @@
 #include "flight/FlightManager.h"
 
+#include <cmath>
+#include <string>
+
+#include "flight/AccelerometerManager.h"
+#include "flight/EngineModel.h"
+#include "flight/FlightHandler.h"
+#include "flight/FlightModel.h"
+#include "flight/PlanePartHandler.h"
+#include "flight/ThrottleStateHandler.h"
+#include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/loop/Time.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Transform.h"
+#include "roster/PlaneManager.h"
+#include "shell/GameManager.h"
+#include "ui/SoundManager.h"
 
 namespace tv {
+
+namespace {
+const PlaneConfig& DefaultConfig() {
+  static const PlaneConfig defaults;
+  return defaults;
+}
+void Play(SoundManager::SoundList s) {
+  if (SoundManager::Instance) SoundManager::Instance->PlaySound(s, 1, 1, false);
+}
+}  // namespace
+
+void FlightManager::OnCreate() { Instance = this; }
+
+void FlightManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+bool FlightManager::IsIngame() {
+  return LevelManager::Instance && LevelManager::Instance->ActiveLevelState == LevelManager::PlayerLevelStates::Ingame;
+}
+
+int FlightManager::CurrentPlaneId() const { return PlaneManager::Instance ? PlaneManager::Instance->CurrentPlane : -1; }
+
+const PlaneConfig& FlightManager::GetActivePlaneConfig() const {
+  // Read through the roster every time so a change of aircraft takes effect at once.
+  if (!PlaneManager::Instance) return DefaultConfig();
+  const PlaneInternalData* data = PlaneManager::Instance->GetPlaneData(PlaneManager::Instance->CurrentPlane);
+  return data ? data->PlaneSettings : DefaultConfig();
+}
+
+FlightHandler* FlightManager::CurrentFlightHandler() const {
+  int id = CurrentPlaneId();
+  if (id < 0 || id >= static_cast<int>(FlightHandlerList.size())) return nullptr;
+  return FlightHandlerList[id].Get();
+}
+
+int FlightManager::CurrentTotalEngines() const {
+  if (!PlaneManager::Instance) return 1;
+  const PlaneInternalData* data = PlaneManager::Instance->GetPlaneData(CurrentPlaneId());
+  return data ? data->TotalEngines : 1;
+}
+
+bool FlightManager::CurrentHasLandingGear() const {
+  if (!PlaneManager::Instance) return false;
+  const PlaneInternalData* data = PlaneManager::Instance->GetPlaneData(CurrentPlaneId());
+  return data && data->HasLandingGear;
+}
+
+bool FlightManager::CurrentIsSeaPlane() const {
+  if (!PlaneManager::Instance) return false;
+  const PlaneInternalData* data = PlaneManager::Instance->GetPlaneData(CurrentPlaneId());
+  return data && data->IsSeaPlane;
+}
+
+void FlightManager::StartLevel() {
+  if (SaveDataManager::Instance) {
+    ++SaveDataManager::Instance->PlayerAnalytics.TotalLevelPlays;
+    SaveDataManager::Instance->SaveSingle(SaveDataTypes::SavedData_Analytics);
+  }
+  ResetPlane();
+  if (LevelManager::Instance) LevelManager::Instance->ActiveLevelState = LevelManager::PlayerLevelStates::Ingame;
+  if (GameManager::Instance) GameManager::Instance->UpdateControlsIngame();
+  if (AccelerometerManager::Instance) AccelerometerManager::Instance->SetCalibrationAngle();
+
+  IsDrivingGearForward = true;
+  IsEngineStarted = false;
+  IsDoorLocked = false;
+  TargetAltitude = 0;
+  IsOnGround = true;
+  IsLandingGearDown = true;
+  IsControllable = true;
+
+  const int level = LevelManager::Instance ? LevelManager::Instance->ActiveLevelID : -1;
+  FlightHandler* fh = CurrentFlightHandler();
+  if (level == 19) {
+    IsOnGround = false;
+    SetEngine(true, false);
+    if (ThrottleStateHandler::Instance) ThrottleStateHandler::Instance->SetThrottle(1, ThrottleStateHandler::ThrottleType::Middle);
+    SetLandingGearState(false, false);
+    if (fh) {
+      fh->EnginePercent = 1;
+      fh->EngineTarget = 1;
+    }
+    IsMalfunctionActive = true;
+  }
+  CurrentTargetDestination = StartPosition;
+  if (fh) fh->StartLevel();
+}
+
+void FlightManager::ResetPlane() {
+  if (GameManager::Instance) GameManager::Instance->SetPrimaryRenderPlane(false);
+  if (PlaneManager::Instance) PlaneManager::Instance->ResetPlanePositions();
+  IsElectricEnabled = true;
+  IsInLandingZone = HasLeftGround = HasTouchedJoystick = HasMadeValidLandingTouchDown = false;
+  IsMalfunctionActive = IsElectricLocked = IsOnGround = IsCrashed = IsControllable = false;
+  IsInNoFlyZone = IsOverWater = IsBacklightEnabled = BonusStarCollected = false;
+  CurFlightStage = 0;
+  RandChatterDelay = 0;
+  Angle = 110;
+  IsDoubleSpeedActive = false;
+  UpdateTimescaleDoubleSpeed();
+  FlightSpeed = GroundHitForce = 0;
+  IsDoorLocked = IsComsActive = false;
+  Altitude = PrevAltitude = FixedAltitude = PrevFixedAltitude = 0;
+  TimeOffGround = TotalTimeInLevel = TimeInNoFlyZone = 0;
+  LastFailure.reset();
+  SetDrivingGearState(true);
+  SetLandingGearState(true, false);
+  IsSeatbeltActive = false;
+  SetEngine(false, false);
+  if (auto* t = ThrottleStateHandler::Instance) {
+    t->SetThrottle(0, ThrottleStateHandler::ThrottleType::Left);
+    t->SetThrottle(0, ThrottleStateHandler::ThrottleType::Right);
+    t->SetThrottle(0, ThrottleStateHandler::ThrottleType::Middle);
+  }
+  if (FlightHandler* fh = CurrentFlightHandler()) fh->ResetPlane();
+}
+
+void FlightManager::OnCrashed(CrashTypes reason) {
+  if (IsCrashed || !IsControllable) return;
+  ToggleEngine(true);
+  if (GameManager::Instance) GameManager::Instance->SetPrimaryRenderPlane(true);
+  Log::Warning("重大碰撞！ 飞机失事!");
+  IsCrashed = true;
+  IsControllable = false;
+  StartTask(CrashFailure(reason));
+}
+
+Task FlightManager::CrashFailure(CrashTypes reason) {
+  if (reason == CrashTypes::OutOfTime) Play(SoundManager::SoundList::ClockAlarm);
+  if (reason == CrashTypes::Water) Play(SoundManager::SoundList::WaterCrash);
+  co_await EndOfFrame{};
+  Time::SetTimeScale(1);
+  if (GameManager::Instance) GameManager::Instance->TimeScalePrePause = 1;
+  for (auto& splash : ActiveSplashEffects)
+    if (GameObject* s = splash.Get()) GetScene().Destroy(s);
+  for (auto& explosion : ExplosionPool)
+    if (GameObject* e = explosion.Get()) e->GetTransform().SetParent(nullptr, true);
+  ActiveSplashEffects.clear();
+  FailureReasons r = FailureReasons::Crashed;
+  if (reason == CrashTypes::OutOfTime) r = FailureReasons::TimeUp;
+  else if (reason == CrashTypes::ShotDown) r = FailureReasons::ShotDown;
+  HandFailure(r, false);
+}
+
+void FlightManager::HandFailure(FailureReasons reason, bool) {
+  // The level state machine's failure entry point belongs to the missions; until it exists the
+  // flight records the outcome for it.
+  LastFailure = reason;
+}
+
+void FlightManager::ToggleEngine(bool forceStopped) {
+  if (forceStopped) {
+    IsEngineStarted = false;
+  } else {
+    if (!IsControllable) return;
+    IsEngineStarted = !IsEngineStarted;
+  }
+  Log::Info(IsEngineStarted ? "发动机启动" : "发动机停止");
+  if (FlightHandler* fh = CurrentFlightHandler()) fh->UpdateEngineSFXState();
+}
+
+void FlightManager::SetEngine(bool state, bool manual) {
+  if (manual) {
+    if (!IsControllable) return;
+    IsEngineStarted = state;
+    Log::Info(IsEngineStarted ? "发动机启动" : "发动机停止");
+  } else {
+    IsEngineStarted = state;
+  }
+  if (FlightHandler* fh = CurrentFlightHandler()) fh->UpdateEngineSFXState();
+}
+
+void FlightManager::SetLandingGearState(bool state, bool manual) {
+  if (IsLandingGearDown == state) return;
+  const bool retractable = CurrentHasLandingGear();
+  if (retractable && manual) {
+    Log::Info(state ? "起落架降低" : "起落架升起");
+    Play(state ? SoundManager::SoundList::GearDown : SoundManager::SoundList::GearUp);
+  } else if (!retractable && manual) {
+    Log::Warning("这架飞机的起落架无法升起!");
+  }
+  const bool down = retractable ? state : true;
+  if (FlightHandler* fh = CurrentFlightHandler())
+    if (PlanePartHandler* parts = fh->SelfPlanePartHandler.Get()) parts->SetLandingGear(down);
+  IsLandingGearDown = down;
+}
+
+void FlightManager::SetDrivingGearState(bool state) {
+  IsDrivingGearForward = !IsOnGround || state;
+  if (IsOnGround) Log::Info(state ? "前进齿轮组" : "倒档齿轮组");
+}
+
+void FlightManager::SetElectricState(bool state, bool locked) {
+  if (IsElectricLocked) return;
+  IsElectricLocked = locked;
+  IsElectricEnabled = state;
+}
+
+void FlightManager::OnPlaneGrounded() {
+  IsOnGround = true;
+  Play(IsLandingGearDown ? SoundManager::SoundList::Touch : SoundManager::SoundList::TouchMetal);
+  if (!IsLandingGearDown) Log::Warning("不放下起落架就着陆了！ 降低起落架以允许地面转弯！");
+}
+
+void FlightManager::OnPlaneLiftOff() { IsOnGround = false; }
+
+void FlightManager::CheckInNoFlyZone() {
+  FlightHandler* fh = CurrentFlightHandler();
+  Rigidbody* body = fh ? fh->SelfRigidbody.Get() : nullptr;
+  if (!body) return;
+  if (body->Position().Magnitude() >= 42000) {
+    IsInNoFlyZone = true;
+  } else if (IsInNoFlyZone) {
+    IsInNoFlyZone = false;
+    TimeInNoFlyZone = 0;
+  }
+}
+
+void FlightManager::OnExitNoFlyZone() {
+  IsInNoFlyZone = false;
+  TimeInNoFlyZone = 0;
+}
+
+void FlightManager::ToggleDoubleSpeed(bool force) {
+  IsDoubleSpeedActive = force;
+  UpdateTimescaleDoubleSpeed();
+}
+
+void FlightManager::UpdateTimescaleDoubleSpeed() {
+  if (Time::TimeScale() >= 1) Time::SetTimeScale(IsDoubleSpeedActive ? 2.0f : 1.0f);
+}
 
 void FlightManager::QualitySettingsChanged() {
   if (!SaveDataManager::Instance) return;
@@ -10,6 +261,64 @@ void FlightManager::QualitySettingsChanged() {
     case QualityLevels::Low: CameraFarClip = 10000; break;
     case QualityLevels::Mid: CameraFarClip = 17500; break;
     case QualityLevels::High: CameraFarClip = 50000; break;
+  }
+}
+
+int FlightManager::GetPublicAltitude() const { return EngineModel::PublicAltitude(Altitude); }
+int FlightManager::GetPublicFixedAltitude() const { return EngineModel::PublicAltitude(FixedAltitude); }
+float FlightManager::GetFixedDegrees(float angle) { return FlightModel::FixedDegrees(angle); }
+
+float FlightManager::GetRollPercent(float z, int direction) const {
+  return FlightModel::RollPercent(z, direction, GetActivePlaneConfig().MaxRoll);
+}
+
+bool FlightManager::IsValidRoll(float z, int direction) const {
+  return FlightModel::IsValidRoll(z, direction, GetActivePlaneConfig().MaxRoll);
+}
+
+bool FlightManager::IsValidYaw(float y) const { return std::fabs(GetFixedDegrees(y)) < 180; }
+
+void FlightManager::UpdateDistanceFromDest() {
+  if (!IsIngame()) return;
+  FlightHandler* fh = CurrentFlightHandler();
+  if (Rigidbody* body = fh ? fh->SelfRigidbody.Get() : nullptr)
+    DistanceFromDest = Vector3::Distance(body->Position(), CurrentTargetDestination);
+}
+
+void FlightManager::OnFrame() {
+  if (!IsIngame()) return;
+  Physics::SetGravity(IsControllable ? Vector3(0, -9.81f, 0) : Vector3(0, -19.62f, 0));
+  if (FakeWheelPhysicsMaterial) FakeWheelPhysicsMaterial->DynamicFriction = IsControllable ? 0.0f : 0.5f;
+  UpdateDistanceFromDest();
+  if (!IsControllable) return;
+
+  CheckInNoFlyZone();
+  const float dt = Time::DeltaTime();
+  TimeSinceLastChatter += dt;
+  if (TimeSinceLastChatter >= RandChatterDelay) {
+    // The first draw after a reset only schedules.
+    if (RandChatterDelay > 0 && SoundManager::Instance)
+      SoundManager::Instance->PlaySound(SoundManager::SoundList::RadioChatter1, 1, 1, false);
+    RandChatterDelay = Random::Shared().Range(10.0f, 40.0f);
+    TimeSinceLastChatter = 0;
+  }
+  TotalTimeInLevel += Time::UnscaledDeltaTime();
+
+  if (IsInNoFlyZone) {
+    int shown = Mathf::RoundToInt(TimeInNoFlyZone);
+    TimeInNoFlyZone += dt;
+    if (Mathf::RoundToInt(TimeInNoFlyZone) != shown || TimeInNoFlyZone == dt)
+      Log::Warning("你要离开地图! 失联 (" + std::to_string(Mathf::RoundToInt(TimeInNoFlyZone)) + ")");
+    if (TimeInNoFlyZone >= NoFlyZoneTime) {
+      HandFailure(FailureReasons::OutOfBounds, true);
+      IsControllable = false;
+    }
+  }
+  if (!IsOnGround) TimeOffGround += dt;
+  const int level = LevelManager::Instance ? LevelManager::Instance->ActiveLevelID : -1;
+  if (level == 31 && TimeOffGround >= 15 && !IsMalfunctionActive) {
+    IsMalfunctionActive = true;
+    Log::Warning("严重的发动机故障!");
   }
 }
 

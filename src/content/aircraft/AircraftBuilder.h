@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/physics/PhysicsMaterial.h"
+#include "platform/scene/GameObject.h"
+
+namespace tv {
+
+class Scene;
+class Transform;
+
+// Assembles the flyable aircraft from primitives: the body with its compound colliders, the
+// named part slots, wheels, gear legs and the flight components that drive them.
+class AircraftBuilder {
+ public:
+  // Layers every aircraft and its ground live on; named on first use.
+  static int PlaneLayer();
+  static int GroundLayer();
+
+  // The aircraft with roster ID `id`, inactive parts included, at the origin. The wheels share
+  // `wheelMaterial` (the flight controller owns its friction).
+  static GameObject* Build(Scene& scene, int id, const PhysicsMaterialHandle& wheelMaterial, Transform* parent = nullptr);
+  // Aircraft this builder knows.
+  static bool CanBuild(int id);
+};
+
+}  // namespace tv

@@ -1,0 +1,94 @@
+#include "support/flight/FlightWorld.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "content/aircraft/AircraftBuilder.h"
+#include "missions/LevelManager.h"
+#include "platform/core/Mathf.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+#include "roster/PlaneManager.h"
+
+namespace tv {
+
+namespace {
+std::filesystem::path RosterFile() {
+  if (const char* d = std::getenv("TV_SOURCE_DIR")) return std::filesystem::path(d) / "content" / "roster.json";
+  return "content/roster.json";
+}
+}  // namespace
+
+FlightWorld::FlightWorld(int planeId) : planeId_(planeId) {
+  auto loaded = LoadRoster(RosterFile());
+  if (!loaded.Ok()) throw std::runtime_error(loaded.Error);
+  roster_ = loaded.Value;
+
+  engine_ = std::make_unique<Engine>();
+  engine_->AddSystem(std::make_unique<PhysicsWorld>());
+  driverOwned_ = std::make_unique<HeadlessDriver>(*engine_, FrameTime);
+  driver_ = driverOwned_.get();
+  Scene& scene = engine_->GetScene();
+
+  const int ground = AircraftBuilder::GroundLayer();
+  GameObject* runway = scene.CreateObject("Runway");
+  runway->SetLayer(ground);
+  runway->GetTransform().SetPosition({0, -1, RunwayStart + RunwayLength / 2});
+  runway->AddComponent<BoxCollider>(Vector3(RunwayHalfWidth * 2 + 400, 2, RunwayLength));
+
+  level_ = scene.CreateObject("LevelManager")->AddComponent<LevelManager>();
+  GameObject* rosterObj = scene.CreateObject("PlaneManager");
+  roster_mgr_ = rosterObj->AddComponent<PlaneManager>();
+  roster_mgr_->Planes = roster_.Planes;
+  roster_mgr_->TotalPlanes = static_cast<int>(roster_.Planes.size());
+  roster_mgr_->CurrentPlane = planeId;
+  input_ = scene.CreateObject("InputManager")->AddComponent<InputManager>();
+  throttle_ = scene.CreateObject("Throttle")->AddComponent<ThrottleStateHandler>();
+
+  fm_ = scene.CreateObject("FlightManager")->AddComponent<FlightManager>();
+  fm_->PlaneSettings = roster_.GlobalSettings;
+  fm_->GroundLayerMask = Layers::Mask(ground);
+  fm_->FakeWheelPhysicsMaterial = std::make_shared<PhysicsMaterial>("FakeWheel", 0.0f);
+  fm_->FakeWheelPhysicsMaterial->FrictionCombine = PhysicsMaterial::Combines::Minimum;
+
+  GameObject* aircraft = AircraftBuilder::Build(scene, planeId, fm_->FakeWheelPhysicsMaterial);
+  if (!aircraft) throw std::runtime_error("no builder for aircraft " + std::to_string(planeId));
+  plane_ = aircraft->GetComponent<FlightHandler>();
+  fm_->FlightHandlerList.assign(roster_.Planes.size(), Ref<FlightHandler>());
+  fm_->FlightHandlerList[planeId] = plane_;
+  Step(1);  // first-frame hooks: the part tree initialises
+}
+
+FlightWorld::~FlightWorld() = default;
+
+void FlightWorld::StartFlight(Vector3 start) {
+  fm_->StartPosition = start;
+  fm_->StartRotation = Quaternion::Identity();
+  fm_->StartLevel();
+  SetStick(0, 0);
+}
+
+void FlightWorld::Step(int frames) {
+  driver_->Step(frames);
+  frames_ += frames;
+}
+
+bool FlightWorld::StepUntil(const std::function<bool()>& pred, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (pred()) return true;
+    Step(1);
+  }
+  return pred();
+}
+
+float FlightWorld::Heading() const {
+  Vector3 f = plane_->GetTransform().Forward();
+  return std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+}
+
+}  // namespace tv

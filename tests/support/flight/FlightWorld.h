@@ -1,0 +1,76 @@
+#pragma once
+#include <memory>
+
+#include "content/data/ContentLoaders.h"
+#include "flight/FlightHandler.h"
+#include "flight/FlightManager.h"
+#include "flight/InputManager.h"
+#include "flight/ThrottleStateHandler.h"
+#include "platform/loop/Engine.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace tv {
+
+class LevelManager;
+class PlaneManager;
+
+// A flat test world: a long static runway slab, the managers the flight talks to, the roster
+// from content/ and one aircraft, driven only through the pilot's inputs.
+class FlightWorld {
+ public:
+  static constexpr float FrameTime = 0.02f;
+  // The runway: x in [-RunwayHalfWidth, RunwayHalfWidth], z from RunwayStart for RunwayLength.
+  static constexpr float RunwayHalfWidth = 30;
+  static constexpr float RunwayStart = -100;
+  static constexpr float RunwayLength = 12000;
+
+  explicit FlightWorld(int planeId = 0);
+  ~FlightWorld();
+
+  Engine& GetEngine() { return *engine_; }
+  FlightManager& FM() { return *fm_; }
+  FlightHandler& Plane() { return *plane_; }
+  Rigidbody& Body() { return *plane_->SelfRigidbody; }
+  ThrottleStateHandler& Throttle() { return *throttle_; }
+  InputManager& Stick() { return *input_; }
+  const RosterContent& Roster() const { return roster_; }
+  const PlaneConfig& Config() const { return roster_.Planes[planeId_].PlaneSettings; }
+
+  // Places the aircraft at the runway start and begins the flight (engine off, throttle 0).
+  void StartFlight(Vector3 start = {0, 2, 0});
+  void Step(int frames = 1);
+  bool StepUntil(const std::function<bool()>& pred, int maxFrames);
+  double Seconds() const { return frames_ * FrameTime; }
+
+  // The pilot's controls.
+  void PressEngineButton() { fm_->ToggleEngine(false); }
+  void PressGearButton() { fm_->SetLandingGearState(!fm_->IsLandingGearDown, true); }
+  void SetThrottle(float v) { throttle_->SetThrottle(v, ThrottleStateHandler::ThrottleType::Middle); }
+  // The joystick's axes: x roll (+ right), y pitch (+ nose down).
+  void SetStick(float x, float y) {
+    input_->SetAxis("Horizontal", x);
+    input_->SetAxis("Vertical", y);
+  }
+
+  // Attitude helpers for the flying logic.
+  float Pitch() const { return plane_->GetPitchDegrees(); }  // negative = nose up
+  float Roll() const { return plane_->GetRollDegrees(); }    // negative = right wing down
+  float Heading() const;                                      // degrees, 0 = +z, 90 = +x
+  float ClimbRate() const { return plane_->SelfRigidbody->Velocity().y; }
+
+ private:
+  int planeId_;
+  RosterContent roster_;
+  std::unique_ptr<Engine> engine_;
+  HeadlessDriver* driver_ = nullptr;
+  std::unique_ptr<HeadlessDriver> driverOwned_;
+  FlightManager* fm_ = nullptr;
+  FlightHandler* plane_ = nullptr;
+  ThrottleStateHandler* throttle_ = nullptr;
+  InputManager* input_ = nullptr;
+  LevelManager* level_ = nullptr;
+  PlaneManager* roster_mgr_ = nullptr;
+  long frames_ = 0;
+};
+
+}  // namespace tv
