@@ -565,8 +565,17 @@ struct PhysicsWorld::Impl {
     b.settingsVersion = 0;  // mass properties follow the new shape
   }
 
+  // Followers ride on the body pose, not on the (possibly interpolated) transform.
+  btTransform StandalonePose(const ShapeRec& s) const {
+    if (!s.owner) return ColliderWorldPose(s);
+    Vector3 p, sc;
+    Quaternion q;
+    RelativePose(s.owner->rb->GetTransform(), s.collider->GetTransform(), p, q, sc);
+    return ObjectPose(*s.owner) * Pose(p, q) * s.offset;
+  }
+
   void UpdateFollower(ShapeRec& s) {
-    btTransform w = ColliderWorldPose(s);
+    btTransform w = StandalonePose(s);
     s.object->setWorldTransform(w);
     s.object->setInterpolationWorldTransform(w);
     if (s.inWorld) world.updateSingleAabb(s.object.get());
@@ -593,7 +602,7 @@ struct PhysicsWorld::Impl {
     s.object->setCollisionFlags(flags);
     if (follow) follow->followers.push_back(&s);
     s.seenPoseVersion = s.collider->GetTransform().PoseVersion();
-    btTransform w = ColliderWorldPose(s);
+    btTransform w = StandalonePose(s);
     s.object->setWorldTransform(w);
     s.object->setInterpolationWorldTransform(w);
     int group = follow ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::StaticFilter;
@@ -617,11 +626,8 @@ struct PhysicsWorld::Impl {
       b = BodyOf(j.ConnectedBody.Get());
       if (!b || !b->inWorld || b == a) return;
     }
-    if (jr.constraint && jr.a == a && jr.b == b) {
-      world.addConstraint(jr.constraint.get(), !j.EnableCollision);
-      jr.inWorld = true;
-      return;
-    }
+    // Rebuilt every time: the frames are kept in object space and the centres of mass may have
+    // moved with the compounds.
     jr.constraint.reset();
     if (!jr.framesKnown) {
       const Transform& ta = j.GetTransform();
@@ -937,6 +943,11 @@ void PhysicsWorld::SyncPass() {
       if (rb->autoCenterOfMass_) m.ComputeMass(*b);
     }
     if ((moved || childMoved) && b->inWorld) m.world.updateSingleAabb(b->body.get());
+    if (moved)
+      for (ShapeRec* s : b->followers) {
+        s->seenPoseVersion = s->collider->GetTransform().PoseVersion();
+        m.UpdateFollower(*s);
+      }
   }
   for (Collider* c : m.colliders) {
     ShapeRec* s = m.ShapeOf(c);

@@ -149,6 +149,14 @@ TEST(RigidbodyMotion, KinematicIgnoresForcesAndMovesWithinTheStep) {
   Vector3 held = kin->Position();
   f.Step(5);
   ExpectNear(kin->Position(), held, 1e-6f);
+
+  // Turning by MoveRotation: 9 degrees per step about y is π/20 / 0.02 s.
+  Quaternion start = kin->Rotation();
+  kin->MoveRotation(Quaternion::AngleAxis(9, Vector3::Up()) * start);
+  f.Step();
+  EXPECT_NEAR(Quaternion::Angle(kin->Rotation(), start), 9.0f, 1e-2f);
+  EXPECT_NEAR(kin->AngularVelocity().y, 9 * Mathf::Deg2Rad / 0.02f, 1e-2f);
+  ExpectNear(kin->Position(), held, 1e-5f);
 }
 
 TEST(RigidbodyMotion, CentreOfMassShiftChangesTheTurn) {
