@@ -257,7 +257,7 @@ void UiSystem::Handle(const PointerEvent& e) {
 void UiSystem::UiInput(Engine& engine) {
   Refresh();
   // The frame's pointer changes from the input module, in the order they happened.
-  if (InputSystem* input = engine.GetSystem<InputSystem>()) {
+  if (InputSystem* input = UseInputSystem ? engine.GetSystem<InputSystem>() : nullptr) {
     using T = Touch::TouchPhase;
     for (const PointerSample& s : input->PointerSamples()) {
       PointerEvent e;

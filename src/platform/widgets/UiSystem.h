@@ -32,8 +32,13 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
   UiSystem();
   ~UiSystem() override;
 
+  // Reads the input module's pointer samples (and mouse hover) each frame by itself. Off by
+  // default: the desktop app forwards the samples through InjectPointer; only one of the two
+  // may feed the toolkit or every event arrives twice.
+  bool UseInputSystem = false;
+
   // Pointer samples in window pixels (top-left origin); handled in the next UI input phase,
-  // after the input module's own samples of that frame (when the engine has an InputSystem).
+  // after the input module's samples of that frame when UseInputSystem is on.
   void InjectPointer(int id, PointerEvent::Phase phase, float x, float y);
   void InjectPointer(const PointerEvent& e) { pending_.push_back(e); }
 

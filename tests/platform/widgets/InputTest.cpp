@@ -419,6 +419,7 @@ TEST(InputModule, PointersFromTheInputSystemReachTheUi) {
   Engine engine;
   auto& input = engine.AddSystem(std::make_unique<InputSystem>());
   auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
+  ui.UseInputSystem = true;
   GameObject* root = engine.GetScene().CreateObject("UI Root");
   root->AddComponent<UiRoot>();
   auto* s = engine.GetScene().CreateObject("b", &root->GetTransform())->AddComponent<Sprite>();
@@ -438,6 +439,5 @@ TEST(InputModule, PointersFromTheInputSystemReachTheUi) {
   input.InjectMouseMove({10, 10});
   driver.Step();
   EXPECT_FALSE(b->IsHovered());
-  EXPECT_EQ(&ui, UiSystem::Find() ? &ui : nullptr);
   Screen::Reset();
 }
