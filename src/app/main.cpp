@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameRun.h"
+#include "app/MediaRun.h"
 #include "platform/core/Log.h"
 
 using namespace tv;
@@ -11,8 +12,13 @@ using namespace tv;
 namespace {
 void Usage() {
   std::puts(
-      "tervalis [--headless] [--frames N] [--data-dir DIR] [--content DIR]\n"
-      "  --headless    run the game scene with no window and print a report\n"
+      "tervalis [--headless] [--scene game|showcase] [--screenshot FILE] [--frames N] [--data-dir DIR]\n"
+      "         [--content DIR]\n"
+      "  (no option)   play in a window\n"
+      "  --headless    run with no window: the game prints a start-up report; with --screenshot or\n"
+      "                --scene showcase it renders offscreen\n"
+      "  --scene S     the game (default) or the media showcase\n"
+      "  --screenshot F  write the last frame as a PNG\n"
       "  --frames N    run exactly N frames (default: until start-up finishes)\n"
       "  --data-dir D  keep the saved game in D (default: $XDG_DATA_HOME/tervalis)\n"
       "  --content D   read the game's content from D");
@@ -21,6 +27,8 @@ void Usage() {
 
 int main(int argc, char** argv) {
   RunOptions options;  // its clock starts with the process
+  options.Headless = false;
+  MediaOptions media;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> const char* {
@@ -39,7 +47,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.Frames = static_cast<int>(n);
-    } else if (a == "--data-dir") options.DataDir = next();
+    } else if (a == "--scene") {
+      media.Scene = next();
+      if (media.Scene != "game" && media.Scene != "showcase") {
+        std::fprintf(stderr, "--scene is game or showcase\n");
+        return 2;
+      }
+    } else if (a == "--screenshot") media.Screenshot = next();
+    else if (a == "--data-dir") options.DataDir = next();
     else if (a == "--content") options.ContentDir = next();
     else if (a == "--help" || a == "-h") {
       Usage();
@@ -49,6 +64,16 @@ int main(int argc, char** argv) {
       Usage();
       return 2;
     }
+  }
+
+  media.Headless = options.Headless;
+  media.Frames = options.Frames;
+  media.DataDir = options.DataDir;
+  media.ContentDir = options.ContentDir;
+  if (!options.Headless || media.Scene == "showcase" || !media.Screenshot.empty()) {
+    int status = RunWithMedia(media);
+    if (status != kNoWindow) return status;
+    Log::Warning("No window could be opened; running without one");
   }
 
   RunReport report = RunHeadless(options);

@@ -1,0 +1,141 @@
+#include "app/MediaRun.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/Showcase.h"
+#include "content/scene/GameScene.h"
+#include "platform/app/Screen.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/null/NullAudioBackend.h"
+#include "platform/app/desktop/DesktopEventPump.h"
+#include "platform/audio/sdl/SdlAudioBackend.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/core/Log.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/gl/GlRenderBackend.h"
+#include "platform/render/gl/OffscreenContext.h"
+#include "platform/render/gl/Window.h"
+#include "platform/storage/Preferences.h"
+#include "platform/widgets/UiSystem.h"
+
+namespace tv {
+
+namespace {
+// Hands the input module's pointer samples to the UI toolkit, in arrival order, so a tap that
+// lasts less than a frame still presses and releases.
+class PointerBridge : public EngineSystem {
+ public:
+  explicit PointerBridge(UiSystem& ui) : ui_(ui) {}
+  void PollEvents(Engine&) override {
+    for (const PointerSample& p : Input::PointerSamples()) {
+      PointerEvent::Phase phase = PointerEvent::Phase::Move;
+      switch (p.Phase) {
+        case Touch::TouchPhase::Began: phase = PointerEvent::Phase::Down; break;
+        case Touch::TouchPhase::Ended: phase = PointerEvent::Phase::Up; break;
+        case Touch::TouchPhase::Canceled: phase = PointerEvent::Phase::Cancel; break;
+        default: phase = PointerEvent::Phase::Move; break;
+      }
+      ui_.InjectPointer(p.Id, phase, p.Position.x, p.Position.y);
+    }
+  }
+
+ private:
+  UiSystem& ui_;
+};
+}  // namespace
+
+int RunWithMedia(const MediaOptions& options) {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<OffscreenContext> offscreen;
+  GlContext* context = nullptr;
+  if (!options.Headless) {
+    window = Window::Create(1280, 720, "Tervalis");
+    if (!window) return kNoWindow;
+    context = window.get();
+  }
+  if (!context) {
+    std::string error;
+    offscreen = OffscreenContext::Create(&error);
+    if (!offscreen) {
+      Log::Error("No window and no offscreen rendering: " + error);
+      return 1;
+    }
+    context = offscreen.get();
+    Screen::SetSize(1280, 720);
+  }
+  auto backend = GlRenderBackend::Create(*context);
+  if (!backend) {
+    Log::Error("The OpenGL renderer could not start");
+    return 1;
+  }
+
+  if (options.Scene == "game") {
+    std::filesystem::path dir = options.DataDir.empty() ? DefaultDataDirectory() : options.DataDir;
+    OpenedPreferenceStore opened = OpenPreferenceStore(dir);
+    if (opened.IsFallback) Log::Warning("Playing without saving: progress is kept in memory only");
+    Preferences::Install(std::move(opened.Store));
+  }
+
+  int status = 0;
+  {
+    Engine engine;
+    engine.AddSystem(std::make_unique<InputSystem>());
+    if (window) {
+      auto& pump = engine.AddSystem(std::make_unique<DesktopEventPump>());
+      Window* w = window.get();
+      pump.OnResize = [w](int width, int height) { w->OnResized(width, height); };
+      pump.OnToggleFullscreen = [w] { w->ToggleFullscreen(); };
+    }
+    auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
+    engine.AddSystem(std::make_unique<PointerBridge>(ui));
+    if (window) engine.AddSystem(SdlAudioBackend::CreateAudioSystem());
+    else engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
+    auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
+    render.SetUiOverlay(&ui);
+
+    if (options.Scene == "showcase") {
+      engine.RegisterScene("showcase", [](Scene& s) { BuildShowcase(s); });
+      engine.LoadScene("showcase");
+    } else {
+      GameContent content;
+      std::string error;
+      if (!LoadGameContent(options.ContentDir.empty() ? DefaultContentDirectory() : options.ContentDir, content,
+                           error)) {
+        Log::Error("Content could not be loaded: " + error);
+        return 1;
+      }
+      RegisterScenes(engine, content);
+      engine.LoadScene("scene_loader");
+    }
+
+    int frames = options.Frames >= 0 ? options.Frames : (window ? -1 : 120);
+    auto last = std::chrono::steady_clock::now();
+    for (int i = 0; frames < 0 || i < frames; ++i) {
+      if (engine.QuitRequested() || (window && !window->IsOpen())) break;
+      double dt = 1.0 / 60.0;
+      if (window) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        int fps = Time::TargetFrameRate();
+        if (fps > 0 && dt < 1.0 / fps) {
+          std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - dt));
+          now = std::chrono::steady_clock::now();
+          dt = std::chrono::duration<double>(now - last + std::chrono::duration<double>(dt)).count();
+          last = now;
+        }
+        window->ApplyTargetFrameRate(fps);
+      }
+      engine.RunFrame(dt);
+    }
+    if (!options.Screenshot.empty() && !render.Screenshot(options.Screenshot.string())) status = 1;
+    engine.Shutdown();
+  }
+  if (options.Scene == "game") Preferences::Install(nullptr);
+  return status;
+}
+
+}  // namespace tv

@@ -1,0 +1,22 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace tv {
+
+struct MediaOptions {
+  std::string Scene = "game";  // "game" or "showcase"
+  bool Headless = false;       // no window: offscreen rendering
+  int Frames = -1;             // -1: until the window closes (windowed), 120 (headless)
+  std::filesystem::path Screenshot;
+  std::filesystem::path DataDir;
+  std::filesystem::path ContentDir;
+};
+
+// Runs a scene with the real renderer, UI, audio and input: in a window, or offscreen with no
+// display. Returns the process exit status, or kNoWindow when a window was wanted and none
+// could be opened.
+inline constexpr int kNoWindow = -1;
+int RunWithMedia(const MediaOptions& options);
+
+}  // namespace tv
