@@ -403,14 +403,22 @@ void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
     const float alpha = alpha_[static_cast<size_t>(it.EntryIndex)];
     const uint32_t firstVertex = static_cast<uint32_t>(out.Vertices.size());
     Box box{Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
-    for (size_t v = sec.FirstVertex; v < sec.FirstVertex + sec.VertexCount; ++v) {
-      const WidgetGeometry::Vertex& gv = g.Vertices[v];
-      Vector3 p = toRoot.MultiplyPoint3x4({gv.x, gv.y, 0});
-      Color c = gv.IgnoreTint ? Color(gv.Colour.r, gv.Colour.g, gv.Colour.b, gv.Colour.a * alpha)
-                              : Color(gv.Colour.r * tint.r, gv.Colour.g * tint.g, gv.Colour.b * tint.b, gv.Colour.a * alpha);
-      float x = halfW + p.x * ppu, y = halfH - p.y * ppu;
-      box.Grow(x, y);
-      out.Vertices.push_back({x, y, gv.u, gv.v, c.ToRGBA8()});
+    // The widget's plane into window pixels as a 2D affine map (x right, y down).
+    const float ax = toRoot.m[0][0] * ppu, bx = toRoot.m[0][1] * ppu, cx0 = halfW + toRoot.m[0][3] * ppu;
+    const float ay = -toRoot.m[1][0] * ppu, by = -toRoot.m[1][1] * ppu, cy0 = halfH - toRoot.m[1][3] * ppu;
+    for (size_t v = sec.FirstVertex; v < sec.FirstVertex + sec.VertexCount; v += 4) {
+      // The four corners of a quad share one colour.
+      const WidgetGeometry::Vertex& first = g.Vertices[v];
+      Color c = first.IgnoreTint
+                    ? Color(first.Colour.r, first.Colour.g, first.Colour.b, first.Colour.a * alpha)
+                    : Color(first.Colour.r * tint.r, first.Colour.g * tint.g, first.Colour.b * tint.b, first.Colour.a * alpha);
+      const uint32_t rgba = c.ToRGBA8();
+      for (size_t k = 0; k < 4; ++k) {
+        const WidgetGeometry::Vertex& gv = g.Vertices[v + k];
+        float x = ax * gv.x + bx * gv.y + cx0, y = ay * gv.x + by * gv.y + cy0;
+        box.Grow(x, y);
+        out.Vertices.push_back({x, y, gv.u, gv.v, rgba});
+      }
     }
     // Join the latest batch with the same texture and clip when nothing drawn after it overlaps
     // this section: the picture stays the same and the draw calls stay few.
