@@ -6,8 +6,6 @@
 
 namespace tv {
 
-GameObject* RaycastHit::gameObject() const { return collider ? &collider->GetGameObject() : nullptr; }
-
 Vector3 Physics::Gravity() {
   PhysicsWorld* w = PhysicsWorld::Find();
   return w ? w->Gravity() : Vector3(0, -9.81f, 0);

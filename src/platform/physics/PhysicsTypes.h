@@ -17,14 +17,16 @@ enum class QueryTriggers { Collide, Ignore };
 // Force Δv = F·dt/m, Acceleration Δv = a·dt, Impulse Δv = J/m, VelocityChange Δv = v.
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
+// Result records read like the game code that uses them: lower-case fields, as in
+// `hit.collider->GetGameObject()` or `collision.contacts[0].thisCollider`.
 struct ContactPoint {
-  Vector3 Point;
+  Vector3 point;
   // Points from the other collider towards this one.
-  Vector3 Normal;
-  Collider* ThisCollider = nullptr;
-  Collider* OtherCollider = nullptr;
+  Vector3 normal;
+  Collider* thisCollider = nullptr;
+  Collider* otherCollider = nullptr;
   // Negative when the surfaces overlap.
-  float Separation = 0;
+  float separation = 0;
 };
 
 // One collider pair's contact in one step, seen from one side.
@@ -44,8 +46,8 @@ struct RaycastHit {
   Vector3 normal;
   float distance = 0;
   Collider* collider = nullptr;
-  Rigidbody* rigidbody = nullptr;
-  GameObject* gameObject() const;
+  Rigidbody* rigidbody = nullptr;     // the collider's body, null for the static world
+  GameObject* gameObject = nullptr;   // the collider's object
 };
 
 }  // namespace tv

@@ -1138,8 +1138,8 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
       col.relativeVelocity = e.data.relativeVelocity;
       if (!loSide) {
         for (ContactPoint& cp : col.contacts) {
-          cp.Normal = -cp.Normal;
-          std::swap(cp.ThisCollider, cp.OtherCollider);
+          cp.normal = -cp.normal;
+          std::swap(cp.thisCollider, cp.otherCollider);
         }
         col.impulse = -col.impulse;
         col.relativeVelocity = -col.relativeVelocity;
@@ -1270,6 +1270,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
   if (!cb.collider) return false;
   hit.collider = cb.collider;
   hit.rigidbody = cb.collider->AttachedRigidbody();
+  hit.gameObject = &cb.collider->GetGameObject();
   hit.distance = cb.m_closestHitFraction * len;
   hit.point = origin + dir * hit.distance;
   hit.normal = Tv(cb.normal).Normalized();
@@ -1449,6 +1450,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
   if (!cb.collider) return false;
   hit.collider = cb.collider;
   hit.rigidbody = cb.collider->AttachedRigidbody();
+  hit.gameObject = &cb.collider->GetGameObject();
   hit.distance = best;
   hit.point = Tv(cb.point);
   hit.normal = Tv(cb.normal).Normalized();

@@ -52,9 +52,9 @@ TEST(CompoundBody, ContactsNameTheChildColliderAndReachBothObjectsOnce) {
   EXPECT_EQ(e->Data.gameObject, &ground->GetGameObject());
   EXPECT_EQ(e->Data.rigidbody, nullptr);
   ASSERT_FALSE(e->Data.contacts.empty());
-  EXPECT_EQ(e->Data.contacts[0].ThisCollider, p.Gear);
-  EXPECT_EQ(e->Data.contacts[0].OtherCollider, ground);
-  EXPECT_GT(e->Data.contacts[0].Normal.y, 0.9f);  // from the ground towards the gear
+  EXPECT_EQ(e->Data.contacts[0].thisCollider, p.Gear);
+  EXPECT_EQ(e->Data.contacts[0].otherCollider, ground);
+  EXPECT_GT(e->Data.contacts[0].normal.y, 0.9f);  // from the ground towards the gear
   // The gear's own object hears it too, once; the root (the body's object) once.
   EXPECT_EQ(p.GearLog->Count("enter"), 1);
   EXPECT_EQ(p.RootLog->Count("enter"), 1);
@@ -63,8 +63,8 @@ TEST(CompoundBody, ContactsNameTheChildColliderAndReachBothObjectsOnce) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->Other, p.Gear);
   EXPECT_EQ(g->Data.rigidbody, p.Body);
-  EXPECT_EQ(g->Data.contacts[0].ThisCollider, ground);
-  EXPECT_LT(g->Data.contacts[0].Normal.y, -0.9f);
+  EXPECT_EQ(g->Data.contacts[0].thisCollider, ground);
+  EXPECT_LT(g->Data.contacts[0].normal.y, -0.9f);
   EXPECT_NEAR(g->Data.impulse.y, -e->Data.impulse.y, 1e-3f);
 }
 
@@ -81,6 +81,19 @@ TEST(CompoundBody, MovingAChildMovesItsShape) {
   EXPECT_FALSE(Physics::Raycast({2.5f, 20, 0}, Vector3::Down(), hit, 100, Physics::AllLayers));
   ASSERT_TRUE(Physics::Raycast({2.5f, 20, 5}, Vector3::Down(), hit));
   EXPECT_EQ(hit.collider, p.RightWing);
+  // A wheel ray starts inside the gear: it passes out of it and finds what lies below.
+  GameObject* below = f.Object("Runway", {0, 5, 0});
+  BoxCollider* runway = below->AddComponent<BoxCollider>(Vector3(10, 1, 10));
+  Vector3 gear = p.Gear->GetTransform().Position();
+  ASSERT_TRUE(Physics::Raycast(gear, Vector3::Down(), hit, 10));
+  EXPECT_EQ(hit.collider, runway);
+  EXPECT_NEAR(hit.distance, gear.y - 5.5f, 1e-3f);
+  // A ray from outside still hits the gear.
+  ASSERT_TRUE(Physics::Raycast(gear + Vector3(0, 0, -3), Vector3::Forward(), hit, 10));
+  EXPECT_EQ(hit.collider, p.Gear);
+  EXPECT_EQ(hit.gameObject, &p.Gear->GetGameObject());
+  EXPECT_NEAR(hit.distance, 2.6f, 1e-3f);
+
   // Deactivating a child takes its shape out; activating brings it back.
   p.RightWing->GetGameObject().SetActive(false);
   EXPECT_FALSE(Physics::Raycast({2.5f, 20, 5}, Vector3::Down(), hit));

@@ -64,7 +64,7 @@ TEST(Queries, RaysAndSegmentsChooseLayersAndTriggers) {
     EXPECT_NEAR(hit.distance, c.Distance, 1e-3f);
     EXPECT_NEAR(hit.point.y, c.From.y - c.Distance, 1e-3f);
     EXPECT_GT(hit.normal.y, 0.99f);
-    EXPECT_EQ(hit.gameObject(), &c.Expected->GetGameObject());
+    EXPECT_EQ(hit.gameObject, &c.Expected->GetGameObject());
   }
   // The maximum distance counts.
   EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::Down(), 7.9f));
