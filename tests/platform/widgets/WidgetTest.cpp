@@ -312,3 +312,28 @@ TEST_F(Widgets, BatchesJoinOnlyWhenNothingBetweenOverlaps) {
   EXPECT_EQ(list.Batches[0].indexCount, 12u);
   EXPECT_EQ(list.Batches[1].image, picture.get());
 }
+
+TEST_F(Widgets, SidesAndCornersInAnotherNodesSpace) {
+  GameObject* group = Object("group", nullptr, {100, 50, 0});
+  group->GetTransform().SetLocalScale({2, 2, 1});
+  auto* w = Add<Sprite>("w", group, {10, 0, 0});
+  w->SetSize(40, 20);
+  auto sides = w->GetSides(&rootObject->GetTransform());  // left, top, right, bottom
+  EXPECT_FLOAT_EQ(sides[0].x, 100 + 2 * (10 - 20));
+  EXPECT_FLOAT_EQ(sides[1].y, 50 + 2 * 10);
+  EXPECT_FLOAT_EQ(sides[2].x, 100 + 2 * (10 + 20));
+  EXPECT_FLOAT_EQ(sides[3].y, 50 - 2 * 10);
+  auto local = w->GetSides(&w->GetTransform());
+  EXPECT_FLOAT_EQ(local[0].x, -20);
+  // The root's own rectangle is the virtual screen.
+  auto screen = root->LocalCorners();
+  EXPECT_FLOAT_EQ(screen[0].x, -640);
+  EXPECT_FLOAT_EQ(screen[2].y, 360);
+  root->ManualHeight = 360;  // half the units: two pixels per unit
+  root->SetWindowSize(1280, 720);
+  EXPECT_FLOAT_EQ(root->PixelsPerUnit(), 2);
+  EXPECT_FLOAT_EQ(root->LocalCorners()[2].x, 320);
+  Vector2 px = root->WorldToScreen(root->ScreenToWorld({100, 200}));
+  EXPECT_FLOAT_EQ(px.x, 100);
+  EXPECT_FLOAT_EQ(px.y, 200);
+}
