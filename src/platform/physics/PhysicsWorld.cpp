@@ -532,8 +532,7 @@ struct PhysicsWorld::Impl {
     b.prevRot = b.currRot = t.Rotation();
     rb->position_ = b.currPos;
     rb->rotation_ = b.currRot;
-    rb->poseKnown_ = true;
-    b.writtenPoseVersion = t.PoseVersion();
+    b.writtenPoseVersion = rb->syncedPoseVersion_ = t.PoseVersion();
     b.settingsVersion = 0;
     b.kinematic = false;
     bodyRecs[rb] = std::move(rec);
@@ -689,10 +688,25 @@ PhysicsWorld* PhysicsWorld::Find() {
 }
 
 void PhysicsWorld::Attach(Scene& scene) {
-  if (impl_->scene != &scene) {
-    impl_->scene = &scene;
-    topologyDirty_ = true;
-  }
+  if (impl_->scene == &scene) return;
+  impl_->scene = &scene;
+  topologyDirty_ = true;
+  // Components created before this world joined the engine take part too.
+  for (Collider* c : scene.FindComponents<Collider>(true))
+    if (!c->world_ && c->IsCreated() && !c->IsBeingDestroyed()) {
+      c->world_ = this;
+      Register(c);
+    }
+  for (Rigidbody* rb : scene.FindComponents<Rigidbody>(true))
+    if (!rb->world_ && rb->IsCreated() && !rb->IsBeingDestroyed()) {
+      rb->world_ = this;
+      Register(rb);
+    }
+  for (Joint* j : scene.FindComponents<Joint>(true))
+    if (!j->world_ && j->IsCreated() && !j->IsBeingDestroyed()) {
+      j->world_ = this;
+      Register(j);
+    }
 }
 
 void PhysicsWorld::SetGravity(const Vector3& g) {
@@ -915,8 +929,7 @@ void PhysicsWorld::SyncPass() {
       b->prevRot = b->currRot = q;
       rb->position_ = p;
       rb->rotation_ = q;
-      rb->poseKnown_ = true;
-      b->writtenPoseVersion = t.PoseVersion();
+      b->writtenPoseVersion = rb->syncedPoseVersion_ = t.PoseVersion();
       moved = true;
     }
     bool childMoved = false;
@@ -1015,12 +1028,11 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
     Quaternion q = Tv(obj.getRotation()).Normalized();
     rb.position_ = b->currPos = p;
     rb.rotation_ = b->currRot = q;
-    rb.poseKnown_ = true;
     rb.velocity_ = Tv(b->body->getLinearVelocity());
     rb.angularVelocity_ = Tv(b->body->getAngularVelocity());
     Transform& t = rb.GetTransform();
     t.SetPositionAndRotation(p, q);
-    b->writtenPoseVersion = t.PoseVersion();
+    b->writtenPoseVersion = rb.syncedPoseVersion_ = t.PoseVersion();
   }
   for (BodyRec* b : order)
     for (ShapeRec* s : b->followers) {
@@ -1195,7 +1207,7 @@ void PhysicsWorld::AfterPhysics(Engine& engine) {
     Transform& t = rb->GetTransform();
     t.SetPositionAndRotation(Vector3::LerpUnclamped(b->prevPos, b->currPos, fraction),
                              Quaternion::Slerp(b->prevRot, b->currRot, fraction));
-    b->writtenPoseVersion = t.PoseVersion();
+    b->writtenPoseVersion = rb->syncedPoseVersion_ = t.PoseVersion();
   }
 }
 

@@ -102,10 +102,11 @@ void Rigidbody::SetCollisionDetection(CollisionDetectionModes m) {
   SettingsChanged();
 }
 
-// Until the world has taken the body (or after a transform write it has not seen yet) the
+// Until the world has taken the body, or after a transform write it has not seen yet, the
 // transform is the truth.
-Vector3 Rigidbody::Position() const { return poseKnown_ ? position_ : GetTransform().Position(); }
-Quaternion Rigidbody::Rotation() const { return poseKnown_ ? rotation_ : GetTransform().Rotation(); }
+bool Rigidbody::TransformIsAhead() const { return GetTransform().PoseVersion() != syncedPoseVersion_; }
+Vector3 Rigidbody::Position() const { return TransformIsAhead() ? GetTransform().Position() : position_; }
+Quaternion Rigidbody::Rotation() const { return TransformIsAhead() ? GetTransform().Rotation() : rotation_; }
 
 void Rigidbody::SetPosition(const Vector3& p) {
   TV_REJECT_NONFINITE(p, "position");
@@ -114,7 +115,6 @@ void Rigidbody::SetPosition(const Vector3& p) {
   rotation_ = r;
   hasMovePosition_ = false;
   // The world sees the transform write as a teleport, so queries in this frame see it too.
-  poseKnown_ = false;
   GetTransform().SetPositionAndRotation(p, r);
 }
 void Rigidbody::SetRotation(const Quaternion& q) {
@@ -123,7 +123,6 @@ void Rigidbody::SetRotation(const Quaternion& q) {
   position_ = p;
   rotation_ = q.Normalized();
   hasMoveRotation_ = false;
-  poseKnown_ = false;
   GetTransform().SetPositionAndRotation(p, rotation_);
 }
 void Rigidbody::MovePosition(const Vector3& p) {

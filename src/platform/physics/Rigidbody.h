@@ -104,6 +104,7 @@ class Rigidbody final : public Component {
  private:
   friend class PhysicsWorld;
   void SettingsChanged() { ++settingsVersion_; }
+  bool TransformIsAhead() const;
   Quaternion InertiaWorldRotation() const { return rotation_ * inertiaRotation_; }
 
   // The world mirrors the simulated state here after every step, and reads the marked
@@ -114,7 +115,7 @@ class Rigidbody final : public Component {
   bool angularVelocityDirty_ = false;
   Vector3 position_;
   Quaternion rotation_;
-  bool poseKnown_ = false;
+  uint64_t syncedPoseVersion_ = 0;  // the transform's pose version the world last matched
 
   float drag_ = 0;
   float angularDrag_ = 0.05f;

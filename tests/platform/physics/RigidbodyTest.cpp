@@ -297,3 +297,19 @@ TEST(RigidbodyMotion, TwoIdenticalRunsGiveIdenticalPoses) {
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
 }
+
+TEST(RigidbodyMotion, AWorldAddedLaterTakesTheExistingScene) {
+  Engine engine;
+  GameObject* ground = engine.GetScene().CreateObject("Ground");
+  ground->GetTransform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<BoxCollider>(Vector3(20, 1, 20));
+  GameObject* ball = engine.GetScene().CreateObject("Ball");
+  ball->GetTransform().SetPosition({0, 3, 0});
+  ball->AddComponent<SphereCollider>(0.5f);
+  Rigidbody* rb = ball->AddComponent<Rigidbody>();
+  PhysicsWorld& world = engine.AddSystem(std::make_unique<PhysicsWorld>());
+  HeadlessDriver(engine, 0.02).Step(100);
+  EXPECT_EQ(world.BodyCount(), 1);
+  EXPECT_EQ(world.StaticColliderCount(), 1);
+  EXPECT_NEAR(rb->Position().y, 0.5f, 0.02f);
+}
