@@ -1,4 +1,8 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/OffscreenContext.h"
+#include "platform/render/gl/Window.h"
 #include "platform/render/RenderTestSupport.h"
 
 using namespace tv;
@@ -254,6 +259,48 @@ TEST_F(GlRender, OverlayCameraRenderTargetEffectsAndUi) {
   EXPECT_EQ(back.Pixels, gray.Pixels);
   std::remove(path.c_str());
   render->SetUiOverlay(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Needs a display (a desktop session, or xvfb-run); skipped otherwise.
+TEST(GlWindow, OpensDrawsPresentsAndKeepsTheScreenStateCurrent) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "No DISPLAY; the window test runs on a desktop or under xvfb-run";
+#ifdef __SANITIZE_ADDRESS__
+  // The X, desktop-bus and driver libraries behind a window keep allocations until exit.
+  __lsan::ScopedDisabler systemLibraries;
+#endif
+  Screen::Reset();
+  auto window = Window::Create(320, 180, "render test");
+  if (!window) GTEST_SKIP() << "The display refused an OpenGL 3.3 window";
+  EXPECT_EQ(Screen::Width(), window->Width());
+  EXPECT_EQ(Screen::Height(), window->Height());
+  EXPECT_NE(window->NativeHandle(), nullptr);
+  {
+    Engine engine;
+    auto backend = GlRenderBackend::Create(*window);
+    ASSERT_NE(backend, nullptr);
+    auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
+    Camera* cam = engine.GetScene().CreateObject("cam")->AddComponent<Camera>();
+    cam->BackgroundColor = Color::Red();
+    HeadlessDriver(engine).Step(2);
+    Image img;
+    ASSERT_TRUE(render.ReadFrame(img));
+    EXPECT_EQ(img.Width, window->Width());
+    EXPECT_GT(img.At(img.Width / 2, img.Height / 2)[0], 240);
+  }
+  window->SetFullscreen(true);
+  EXPECT_EQ(Screen::FullScreen(), window->IsFullscreen());
+  window->SetFullscreen(false);
+  EXPECT_FALSE(Screen::FullScreen());
+  window->Close();
+  EXPECT_FALSE(window->IsOpen());
+  window.reset();
+  SDL_Quit();  // lets SDL's desktop-bus connection go, which leak checking would report
+  Screen::Reset();
 }
 
 }  // namespace
