@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/render/Light.h"
 #include "platform/render/PngFile.h"
@@ -259,6 +260,101 @@ TEST_F(GlRender, OverlayCameraRenderTargetEffectsAndUi) {
   EXPECT_EQ(back.Pixels, gray.Pixels);
   std::remove(path.c_str());
   render->SetUiOverlay(nullptr);
+}
+
+struct ShaderCase {
+  const char* Name;
+  const char* Shader;
+  std::function<void(Material&)> Setup;
+  Rgb Expected;
+};
+
+// A camera-filling quad lit head-on by a white sun with no ambient light, so lit shaders show
+// their albedo unchanged.
+TEST_F(GlRender, ShaderContractsShowTheirNamedProperties) {
+  auto solid = [](Color c) { return Texture2D::Solid(c); };
+  const ShaderCase cases[] = {
+      {"fake lighting scales by _Lighting", Shaders::UnlitFakeLighting,
+       [](Material& m) { m.SetFloat("_Lighting", 0.5f); }, {0.5f, 0.5f, 0.5f}},
+      {"fake lighting without _Lighting is full bright", Shaders::UnlitFakeLighting, [](Material&) {},
+       {1, 1, 1}},
+      {"lit albedo from colour and texture", Shaders::Lit,
+       [&](Material& m) {
+         m.SetColor("_Color", Color(1, 0.5f, 1));
+         m.SetTexture("_MainTex", solid(Color(0.8f, 0.8f, 0.4f)));
+       },
+       {0.8f, 0.4f, 0.4f}},
+      {"terrain overlay covers the main texture", Shaders::Terrain,
+       [&](Material& m) {
+         m.SetTexture("_MainTex", solid(Color::Green()));
+         m.SetTexture("_OverlayTex", solid(Color::Red()));
+       },
+       {1, 0, 0}},
+      {"terrain overlay weighs by its alpha", Shaders::Terrain,
+       [&](Material& m) {
+         m.SetTexture("_MainTex", solid(Color::Green()));
+         m.SetTexture("_OverlayTex", solid(Color(1, 0, 0, 0)));
+       },
+       {0, 1, 0}},
+      {"dry road shows its colour", Shaders::Road,
+       [&](Material& m) {
+         m.SetColor("_Color", Color(0.4f, 0.4f, 0.4f));
+         m.SetTexture("_BakedReflectionProbe", solid(Color::Blue()));
+         m.SetFloat("_ReflectionAmount", 0);
+       },
+       {0.4f, 0.4f, 0.4f}},
+  };
+  RenderSettings::AmbientLight = Color::Black();
+  GameObject* sunObj = engine.GetScene().CreateObject("Sun");  // shines along +z onto the quad
+  sunObj->AddComponent<Light>()->LightColor = Color::White();
+  camera->ClearFlags = Camera::ClearMode::SolidColor;
+  camera->BackgroundColor = Color::Black();
+  GameObject* quad = engine.GetScene().CreateObject("quad");
+  quad->GetTransform().SetPosition({0, 0, 5});
+  auto* r = quad->AddComponent<MeshRenderer>(Mesh::CreateQuad(20, 20), nullptr);
+  for (const ShaderCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = std::make_shared<Material>(c.Shader);
+    c.Setup(*m);
+    r->SetSharedMaterial(m);
+    Frame();
+    Rgb got = MeanRows(Shot(), H / 2 - 10, H / 2 + 10, W / 2 - 10, W / 2 + 10);
+    EXPECT_NEAR(got.r, c.Expected.r, 0.04f);
+    EXPECT_NEAR(got.g, c.Expected.g, 0.04f);
+    EXPECT_NEAR(got.b, c.Expected.b, 0.04f);
+  }
+
+  // A wet road mixes in its reflection texture (the sun raised, so no glare comes straight back).
+  sunObj->GetTransform().SetEulerAngles({45, 0, 0});
+  auto road = std::make_shared<Material>(Shaders::Road);
+  road->SetColor("_Color", Color(0.4f, 0.4f, 0.4f));
+  road->SetTexture("_BakedReflectionProbe", solid(Color::Blue()));
+  road->SetFloat("_ReflectionAmount", 0.3f);
+  r->SetSharedMaterial(road);
+  Frame();
+  Rgb wet = MeanRows(Shot(), H / 2 - 10, H / 2 + 10, W / 2 - 10, W / 2 + 10);
+  EXPECT_GT(wet.b, wet.r + 0.1f);
+
+  // Noise and grain break up a flat image; without the effect it stays flat.
+  auto flat = std::make_shared<Material>(Shaders::Unlit);
+  flat->SetColor("_Color", Color(0.5f, 0.5f, 0.5f));
+  r->SetSharedMaterial(flat);
+  auto spread = [&] {
+    Image img = Shot();
+    float lo = 1, hi = 0;
+    for (int y = H / 2 - 20; y < H / 2 + 20; ++y)
+      for (int x = W / 2 - 20; x < W / 2 + 20; ++x) {
+        float v = img.At(x, y)[1] / 255.0f;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    return hi - lo;
+  };
+  Frame();
+  EXPECT_LT(spread(), 0.02f);
+  camera->NoiseEffect = true;
+  Frame();
+  EXPECT_GT(spread(), 0.1f);
 }
 
 }  // namespace
