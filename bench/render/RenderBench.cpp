@@ -22,9 +22,9 @@ using namespace tv;
 
 namespace {
 
-OffscreenContext* Context() {
-  static std::unique_ptr<OffscreenContext> ctx = OffscreenContext::Create();
-  return ctx.get();
+std::shared_ptr<OffscreenContext> Context() {
+  static std::shared_ptr<OffscreenContext> ctx = OffscreenContext::Create();
+  return ctx;
 }
 
 void ShowcaseFrame(benchmark::State& state) {
@@ -41,7 +41,7 @@ void ShowcaseFrame(benchmark::State& state) {
   GlRenderBackend* glBackend = nullptr;
   std::unique_ptr<RenderBackend> backend;
   if (gl) {
-    auto b = GlRenderBackend::Create(*Context());
+    auto b = GlRenderBackend::Create(Context());
     glBackend = b.get();
     backend = std::move(b);
   } else {

@@ -11,9 +11,9 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
 }
 
 std::shared_ptr<Material> Renderer::GetMaterial() {
-  if (materials_.empty()) materials_.push_back(std::make_shared<Material>());
-  if (!ownsInstance_ && materials_[0]) {
-    materials_[0] = std::make_shared<Material>(*materials_[0]);
+  if (materials_.empty()) materials_.push_back(nullptr);
+  if (!ownsInstance_) {
+    materials_[0] = materials_[0] ? std::make_shared<Material>(*materials_[0]) : std::make_shared<Material>();
     ownsInstance_ = true;
   }
   return materials_[0];

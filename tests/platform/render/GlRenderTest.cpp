@@ -84,15 +84,15 @@ struct QuadOverlay : UiOverlaySource {
 class GlRender : public test::RenderFixture {
  protected:
   void SetUp() override {
-    // One context for the whole run: it must outlive every engine (and its GPU copies).
+    // One context for the whole run: creating one per test costs more than the test.
     static std::string why;
     static bool tried = false;
     if (!tried) {
       tried = true;
-      context = OffscreenContext::Create(&why).release();
+      context = OffscreenContext::Create(&why);
     }
     if (!context) GTEST_SKIP() << "No offscreen OpenGL context here (" << why << "); GL render tests skipped";
-    auto backend = GlRenderBackend::Create(*context);
+    auto backend = GlRenderBackend::Create(context);
     if (!backend) GTEST_SKIP() << "OpenGL 3.3 renderer could not start on " << context->RendererName();
     SetUpRender(std::move(backend));
     Screen::SetSize(W, H);
@@ -145,7 +145,7 @@ class GlRender : public test::RenderFixture {
   int shots_ = 0;
 
   static constexpr int W = 320, H = 180;
-  static inline OffscreenContext* context = nullptr;  // lives until the process ends
+  static inline std::shared_ptr<OffscreenContext> context;  // one for the whole run
   std::shared_ptr<Material> skyMat;
   Light* sun = nullptr;
 };
@@ -370,14 +370,14 @@ TEST(GlWindow, OpensDrawsPresentsAndKeepsTheScreenStateCurrent) {
   __lsan::ScopedDisabler systemLibraries;
 #endif
   Screen::Reset();
-  auto window = Window::Create(320, 180, "render test");
+  std::shared_ptr<Window> window = Window::Create(320, 180, "render test");
   if (!window) GTEST_SKIP() << "The display refused an OpenGL 3.3 window";
   EXPECT_EQ(Screen::Width(), window->Width());
   EXPECT_EQ(Screen::Height(), window->Height());
   EXPECT_NE(window->NativeHandle(), nullptr);
   {
     Engine engine;
-    auto backend = GlRenderBackend::Create(*window);
+    auto backend = GlRenderBackend::Create(window);
     ASSERT_NE(backend, nullptr);
     auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
     Camera* cam = engine.GetScene().CreateObject("cam")->AddComponent<Camera>();

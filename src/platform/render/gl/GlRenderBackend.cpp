@@ -168,7 +168,7 @@ void UploadImage(GLuint tex, const Image& img, bool mipmaps, bool repeat, bool p
 }  // namespace
 
 struct GlRenderBackend::Impl {
-  GlContext* Ctx = nullptr;
+  std::shared_ptr<GlContext> Ctx;
   std::shared_ptr<Garbage> Bin = std::make_shared<Garbage>();
 
   GLuint MeshProg = 0, SkyProg = 0, SpriteProg = 0, UiProg = 0, PostProg = 0;
@@ -485,14 +485,16 @@ void GlRenderBackend::Impl::DrawSprites(const std::vector<SpriteVertex>& verts, 
 
 // ---------------------------------------------------------------------------------------------
 
-GlRenderBackend::GlRenderBackend(GlContext& context) : impl_(std::make_unique<Impl>()) { impl_->Ctx = &context; }
+GlRenderBackend::GlRenderBackend(std::shared_ptr<GlContext> context) : impl_(std::make_unique<Impl>()) {
+  impl_->Ctx = std::move(context);
+}
 
-std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(GlContext& context) {
-  if (!context.MakeCurrent()) {
+std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::shared_ptr<GlContext> context) {
+  if (!context || !context->MakeCurrent()) {
     Log::Error("GL renderer: the context cannot be made current");
     return nullptr;
   }
-  std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(context));
+  std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(std::move(context)));
   if (!b->impl_->Init()) {
     Log::Error("GL renderer: initialisation failed");
     return nullptr;

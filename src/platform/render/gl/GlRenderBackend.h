@@ -17,8 +17,9 @@ class Texture2D;
 // frame is what screenshots read.
 class GlRenderBackend : public RenderBackend {
  public:
-  // Null (logged) when the context is not usable or a shader fails to build.
-  static std::unique_ptr<GlRenderBackend> Create(GlContext& context);
+  // Null (logged) when the context is not usable or a shader fails to build. The backend shares
+  // the context, so it stays alive for the backend's own clean-up whatever order things end in.
+  static std::unique_ptr<GlRenderBackend> Create(std::shared_ptr<GlContext> context);
   ~GlRenderBackend() override;
 
   const char* Name() const override { return "gl"; }
@@ -34,7 +35,7 @@ class GlRenderBackend : public RenderBackend {
   struct Impl;
 
  private:
-  explicit GlRenderBackend(GlContext& context);
+  explicit GlRenderBackend(std::shared_ptr<GlContext> context);
   std::unique_ptr<Impl> impl_;
 };
 
