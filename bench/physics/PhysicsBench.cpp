@@ -27,7 +27,9 @@ constexpr float kChunkSize = kCellSize * (kChunkSamples - 1);
 constexpr int kChunksPerSide = 8;   // 64 chunks, about 2 km square
 
 // Rolling hills, continuous across chunk borders.
-float TerrainHeight(float x, float z) { return 6.0f * std::sin(x * 0.011f) * std::cos(z * 0.013f) + 2.0f * std::sin(x * 0.05f + z * 0.03f); }
+float TerrainHeight(float x, float z) {
+  return 4.0f * std::sin(x * 0.011f) * std::cos(z * 0.013f) + 0.5f * std::sin(x * 0.05f + z * 0.03f);
+}
 
 std::shared_ptr<HeightfieldData> ChunkData(int cx, int cz) {
   auto d = std::make_shared<HeightfieldData>();
@@ -95,9 +97,12 @@ Aircraft BuildAircraft(Scene& scene, const Vector3& pos) {
   for (int i = 0; i < 3; ++i) part("Strut", {i == 0 ? 0.0f : (i == 1 ? -1.3f : 1.3f), -0.8f, i == 0 ? 1.4f : -0.2f})->AddComponent<BoxCollider>(Vector3(0.12f, 0.8f, 0.12f));
   auto wheel = WheelMesh();
   const Vector3 wheels[3] = {{0, -1.4f, 1.4f}, {-1.3f, -1.4f, -0.2f}, {1.3f, -1.4f, -0.2f}};
+  // The wheels slide without friction while the aircraft is controllable.
+  auto fakeWheel = std::make_shared<PhysicsMaterial>("FakeWheel", 0.0f);
+  fakeWheel->FrictionCombine = PhysicsMaterial::Combines::Minimum;
   for (const Vector3& w : wheels) {
     GameObject* o = part("Wheel", w);
-    o->AddComponent<MeshCollider>(wheel, true);
+    o->AddComponent<MeshCollider>(wheel, true)->SetMaterial(fakeWheel);
     a.RayPoints.push_back(&o->GetTransform());
   }
   part("Flap", {0, 0.1f, -0.9f})->AddComponent<BoxCollider>(Vector3(3.0f, 0.08f, 0.4f));
@@ -115,16 +120,22 @@ struct FlightProbe : Component {
   Aircraft* Plane = nullptr;
   int Queries = 2;  // 0 none, 1 the rays, 2 the rays and the sphere cast
   int Hits = 0;
+  int GroundedSteps = 0;
   void OnPhysicsStep() override {
     Rigidbody& rb = *Plane->Body;
     Vector3 p = rb.Position();
     float limit = kChunkSize * kChunksPerSide - 100;
-    if (p.z > limit || p.x > limit) rb.SetPosition({300, TerrainHeight(300, 300) + 3, 300});
+    if (p.z > limit || p.x > limit) {
+      rb.SetPosition({300, TerrainHeight(300, 300) + 3, 300});
+      rb.SetRotation(Quaternion::Identity());
+    }
     Vector3 v = rb.Velocity();
     // Upright and forwards, the way the flight code steers it on the ground.
     rb.SetVelocity({v.x * 0.5f, v.y, 12.0f});
-    rb.SetAngularVelocity(rb.AngularVelocity() * 0.5f);
+    rb.SetAngularVelocity(Vector3::Zero());
     RaycastHit hit;
+    if (Physics::Raycast(Plane->RayPoints[0]->Position(), Vector3::Down(), 1.0f, Physics::AllLayers, QueryTriggers::Ignore))
+      ++GroundedSteps;
     if (Queries >= 1)
       for (Transform* t : Plane->RayPoints)
         Hits += Physics::Raycast(t->Position(), -t->Up(), hit, 5.0f, Physics::AllLayers, QueryTriggers::Ignore) ? 1 : 0;
@@ -144,10 +155,13 @@ void BM_PhysicsStepAircraftOnTerrain(benchmark::State& state) {
   HeadlessDriver driver(engine, 0.02);
   driver.Step(100);  // settle onto the ground
   probe->Hits = 0;
+  probe->GroundedSteps = 0;
   for (auto _ : state) driver.Step(1);  // one frame = one physics step at 0.02 s
   state.counters["shapes"] = world.CompoundShapeCount(*plane.Body);
   state.counters["chunks"] = world.StaticColliderCount();
   state.counters["hits/step"] = benchmark::Counter(probe->Hits, benchmark::Counter::kAvgIterations);
+  state.counters["grounded"] = benchmark::Counter(probe->GroundedSteps, benchmark::Counter::kAvgIterations);
+  state.counters["up.y"] = plane.Body->GetTransform().Up().y;
 }
 BENCHMARK(BM_PhysicsStepAircraftOnTerrain)->ArgName("queries")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

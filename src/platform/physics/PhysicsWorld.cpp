@@ -210,6 +210,9 @@ struct PhysicsWorld::Impl {
   std::unordered_map<Rigidbody*, std::unique_ptr<BodyRec>> bodyRecs;
   std::unordered_map<Joint*, std::unique_ptr<JointRec>> jointRecs;
   std::map<PairKey, PairPrev> pairs;
+  // Every placed shape in collider order, refreshed by each topology pass (so valid whenever
+  // no pass is pending) for the cheap per-query checks.
+  std::vector<ShapeRec*> placed;
 
   Impl() {
     world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -801,8 +804,8 @@ void PhysicsWorld::SyncPass() {
   for (int pass = 0; pass < 2; ++pass) {
     bool rebuild = topologyDirty_ || m.structureVersion != m.scene->StructureVersion();
     if (!rebuild)
-      for (Collider* c : m.colliders)
-        if (ShapeRec* s = m.ShapeOf(c); s && s->shapeVersion != c->ShapeVersion()) {
+      for (ShapeRec* s : m.placed)
+        if (s->shapeVersion != s->collider->ShapeVersion()) {
           rebuild = true;
           break;
         }
@@ -897,6 +900,9 @@ void PhysicsWorld::SyncPass() {
       }
       if (j->IsActiveAndEnabled() && !j->broken_) m.BuildJoint(*jr);
     }
+    m.placed.clear();
+    for (Collider* c : m.colliders)
+      if (ShapeRec* s = m.ShapeOf(c); s && s->shape) m.placed.push_back(s);
   }
 
   // Settings, velocities and poses written since the last look.
@@ -962,9 +968,9 @@ void PhysicsWorld::SyncPass() {
         m.UpdateFollower(*s);
       }
   }
-  for (Collider* c : m.colliders) {
-    ShapeRec* s = m.ShapeOf(c);
-    if (!s || !s->object) continue;
+  for (ShapeRec* s : m.placed) {
+    if (!s->object) continue;
+    Collider* c = s->collider;
     uint64_t v = c->GetTransform().PoseVersion();
     if (v == s->seenPoseVersion) continue;
     s->seenPoseVersion = v;
