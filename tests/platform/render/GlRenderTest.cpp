@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/core/Log.h"
 #include "platform/render/Light.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/RenderTexture.h"
@@ -355,6 +356,26 @@ TEST_F(GlRender, ShaderContractsShowTheirNamedProperties) {
   camera->NoiseEffect = true;
   Frame();
   EXPECT_GT(spread(), 0.1f);
+}
+
+TEST_F(GlRender, MalformedMeshesDrawWhatIsValidAndSayWhy) {
+  auto m = std::make_shared<Mesh>();
+  m->Vertices = {{-1, -1, 5}, {-1, 1, 5}, {1, -1, 5}};
+  m->Indices = {0, 1, 2, 0, 1, 7, 0, 1};              // a bad index and a dangling pair
+  m->SubMeshes = {{0, 300}, {400, 3}};                // ranges past the end
+  m->Apply();
+  auto white = std::make_shared<Material>(Shaders::Unlit);
+  auto* r = engine.GetScene().CreateObject("broken")->AddComponent<MeshRenderer>(m, white);
+  r->SetSharedMaterials({white, white});
+  auto empty = std::make_shared<Mesh>();
+  empty->Indices = {0, 1, 2};  // no vertices at all
+  empty->Apply();
+  engine.GetScene().CreateObject("empty")->AddComponent<MeshRenderer>(empty, white);
+  Log::Capture cap;
+  Frame();
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "indices past its vertices"));
+  Rgb centre = MeanRows(Shot(), H / 2 - 2, H / 2 + 2, W / 2 - 30, W / 2 - 26);
+  EXPECT_GT(centre.r, 0.9f);  // the valid triangle is drawn
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct Garbage {
 struct GlMesh : GpuResource {
   std::weak_ptr<Garbage> Bin;
   GLuint Vao = 0, Vbo = 0, Ibo = 0;
+  uint32_t IndexCount = 0;  // as uploaded; draws never read past it
   ~GlMesh() override {
     if (auto g = Bin.lock()) {
       g->Vaos.push_back(Vao);
@@ -651,13 +652,22 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
       idx.insert(idx.end(), {m.Indices[i], m.Indices[i + 1], m.Indices[i + 2]});
     }
     if (bad) Log::Warning("Mesh has indices past its vertices; those triangles are skipped");
+    if (verts.empty()) idx.clear();
     glBindVertexArray(gm->Vao);
     glBindBuffer(GL_ARRAY_BUFFER, gm->Vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
                  GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
     gm->UploadedVersion = m.Version();
+    gm->IndexCount = static_cast<uint32_t>(idx.size());
     return gm;
+  };
+  // The part of a sub-mesh that lies inside what was uploaded.
+  auto clampRange = [](const GlMesh& gm, Mesh::SubMesh sm) {
+    if (sm.FirstIndex >= gm.IndexCount) return Mesh::SubMesh{0, 0};
+    sm.IndexCount = std::min(sm.IndexCount, gm.IndexCount - sm.FirstIndex);
+    sm.IndexCount -= sm.IndexCount % 3;
+    return sm;
   };
 
   auto drawMesh = [&](const DrawItem& d) {
@@ -694,7 +704,7 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
       glActiveTexture(GL_TEXTURE2);
       glBindTexture(GL_TEXTURE_2D, I.TextureFor(overlay.get()));
     }
-    Mesh::SubMesh sm = d.MeshData->GetSubMesh(d.SubMesh);
+    Mesh::SubMesh sm = clampRange(*gm, d.MeshData->GetSubMesh(d.SubMesh));
     if (sm.IndexCount == 0) return;
     glBindVertexArray(gm->Vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.IndexCount), GL_UNSIGNED_INT,
@@ -745,7 +755,8 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
       glUniform1f(I.S.Lighting, mat.HasProperty("_Lighting") ? mat.GetFloat("_Lighting") : 1.0f);
       Color c = mat.GetColor("_Color");
       glUniform4f(I.S.Color, c.r, c.g, c.b, c.a);
-      Mesh::SubMesh sm = d.MeshData->GetSubMesh(d.SubMesh);
+      Mesh::SubMesh sm = clampRange(*gm, d.MeshData->GetSubMesh(d.SubMesh));
+      if (sm.IndexCount == 0) continue;
       glBindVertexArray(gm->Vao);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.IndexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(sm.FirstIndex) * 4));
