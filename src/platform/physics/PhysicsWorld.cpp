@@ -68,6 +68,8 @@ struct ShapeRec {
   bool trigger = false;
   bool convex = true;
   bool staticOnly = false;  // heightfields and triangle meshes never join a compound
+  bool hullFallback = false;  // a triangle mesh standing in as its hull on a body
+  bool failed = false;        // the collider's data could not make a shape
   float volume = 1;
 
   // Placement.
@@ -303,6 +305,7 @@ struct PhysicsWorld::Impl {
     s.trigger = c.IsTrigger();
     s.convex = true;
     s.staticOnly = false;
+    s.hullFallback = false;
     s.offset = btTransform::getIdentity();
     const std::string& name = c.GetGameObject().Name();
     switch (c.Kind()) {
@@ -347,6 +350,7 @@ struct PhysicsWorld::Impl {
         if (!convex && forBody) {
           Log::Warning("MeshCollider on " + name + " is not convex but belongs to a body; using its convex hull");
           convex = true;
+          s.hullFallback = true;
         }
         if (convex) {
           auto hull = std::make_unique<btConvexHullShape>(&s.mesh->Vertices[0].x, static_cast<int>(s.mesh->Vertices.size()),
@@ -849,16 +853,17 @@ void PhysicsWorld::SyncPass() {
       }
       Vector3 scale = c->GetTransform().LossyScale();
       bool forBody = owner && !c->IsTrigger();
-      bool needShape = !s->shape || s->shapeVersion != c->ShapeVersion() || s->scale != scale ||
-                       (forBody && s->staticOnly && c->Kind() == Collider::Kinds::Mesh);
-      if (needShape) {
+      bool stale = s->shapeVersion != c->ShapeVersion() || s->scale != scale ||
+                   (forBody && s->staticOnly && c->Kind() == Collider::Kinds::Mesh) || (!forBody && s->hullFallback);
+      if (!s->shape && s->failed && !stale) continue;  // reported once; waits for a change
+      if (!s->shape || stale) {
         m.Unplace(*s);
-        if (!m.BuildShape(*s, forBody)) {
+        s->failed = !m.BuildShape(*s, forBody);
+        if (s->failed) {
           s->shape.reset();
           continue;
         }
       }
-      if (!s->shape) continue;
       if (s->staticOnly) owner = nullptr;  // terrain stays put even under a body
       bool child = owner && !s->trigger;
       if (child) {
@@ -902,7 +907,7 @@ void PhysicsWorld::SyncPass() {
     }
     m.placed.clear();
     for (Collider* c : m.colliders)
-      if (ShapeRec* s = m.ShapeOf(c); s && s->shape) m.placed.push_back(s);
+      if (ShapeRec* s = m.ShapeOf(c)) m.placed.push_back(s);
   }
 
   // Settings, velocities and poses written since the last look.

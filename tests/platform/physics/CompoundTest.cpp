@@ -68,6 +68,17 @@ TEST(CompoundBody, ContactsNameTheChildColliderAndReachBothObjectsOnce) {
   EXPECT_NEAR(g->Data.impulse.y, -e->Data.impulse.y, 1e-3f);
 }
 
+TEST(CompoundBody, TerrainContactsNameTheChildToo) {
+  PhysicsFixture f;
+  HeightfieldCollider* terrain = f.Object("Chunk", {-20, 0, -20})->AddComponent<HeightfieldCollider>(Grid(21, 2.0f, 0.0f));
+  Plane p = BuildPlane(f, {0, 1.5f, 0});
+  ASSERT_TRUE(f.driver.StepUntil([&] { return p.RootLog->Count("enter") > 0; }, 100));
+  const EventLog::Entry* e = p.RootLog->First("enter");
+  EXPECT_EQ(e->Other, terrain);
+  EXPECT_EQ(e->Data.contacts[0].thisCollider, p.Gear);
+  EXPECT_GT(e->Data.contacts[0].normal.y, 0.9f);
+}
+
 TEST(CompoundBody, MovingAChildMovesItsShape) {
   PhysicsFixture f;
   Plane p = BuildPlane(f, {0, 10, 0});

@@ -186,7 +186,7 @@ TEST(Queries, BoundsOfColliders) {
 TEST(Queries, BadShapesAreReportedAndIgnored) {
   PhysicsFixture f;
   Log::Capture cap;
-  f.Object("Empty")->AddComponent<MeshCollider>(std::make_shared<CollisionMesh>(), true);
+  MeshCollider* empty = f.Object("Empty")->AddComponent<MeshCollider>(std::make_shared<CollisionMesh>(), true);
   auto broken = std::make_shared<HeightfieldData>();
   broken->Width = 3;
   broken->Depth = 3;
@@ -197,4 +197,18 @@ TEST(Queries, BadShapesAreReportedAndIgnored) {
   EXPECT_TRUE(cap.Contains(LogType::Error, "HeightfieldCollider on Hole has no valid height grid"));
   EXPECT_EQ(f.world.StaticColliderCount(), 0);
   EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::Down()));
+  // Reported once, not on every later change of the scene.
+  f.Object("Other");
+  f.Step();
+  int reports = 0;
+  for (const LogEntry& e : cap.Entries()) reports += e.Message.find("Empty has no valid mesh") != std::string::npos;
+  EXPECT_EQ(reports, 1);
+  // Good data later makes it a collider.
+  auto cube = std::make_shared<CollisionMesh>();
+  for (int i = 0; i < 8; ++i) cube->Vertices.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
+  empty->SetMesh(cube);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vector3::Down(), hit));
+  EXPECT_EQ(hit.collider, empty);
+  EXPECT_NEAR(hit.distance, 9.0f, 0.02f);
 }
