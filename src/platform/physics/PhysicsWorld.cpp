@@ -1193,7 +1193,9 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
     deliver(e, false);
   }
 
-  for (auto& [ref, force] : breaks) {
+  for (auto& broken : breaks) {
+    const Ref<Joint>& ref = broken.first;
+    float force = broken.second;
     Joint* j = ref.Get();
     if (!j) continue;
     std::vector<Ref<Component>> comps;

@@ -16,6 +16,16 @@ class Scene;
 // The simulation: one per engine, added like any system. It follows the scene: colliders join
 // the compound of the nearest ancestor body or the static world, tree and activation changes
 // are noticed through the scene's structure version, teleports through pose versions.
+//
+// Each step: moves, drag and pending velocity changes, one simulation step, poses back to the
+// transforms, then contact and trigger events per collider pair (enter, stay every step, exit),
+// then joint breaks. Events reach the components on the collider's object and on its body's
+// object, once each. Everything collides except parts of one body, static with static, and
+// solid pairs without a dynamic side (kinematic against static raises nothing); a trigger needs
+// a body on one side, kinematic counts. A collider that is deactivated or destroyed leaves its
+// pairs without an exit. Solid contacts count within the default contact offset, triggers only
+// when overlapping. After the steps, interpolated bodies' transforms show the pose between the
+// last two steps.
 class PhysicsWorld final : public EngineSystem {
  public:
   PhysicsWorld();
