@@ -44,6 +44,7 @@ struct GlMesh : GpuResource {
 struct GlTexture : GpuResource {
   std::weak_ptr<Garbage> Bin;
   GLuint Tex = 0;
+  bool Broken = false;  // the pixels did not match the size: drawn white until fixed
   ~GlTexture() override {
     if (auto g = Bin.lock()) g->Textures.push_back(Tex);
   }
@@ -400,11 +401,19 @@ GLuint GlRenderBackend::Impl::TextureFor(const Texture* t) {
     gt->UploadedVersion = t2->GetImage().Version + 1;  // force the upload below
   }
   if (gt->UploadedVersion != t2->GetImage().Version) {
+    const Image& img = t2->GetImage();
+    if (img.Width <= 0 || img.Height <= 0 || img.Pixels.size() != static_cast<size_t>(img.Width) * img.Height * 4) {
+      Log::Error("Texture \"" + t2->Name + "\" has a pixel buffer that does not match its size; drawn white");
+      gt->UploadedVersion = img.Version;
+      gt->Broken = true;
+      return White;
+    }
+    gt->Broken = false;
     UploadImage(gt->Tex, t2->GetImage(), true, t2->Wrap == Texture::WrapMode::Repeat,
                 t2->Filter == Texture::FilterMode::Point);
     gt->UploadedVersion = t2->GetImage().Version;
   }
-  return gt->Tex;
+  return gt->Broken ? White : gt->Tex;
 }
 
 GlTarget* GlRenderBackend::Impl::TargetFor(const RenderTexture& rt) {
