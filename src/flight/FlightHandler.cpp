@@ -281,7 +281,7 @@ void FlightHandler::MeasureAltitude() {
       }
   if (!hasProbe) return;
   bool hit = Physics::Raycast(origin, Vector3::Down(), GroundHit, fm->PlaneSettings.MaxLimitAltitude, fm->GroundLayerMask);
-  if (hit && GroundHit.gameObject() && GroundHit.gameObject()->HasTag("Water")) {
+  if (hit && GroundHit.gameObject && GroundHit.gameObject->HasTag("Water")) {
     fm->IsOverWater = true;
     hit = false;
   }
@@ -458,12 +458,12 @@ void FlightHandler::MonitorWheelForce(bool groundedLastFrame) {
       if (Physics::Raycast(wheel->GetTransform().Position(), -wheel->GetTransform().Up(), hit, 5, fm->GroundLayerMask,
                            QueryTriggers::Ignore)) {
         if (groundedLastFrame && WheelCollisions[i].Get() == hit.collider) {
-          WheelCollisionStay(hit.gameObject());
+          WheelCollisionStay(hit.gameObject);
         } else {
           if (!groundedLastFrame) fm->GroundHitForce = std::fmax(fm->GroundHitForce, FallingSpeed);
           if (Collider* prev = WheelCollisions[i].Get()) WheelCollisionExit(&prev->GetGameObject());
           WheelCollisions[i] = hit.collider;
-          WheelCollisionEnter(hit.gameObject());
+          WheelCollisionEnter(hit.gameObject);
         }
       }
     } else if (Collider* prev = WheelCollisions[i].Get()) {

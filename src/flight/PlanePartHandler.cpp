@@ -314,14 +314,14 @@ void PlanePartCollisionHandler::ApplyImpact(GameObject* part, GameObject* other,
 }
 
 void PlanePartCollisionHandler::OnCollisionEnter(const Collision& c) {
-  if (c.contacts.empty() || !c.contacts[0].ThisCollider) return;
-  ApplyImpact(&c.contacts[0].ThisCollider->GetGameObject(), c.gameObject, c.contacts[0].Point, c.impulse);
+  if (c.contacts.empty() || !c.contacts[0].thisCollider) return;
+  ApplyImpact(&c.contacts[0].thisCollider->GetGameObject(), c.gameObject, c.contacts[0].point, c.impulse);
 }
 
 void PlanePartCollisionHandler::OnCollisionStay(const Collision& c) {
   FlightHandler* fh = CachedCurrentHandler.Get();
-  if (!fh || c.contacts.empty() || !c.contacts[0].ThisCollider) return;
-  GameObject* part = &c.contacts[0].ThisCollider->GetGameObject();
+  if (!fh || c.contacts.empty() || !c.contacts[0].thisCollider) return;
+  GameObject* part = &c.contacts[0].thisCollider->GetGameObject();
   if (PlanePartHandler* parts = CachedCurrentPartHandler.Get(); parts && parts->IsPartBroken(part)) return;
   fh->PlanePartCollisionStay(c.gameObject, part->HasTag("WeakPart"));
 }
@@ -330,7 +330,7 @@ void PlanePartCollisionHandler::OnCollisionExit(const Collision& c) {
   FlightHandler* fh = CachedCurrentHandler.Get();
   if (!fh || !c.gameObject) return;
   bool weak = false;
-  if (!c.contacts.empty() && c.contacts[0].ThisCollider) weak = c.contacts[0].ThisCollider->GetGameObject().HasTag("WeakPart");
+  if (!c.contacts.empty() && c.contacts[0].thisCollider) weak = c.contacts[0].thisCollider->GetGameObject().HasTag("WeakPart");
   fh->PlanePartCollisionExit(c.gameObject, weak);
 }
 

@@ -3,28 +3,37 @@
 #include <cmath>
 #include <cstdio>
 
+#include "flight/PlanePartHandler.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+#include "content/aircraft/AircraftBuilder.h"
 #include "support/flight/FlightWorld.h"
 
 using namespace tv;
 
-TEST(Flight, TrainerTakesOffClimbsAndLands) {
+namespace {
+void PrintLine(int id, const Autopilot::Report& r) {
+  std::printf("aircraft %d: takeoff_distance=%.0f top_speed=%.1f landing_roll=%.0f result=%s\n", id, r.TakeoffDistance,
+              r.TopSpeed, r.LandingRoll, r.Landed ? "landed" : (r.Crashed ? "crashed" : "failed"));
+}
+}  // namespace
+
+TEST(Flight, TrainerFliesTheCircuitAndLands) {
   FlightWorld w(0);
   w.StartFlight();
-  w.Step(10);
+  w.Step(5);
   EXPECT_TRUE(w.FM().IsOnGround);
-  EXPECT_TRUE(w.FM().IsControllable);
-  w.PressEngineButton();
-  w.SetThrottle(1);
-  float startZ = w.Body().Position().z;
-  bool airborne = w.StepUntil([&] {
-    if (w.Plane().PlaneSpeed > w.Config().UpliftFactor * w.Config().MaxSpeed) w.SetStick(0, -0.6f);
-    return !w.FM().IsOnGround && w.FM().Altitude > 3;
-  }, 3000);
-  float takeoff = w.Body().Position().z - startZ;
-  std::printf("takeoff at %.1f s after %.0f units, speed %.1f\n", w.Seconds(), takeoff, w.Plane().PlaneSpeed);
-  ASSERT_TRUE(airborne);
+  Autopilot pilot(w.FM(), w.Plane(), w.PilotControls());
+  auto r = w.FlyCircuit(pilot);
+  PrintLine(0, r);
+  EXPECT_TRUE(r.Landed) << r.Note << " (phase " << Autopilot::PhaseName(pilot.Phase()) << ")";
   EXPECT_FALSE(w.FM().IsCrashed);
-  w.SetStick(0, 0);
-  w.Step(500);
-  std::printf("10 s later: alt %.1f speed %.1f pitch %.1f\n", w.FM().Altitude, w.Plane().PlaneSpeed, w.Pitch());
+  EXPECT_GT(r.TakeoffDistance, 50);
+  EXPECT_LE(r.TakeoffDistance, 800) << "a light aircraft leaves the ground within 800 units";
+  EXPECT_NEAR(r.TopSpeed, w.Config().MaxSpeed, w.Config().MaxSpeed * 0.1f);
+  const Vector3 p = w.Body().Position();
+  EXPECT_LT(std::fabs(p.x), FlightWorld::RunwayHalfWidth) << "stopped on the runway";
+  EXPECT_FALSE(w.FM().LastFailure.has_value());
 }

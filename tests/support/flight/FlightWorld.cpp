@@ -8,7 +8,7 @@
 #include "content/aircraft/AircraftBuilder.h"
 #include "missions/LevelManager.h"
 #include "platform/core/Mathf.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
@@ -38,8 +38,13 @@ FlightWorld::FlightWorld(int planeId) : planeId_(planeId) {
   const int ground = AircraftBuilder::GroundLayer();
   GameObject* runway = scene.CreateObject("Runway");
   runway->SetLayer(ground);
-  runway->GetTransform().SetPosition({0, -1, RunwayStart + RunwayLength / 2});
-  runway->AddComponent<BoxCollider>(Vector3(RunwayHalfWidth * 2 + 400, 2, RunwayLength));
+  // A flat height grid: triangle queries are exact, where rays against one huge box are not.
+  auto grid = std::make_shared<HeightfieldData>();
+  grid->Width = grid->Depth = 25;
+  grid->CellSize = RunwayLength / 24;
+  grid->Heights.assign(25 * 25, 0.0f);
+  runway->GetTransform().SetPosition({-RunwayLength / 2, 0, RunwayStart});
+  runway->AddComponent<HeightfieldCollider>(grid);
 
   level_ = scene.CreateObject("LevelManager")->AddComponent<LevelManager>();
   GameObject* rosterObj = scene.CreateObject("PlaneManager");
@@ -84,6 +89,26 @@ bool FlightWorld::StepUntil(const std::function<bool()>& pred, int maxFrames) {
     Step(1);
   }
   return pred();
+}
+
+Autopilot::Controls FlightWorld::PilotControls() {
+  Autopilot::Controls c;
+  c.PressEngine = [this] { PressEngineButton(); };
+  c.PressGear = [this] { PressGearButton(); };
+  c.SetThrottle = [this](float v) { SetThrottle(v); };
+  c.SetStick = [this](float x, float y) { SetStick(x, y); };
+  return c;
+}
+
+Autopilot::Report FlightWorld::FlyCircuit(Autopilot& pilot, float maxSeconds) {
+  const int frames = static_cast<int>(maxSeconds / FrameTime);
+  for (int i = 0; i < frames && !pilot.Finished(); ++i) {
+    Step(1);
+    pilot.Update(FrameTime);
+  }
+  // Let a crash reach the flight controller's failure a frame later.
+  Step(2);
+  return pilot.Result();
 }
 
 float FlightWorld::Heading() const {

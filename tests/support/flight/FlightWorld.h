@@ -8,6 +8,7 @@
 #include "flight/ThrottleStateHandler.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/Rigidbody.h"
+#include "support/flight/Autopilot.h"
 
 namespace tv {
 
@@ -51,6 +52,11 @@ class FlightWorld {
     input_->SetAxis("Horizontal", x);
     input_->SetAxis("Vertical", y);
   }
+
+  // Controls bound to this world's inputs, for the autopilot.
+  Autopilot::Controls PilotControls();
+  // Runs the autopilot's circuit to the end (or maxSeconds).
+  Autopilot::Report FlyCircuit(Autopilot& pilot, float maxSeconds = 400);
 
   // Attitude helpers for the flying logic.
   float Pitch() const { return plane_->GetPitchDegrees(); }  // negative = nose up
