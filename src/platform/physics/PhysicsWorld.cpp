@@ -97,6 +97,7 @@ struct BodyRec {
   uint64_t settingsVersion = 0;
   uint64_t writtenPoseVersion = 0;
   int depth = 0;
+  BodyRec* enclosing = nullptr;  // the nearest body above this one in the tree
   Vector3 prevPos, currPos;
   Quaternion prevRot, currRot;
   btVector3 preStepLinear{0, 0, 0}, preStepAngular{0, 0, 0};
@@ -147,6 +148,9 @@ struct PairFilter : btOverlapFilterCallback {
     BodyRec* ob = OwnerOf(b);
     if (oa && oa == ob) return false;
     if (!oa && !ob) return false;
+    // A body nested in another is a part on its way in or out (repair, break): it never
+    // collides with the body around it.
+    if (oa && ob && (oa->enclosing == ob || ob->enclosing == oa)) return false;
     if ((a->Kind == ObjectTag::Body && a->body->children.empty()) ||
         (b->Kind == ObjectTag::Body && b->body->children.empty()))
       return false;
@@ -281,6 +285,8 @@ struct PhysicsWorld::Impl {
 
   void DestroyBody(BodyRec& b) {
     RemoveBodyFromWorld(b);
+    for (auto& [rb, other] : bodyRecs)
+      if (other->enclosing == &b) other->enclosing = nullptr;
     for (auto& [j, jr] : jointRecs)
       if (jr->a == &b || jr->b == &b) {
         jr->constraint.reset();
@@ -884,8 +890,19 @@ void PhysicsWorld::SyncPass() {
       if (!b) continue;
       m.RebuildCompound(*b, wanted[b], gravity_);
       int depth = 0;
-      for (const Transform* t = rb->GetTransform().Parent(); t; t = t->Parent()) ++depth;
+      BodyRec* enclosing = nullptr;
+      for (const Transform* t = rb->GetTransform().Parent(); t; t = t->Parent()) {
+        ++depth;
+        if (!enclosing)
+          for (Rigidbody* up : t->GetGameObject().GetComponents<Rigidbody>())
+            if ((enclosing = m.BodyOf(up))) break;
+      }
       b->depth = depth;
+      if (enclosing != b->enclosing) {
+        // Pairs were filtered with the old nesting; re-entering the broadphase refilters them.
+        m.RemoveBodyFromWorld(*b);
+        b->enclosing = enclosing;
+      }
     }
     for (Rigidbody* rb : m.bodies)
       if (BodyRec* b = m.BodyOf(rb)) {

@@ -164,6 +164,27 @@ TEST(CompoundBody, APartBreaksOffIntoItsOwnBodyAndIsRepaired) {
   EXPECT_FALSE(Physics::Raycast({-2.5f, 30, 0}, Vector3::Down(), hit, 25));
 }
 
+TEST(CompoundBody, ANestedBodyNeverPushesTheBodyAroundIt) {
+  PhysicsFixture f;
+  Plane p = BuildPlane(f, {0, 20, 0});
+  p.Body->SetUseGravity(false);
+  // A part with its own body, overlapping the fuselage, still under the root (a repair that
+  // has re-parented the part before its body is gone).
+  GameObject* part = f.Object("Part", {0, 20, 0.5f}, &p.Root->GetTransform());
+  part->AddComponent<BoxCollider>(Vector3(0.8f, 0.8f, 0.8f));
+  Rigidbody* partBody = part->AddComponent<Rigidbody>();
+  partBody->SetUseGravity(false);
+  f.Step(5);
+  EXPECT_LT(p.Body->Velocity().Magnitude(), 1e-4f);
+  EXPECT_LT(partBody->Velocity().Magnitude(), 1e-4f);
+  EXPECT_EQ(p.RootLog->Count("enter"), 0);
+  // Once out of the tree it collides like any other body.
+  part->GetTransform().SetParent(nullptr, true);
+  f.Step(2);
+  EXPECT_GE(p.RootLog->Count("enter"), 1);
+  EXPECT_GT(Vector3::Distance(partBody->Position(), {0, 20, 0.5f}), 1e-3f);
+}
+
 TEST(CompoundBody, SharedFrictionChangeReachesEveryColliderAtOnce) {
   PhysicsFixture f;
   auto ice = std::make_shared<PhysicsMaterial>("Ice", 0.0f);
