@@ -5,6 +5,7 @@
 #include "platform/app/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/GameObject.h"
 
@@ -125,6 +126,14 @@ bool Camera::Sees(const Bounds& b, int layer, bool ignoreDistance, const ViewFru
   float d = Vector3::Distance(b.ClosestPoint(pos), pos);
   if (d > LayerCullDistance(layer)) return false;
   return frustum.Intersects(b);
+}
+
+bool Camera::RenderToCubemap(std::shared_ptr<Cubemap> target) {
+  Engine* e = Engine::CurrentOrNull();
+  RenderSystem* rs = e ? e->GetSystem<RenderSystem>() : nullptr;
+  if (!rs || !target) return false;
+  rs->RequestCubemap(*this, std::move(target));
+  return true;
 }
 
 Camera* Camera::Main() {

@@ -11,6 +11,7 @@
 namespace tv {
 
 class RenderTexture;
+class Cubemap;
 
 // Six inward-facing planes (a, b, c, d): a point p is inside when a*x + b*y + c*z + d >= 0 for all.
 struct ViewFrustum {
@@ -82,6 +83,11 @@ class Camera : public Component {
   bool Sees(const Bounds& worldBounds, int layer, bool ignoreDistance = false) const;
   bool Sees(const Bounds& worldBounds, int layer, bool ignoreDistance, const ViewFrustum& frustum) const;
   float LayerCullDistance(int layer) const;
+
+  // Renders the surroundings from this camera's position into the six faces, once, in this
+  // frame's render phase (with this camera's mask, clip planes and clear settings). False when
+  // no render system runs.
+  bool RenderToCubemap(std::shared_ptr<Cubemap> target);
 
   // The first active, enabled camera tagged "MainCamera" in the running engine's scene.
   static Camera* Main();

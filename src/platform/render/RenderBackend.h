@@ -15,6 +15,7 @@ class Renderer;
 class ParticleSystem;
 class TrailRenderer;
 class RenderTexture;
+class Cubemap;
 
 // One mesh (sub-mesh) with one material.
 struct DrawItem {
@@ -43,6 +44,8 @@ struct CameraView {
   Matrix4x4 View, Projection;
   Vector3 Position, Forward, Up, Right;
   RenderTexture* Target = nullptr;  // null: the frame
+  Cubemap* CubeTarget = nullptr;    // or one face of a cube map
+  int CubeFace = 0;
   int TargetWidth = 0, TargetHeight = 0;
   int ViewportX = 0, ViewportY = 0, ViewportWidth = 0, ViewportHeight = 0;  // bottom-left origin
   Camera::ClearMode Clear = Camera::ClearMode::SolidColor;
@@ -84,6 +87,7 @@ class RenderBackend {
   // The last finished frame, row 0 at the top. False where there are no pixels.
   virtual bool ReadFrame(Image& out) { return false; }
   virtual bool ReadRenderTexture(const RenderTexture& rt, Image& out) { return false; }
+  virtual bool ReadCubemapFace(const Cubemap& cube, int face, Image& out) { return false; }
 
   const FrameStats& Stats() const { return stats_; }
   // Mesh uploads allowed per frame; -1 follows the quality preset.

@@ -5,6 +5,7 @@
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/FlareBatch.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -35,31 +36,43 @@ namespace {
 bool IsSky(const Material* m) { return m && m->ShaderName() == Shaders::Skybox; }
 }  // namespace
 
-void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double realTime, CameraView& v) {
+void RenderSystem::RequestCubemap(Camera& camera, std::shared_ptr<Cubemap> target) {
+  cubeRequests_.push_back({Ref<Camera>(&camera), std::move(target)});
+}
+
+void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double realTime, CameraView& v,
+                             const Quaternion* faceRotation) {
   const Transform& t = cam.GetTransform();
   v.Cam = &cam;
-  v.View = cam.ViewMatrix();
-  v.Projection = cam.ProjectionMatrix();
   v.Position = t.Position();
-  v.Forward = t.Forward();
-  v.Up = t.Up();
-  v.Right = t.Right();
-  v.Target = cam.TargetTexture.get();
-  v.TargetWidth = cam.TargetWidth();
-  v.TargetHeight = cam.TargetHeight();
-  v.ViewportX = cam.PixelX();
-  v.ViewportY = cam.PixelY();
-  v.ViewportWidth = cam.PixelWidth();
-  v.ViewportHeight = cam.PixelHeight();
+  Quaternion rot = faceRotation ? *faceRotation : t.Rotation();
+  v.Forward = rot * Vector3::Forward();
+  v.Up = rot * Vector3::Up();
+  v.Right = rot * Vector3::Right();
+  if (faceRotation) {
+    v.View = Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(v.Position, rot, Vector3::One()).Inverse();
+    float n = std::max(cam.NearClipPlane, 1e-4f);
+    v.Projection = Matrix4x4::Perspective(90.0f, 1.0f, n, std::max(cam.FarClipPlane, n * 1.001f));
+  } else {
+    v.View = cam.ViewMatrix();
+    v.Projection = cam.ProjectionMatrix();
+    v.Target = cam.TargetTexture.get();
+    v.TargetWidth = cam.TargetWidth();
+    v.TargetHeight = cam.TargetHeight();
+    v.ViewportX = cam.PixelX();
+    v.ViewportY = cam.PixelY();
+    v.ViewportWidth = cam.PixelWidth();
+    v.ViewportHeight = cam.PixelHeight();
+    v.Grayscale = cam.GrayscaleEffect;
+    v.Noise = cam.NoiseEffect;
+    v.NoiseIntensity = cam.NoiseIntensity;
+  }
   v.Clear = cam.ClearFlags;
   v.Background = cam.BackgroundColor;
-  v.Grayscale = cam.GrayscaleEffect;
-  v.Noise = cam.NoiseEffect;
-  v.NoiseIntensity = cam.NoiseIntensity;
   v.Time = realTime;
   v.Lighting = lighting;
 
-  ViewFrustum frustum = cam.Frustum();
+  ViewFrustum frustum = ViewFrustum::FromMatrix(v.Projection * v.View);
   for (MeshRenderer* r : meshRenderers_) {
     if (!r->IsActiveAndEnabled() || r->IsEmpty()) continue;
     const auto& mats = r->SharedMaterials();
@@ -109,7 +122,7 @@ void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double 
     v.Trails.push_back(tr);
   }
   for (FlareBatch* fb : flareBatches_) {
-    if (!fb->IsActiveAndEnabled() || fb->ResolveCamera() != &cam) continue;
+    if (faceRotation || !fb->IsActiveAndEnabled() || fb->ResolveCamera() != &cam) continue;
     size_t before = v.Flares.size();
     fb->Collect(cam, v.Flares);
     fb->LastDrawnCount = static_cast<int>(v.Flares.size() - before);
@@ -160,6 +173,30 @@ void RenderSystem::Render(Engine& engine) {
   int width = Screen::Width(), height = Screen::Height();
   backend_->BeginFrame(width, height);
   CameraView view;
+  // Cube captures first, so cameras this frame can already use them.
+  std::vector<CubeRequest> cubes;
+  cubes.swap(cubeRequests_);
+  for (CubeRequest& req : cubes) {
+    Camera* c = req.Cam.Get();
+    if (!c || !req.Target) continue;
+    // Looking along +x, -x, +y, -y, +z, -z.
+    const Quaternion faces[Cubemap::FaceCount] = {
+        Quaternion::LookRotation(Vector3::Right(), Vector3::Down()),
+        Quaternion::LookRotation(Vector3::Left(), Vector3::Down()),
+        Quaternion::LookRotation(Vector3::Up(), Vector3::Forward()),
+        Quaternion::LookRotation(Vector3::Down(), Vector3::Back()),
+        Quaternion::LookRotation(Vector3::Forward(), Vector3::Down()),
+        Quaternion::LookRotation(Vector3::Back(), Vector3::Down())};
+    for (int f = 0; f < Cubemap::FaceCount; ++f) {
+      view = CameraView{};
+      BuildView(*c, lighting, time.RealTime, view, &faces[f]);
+      view.CubeTarget = req.Target.get();
+      view.CubeFace = f;
+      view.TargetWidth = view.TargetHeight = view.ViewportWidth = view.ViewportHeight = req.Target->Size();
+      backend_->DrawCamera(view);
+    }
+    req.Target->LastRenderedFrame = time.FrameCount;
+  }
   for (Camera* c : renderedCameras_) {
     view = CameraView{};
     BuildView(*c, lighting, time.RealTime, view);

@@ -14,6 +14,7 @@ class MeshRenderer;
 class ParticleSystem;
 class TrailRenderer;
 class FlareBatch;
+class Cubemap;
 
 // The render phase: advances particles and trails on game time, culls every renderer against
 // every active camera (which sets IsVisible()), hands the cameras to the backend in depth
@@ -36,15 +37,21 @@ class RenderSystem : public EngineSystem {
   // The last rendered frame (row 0 at the top); false without pixels (null backend).
   bool ReadFrame(Image& out) { return backend_->ReadFrame(out); }
   bool ReadRenderTexture(const RenderTexture& rt, Image& out) { return backend_->ReadRenderTexture(rt, out); }
+  bool ReadCubemapFace(const Cubemap& cube, int face, Image& out) { return backend_->ReadCubemapFace(cube, face, out); }
   // Writes the last rendered frame as a PNG; logs and returns false when it cannot.
   bool Screenshot(const std::string& path);
+
+  // Queues a capture of the camera's surroundings into the cube map (Camera::RenderToCubemap).
+  void RequestCubemap(Camera& camera, std::shared_ptr<Cubemap> target);
 
   // The cameras that rendered last frame, in the order they rendered.
   const std::vector<Camera*>& RenderedCameras() const { return renderedCameras_; }
 
  private:
   void RefreshCaches(Scene& scene);
-  void BuildView(Camera& cam, const LightingState& lighting, double realTime, CameraView& view);
+  // Culls and sorts for the camera; a cube face passes its own orientation and square view.
+  void BuildView(Camera& cam, const LightingState& lighting, double realTime, CameraView& view,
+                 const Quaternion* faceRotation = nullptr);
 
   std::unique_ptr<RenderBackend> backend_;
   UiOverlaySource* overlay_ = nullptr;
@@ -58,6 +65,11 @@ class RenderSystem : public EngineSystem {
   std::vector<Light*> lights_;
   std::vector<FlareBatch*> flareBatches_;
   std::vector<Camera*> renderedCameras_;
+  struct CubeRequest {
+    Ref<Camera> Cam;
+    std::shared_ptr<Cubemap> Target;
+  };
+  std::vector<CubeRequest> cubeRequests_;
   int64_t framesRendered_ = 0;
 };
 

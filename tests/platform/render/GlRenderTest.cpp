@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/core/Log.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/Light.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/RenderTexture.h"
@@ -376,6 +377,29 @@ TEST_F(GlRender, MalformedMeshesDrawWhatIsValidAndSayWhy) {
   EXPECT_TRUE(cap.Contains(LogType::Warning, "indices past its vertices"));
   Rgb centre = MeanRows(Shot(), H / 2 - 2, H / 2 + 2, W / 2 - 30, W / 2 - 26);
   EXPECT_GT(centre.r, 0.9f);  // the valid triangle is drawn
+}
+
+TEST_F(GlRender, CubemapFacesLookAlongTheWorldAxes) {
+  auto unlit = [](Color c) {
+    auto m = std::make_shared<Material>(Shaders::Unlit);
+    m->SetColor("_Color", c);
+    return m;
+  };
+  AddBox("east", {10, 0, 0}, unlit(Color::Red()), 4);
+  AddBox("west", {-10, 0, 0}, unlit(Color::Blue()), 4);
+  AddBox("above", {0, 10, 0}, unlit(Color::Green()), 4);
+  camera->BackgroundColor = Color::Black();
+  auto cube = std::make_shared<Cubemap>(32);
+  ASSERT_TRUE(camera->RenderToCubemap(cube));
+  Frame();
+  const Rgb expected[6] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  for (int f = 0; f < 6; ++f) {
+    SCOPED_TRACE("face " + std::to_string(f));
+    Image face;
+    ASSERT_TRUE(render->ReadCubemapFace(*cube, f, face));
+    EXPECT_EQ(face.Width, 32);
+    EXPECT_LT(MeanRows(face, 12, 20, 12, 20).Distance(expected[f]), 0.1f);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/FlareBatch.h"
 #include "platform/render/LensFlare.h"
 #include "platform/render/ParticleSystem.h"
@@ -110,6 +111,23 @@ TEST_F(NullRender, CamerasRenderInDepthOrderAndOnlyWhileActive) {
   planes->GetGameObject().SetActive(false);
   Frame();
   EXPECT_EQ(render->RenderedCameras().size(), 2u);
+}
+
+TEST_F(NullRender, CubemapCaptureRendersSixFacesOnceAndSeesAllAround) {
+  MeshRenderer* behind = AddBox("behind", {0, 0, -10});
+  auto cube = std::make_shared<Cubemap>(64);
+  EXPECT_TRUE(camera->RenderToCubemap(cube));
+  Frame();
+  EXPECT_EQ(render->LastFrameStats().Cameras, 7);
+  EXPECT_EQ(cube->LastRenderedFrame, camera->LastRenderedFrame);
+  EXPECT_TRUE(behind->IsVisible());
+  Frame();
+  EXPECT_EQ(render->LastFrameStats().Cameras, 1);  // once only
+  EXPECT_FALSE(behind->IsVisible());
+
+  Engine bare;  // no render system: nothing can capture
+  Camera* lone = bare.GetScene().CreateObject("lone")->AddComponent<Camera>();
+  EXPECT_FALSE(lone->RenderToCubemap(cube));
 }
 
 TEST_F(NullRender, MeshUploadsSpreadOverFramesUnderTheBudget) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/ParticleSystem.h"
@@ -58,6 +59,19 @@ struct GlTarget : GpuResource {
     if (auto g = Bin.lock()) {
       g->Fbos.push_back(Fbo);
       g->Textures.push_back(Color);
+      g->Rbos.push_back(Depth);
+    }
+  }
+};
+
+struct GlCube : GpuResource {
+  std::weak_ptr<Garbage> Bin;
+  GLuint Fbo = 0, Tex = 0, Depth = 0;
+  int Size = 0;
+  ~GlCube() override {
+    if (auto g = Bin.lock()) {
+      g->Fbos.push_back(Fbo);
+      g->Textures.push_back(Tex);
       g->Rbos.push_back(Depth);
     }
   }
@@ -228,6 +242,8 @@ struct GlRenderBackend::Impl {
   void DestroyFrame();
   GLuint TextureFor(const Texture* t);
   GlTarget* TargetFor(const RenderTexture& rt);
+  // Binds the cube's framebuffer with one face attached.
+  GlCube* CubeFor(const Cubemap& cube, int face);
   GLuint UiTexture(const Image& img);
   void EnsureQuadIndices(size_t quads);
   void DrawSprites(const std::vector<SpriteVertex>& verts, size_t quads, int shape, GLuint tex, FrameStats& st);
@@ -442,6 +458,37 @@ GlTarget* GlRenderBackend::Impl::TargetFor(const RenderTexture& rt) {
   return t;
 }
 
+GlCube* GlRenderBackend::Impl::CubeFor(const Cubemap& cube, int face) {
+  auto* c = dynamic_cast<GlCube*>(cube.Gpu.get());
+  if (!c || c->Bin.lock() != Bin || c->Size != cube.Size()) {
+    auto fresh = std::make_unique<GlCube>();
+    fresh->Bin = Bin;
+    fresh->Size = cube.Size();
+    glGenFramebuffers(1, &fresh->Fbo);
+    glGenTextures(1, &fresh->Tex);
+    glGenRenderbuffers(1, &fresh->Depth);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, fresh->Tex);
+    for (int f = 0; f < Cubemap::FaceCount; ++f)
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, fresh->Size, fresh->Size, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, fresh->Depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, fresh->Size, fresh->Size);
+    glBindFramebuffer(GL_FRAMEBUFFER, fresh->Fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fresh->Depth);
+    c = fresh.get();
+    cube.Gpu = std::move(fresh);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, c->Fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(face, 0, 5),
+                         c->Tex, 0);
+  return c;
+}
+
 GLuint GlRenderBackend::Impl::UiTexture(const Image& img) {
   UiTex& t = UiTextures[&img];
   t.LastUsed = FrameNo;
@@ -564,7 +611,10 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
   Impl& I = *impl_;
   ++stats_.Cameras;
   GLuint fbo = I.DrawFbo;
-  if (v.Target) fbo = I.TargetFor(*v.Target)->Fbo;
+  if (v.CubeTarget)
+    fbo = I.CubeFor(*v.CubeTarget, v.CubeFace)->Fbo;
+  else if (v.Target)
+    fbo = I.TargetFor(*v.Target)->Fbo;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(v.ViewportX, v.ViewportY, v.ViewportWidth, v.ViewportHeight);
   glScissor(v.ViewportX, v.ViewportY, v.ViewportWidth, v.ViewportHeight);
@@ -1038,6 +1088,14 @@ bool GlRenderBackend::ReadFrame(Image& out) {
   Impl& I = *impl_;
   if (!I.HasFrame || !I.Ctx->MakeCurrent()) return false;
   return ReadBack(I.ResolveFbo, I.FrameW, I.FrameH, out);
+}
+
+bool GlRenderBackend::ReadCubemapFace(const Cubemap& cube, int face, Image& out) {
+  Impl& I = *impl_;
+  auto* c = dynamic_cast<GlCube*>(cube.Gpu.get());
+  if (!c || c->Bin.lock() != I.Bin || face < 0 || face >= Cubemap::FaceCount || !I.Ctx->MakeCurrent()) return false;
+  I.CubeFor(cube, face);
+  return ReadBack(c->Fbo, c->Size, c->Size, out);
 }
 
 bool GlRenderBackend::ReadRenderTexture(const RenderTexture& rt, Image& out) {

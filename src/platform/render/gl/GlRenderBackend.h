@@ -29,6 +29,7 @@ class GlRenderBackend : public RenderBackend {
   void EndFrame() override;
   bool ReadFrame(Image& out) override;
   bool ReadRenderTexture(const RenderTexture& rt, Image& out) override;
+  bool ReadCubemapFace(const Cubemap& cube, int face, Image& out) override;
   // Blocks until the GPU (or the software rasterizer) has finished every queued command.
   void WaitIdle();
 
