@@ -101,6 +101,7 @@ struct BodyRec {
   Vector3 prevPos, currPos;
   Quaternion prevRot, currRot;
   btVector3 preStepLinear{0, 0, 0}, preStepAngular{0, 0, 0};
+  btVector3 preStepCentre{0, 0, 0};
 };
 
 struct JointRec {
@@ -622,6 +623,51 @@ struct PhysicsWorld::Impl {
     s.inWorld = true;
   }
 
+  // ---- Continuous collision detection ------------------------------------------------------
+
+  // The simulation's own swept test skips compound shapes, and every body here is a compound,
+  // so continuous bodies get the same treatment after the step: a small sphere swept along the
+  // centre's path stops the motion at the first thing the body would have passed through; the
+  // contact of the next step then resolves it.
+  void ClampFastMotion() {
+    for (auto* rbPtr : bodies) {
+      BodyRec* b = BodyOf(rbPtr);
+      if (!b || !b->inWorld || b->kinematic || b->children.empty() ||
+          b->rb->collisionDetection_ != Rigidbody::CollisionDetectionModes::Continuous)
+        continue;
+      btRigidBody& body = *b->body;
+      btVector3 from = b->preStepCentre, to = body.getWorldTransform().getOrigin();
+      btScalar threshold = body.getCcdMotionThreshold();
+      if (threshold <= 0 || (to - from).length2() <= threshold * threshold) continue;
+      struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+        Callback(const btVector3& a, const btVector3& z) : ClosestConvexResultCallback(a, z) {}
+        btCollisionObject* me;
+        const PairFilter* filter;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+          auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+          auto* tag = static_cast<ObjectTag*>(obj->getUserPointer());
+          if (obj == me || !tag || IsTriggerTag(tag)) return false;
+          return filter->needBroadphaseCollision(proxy, me->getBroadphaseHandle());
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+          if (r.m_hitFraction < 1e-4f) return m_closestHitFraction;  // already touching: the contact handles it
+          return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+      } cb(from, to);
+      cb.me = &body;
+      cb.filter = &filter;
+      btSphereShape sphere(body.getCcdSweptSphereRadius());
+      btTransform a(btQuaternion::getIdentity(), from), z(btQuaternion::getIdentity(), to);
+      world.convexSweepTest(&sphere, a, z, cb, 0);
+      if (!cb.hasHit()) continue;
+      btTransform clamped = body.getWorldTransform();
+      clamped.setOrigin(from.lerp(to, cb.m_closestHitFraction));
+      body.setWorldTransform(clamped);
+      body.setInterpolationWorldTransform(clamped);
+      world.updateSingleAabb(&body);
+    }
+  }
+
   // ---- Joints ----------------------------------------------------------------------------
 
   void BuildJoint(JointRec& jr) {
@@ -1036,6 +1082,7 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
     rb->pendingAngularRate_ = rb->pendingAngular_ = Vector3::Zero();
     b->preStepLinear = body.getLinearVelocity();
     b->preStepAngular = body.getAngularVelocity();
+    b->preStepCentre = body.getWorldTransform().getOrigin();
     b->prevPos = b->currPos;
     b->prevRot = b->currRot;
   }
@@ -1043,6 +1090,7 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
 
   m.world.stepSimulation(dt, 0, dt);
   ++steps_;
+  m.ClampFastMotion();
 
   // Poses back to the transforms, parents before nested bodies.
   std::vector<BodyRec*> order;

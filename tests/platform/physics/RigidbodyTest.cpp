@@ -313,3 +313,18 @@ TEST(RigidbodyMotion, AWorldAddedLaterTakesTheExistingScene) {
   EXPECT_EQ(world.StaticColliderCount(), 1);
   EXPECT_NEAR(rb->Position().y, 0.5f, 0.02f);
 }
+
+TEST(RigidbodyMotion, ContinuousDetectionStopsAFastBodyAtAThinWall) {
+  for (auto mode : {Rigidbody::CollisionDetectionModes::Discrete, Rigidbody::CollisionDetectionModes::Continuous}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    PhysicsFixture f;
+    f.Object("Wall", {0, 0, 5})->AddComponent<BoxCollider>(Vector3(10, 10, 0.1f));
+    Rigidbody* shot = f.Ball({0, 0, 0}, 0.1f);
+    shot->SetUseGravity(false);
+    shot->SetCollisionDetection(mode);
+    shot->SetVelocity({0, 0, 150});  // 3 m per step
+    f.Step(5);
+    if (mode == Rigidbody::CollisionDetectionModes::Discrete) EXPECT_GT(shot->Position().z, 5.0f);
+    else EXPECT_LT(shot->Position().z, 5.0f);
+  }
+}
