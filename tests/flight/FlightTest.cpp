@@ -37,3 +37,80 @@ TEST(Flight, TrainerFliesTheCircuitAndLands) {
   EXPECT_LT(std::fabs(p.x), FlightWorld::RunwayHalfWidth) << "stopped on the runway";
   EXPECT_FALSE(w.FM().LastFailure.has_value());
 }
+
+namespace {
+// Flies the circuit's take-off and climb until the given height.
+void ClimbTo(FlightWorld& w, Autopilot& pilot, float altitude) {
+  ASSERT_TRUE(w.StepUntil([&] {
+    pilot.Update(FlightWorld::FrameTime);
+    return w.FM().Altitude >= altitude;
+  }, 3000));
+}
+}  // namespace
+
+TEST(Flight, TrainerFallingWithTheEngineIdleCrashesOnTouchDown) {
+  FlightWorld w(0);
+  w.StartFlight();
+  Autopilot pilot(w.FM(), w.Plane(), w.PilotControls());
+  ClimbTo(w, pilot, 40);
+  // Power off and hands off: the speed bleeds away, lift goes and the sink force takes over.
+  w.SetThrottle(0);
+  w.SetStick(0, 0);
+  Log::Capture cap;
+  float sink = 0;
+  ASSERT_TRUE(w.StepUntil([&] {
+    sink = std::fmax(sink, -w.Body().Velocity().y);
+    return w.FM().IsCrashed;
+  }, 2000));
+  std::printf("crashed sinking at %.1f units/s\n", sink);
+  EXPECT_GT(sink, 0.2943f / FlightWorld::FrameTime) << "the hard-landing threshold at this frame time";
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "重大碰撞！ 飞机失事!"));
+  EXPECT_FALSE(w.FM().IsControllable);
+  EXPECT_FALSE(w.FM().IsEngineStarted);
+  w.Step(2);
+  ASSERT_TRUE(w.FM().LastFailure.has_value());
+  EXPECT_EQ(*w.FM().LastFailure, FlightManager::FailureReasons::Crashed);
+}
+
+TEST(Flight, WingStrikeBreaksTheWingCrashesAndResetRepairs) {
+  FlightWorld w(0);
+  Scene& scene = w.GetEngine().GetScene();
+  GameObject* pillar = scene.CreateObject("Pillar");
+  pillar->GetTransform().SetPosition({4.0f, 4, 150});
+  // Deep enough that a wing at taxi speed cannot step past it between two physics steps.
+  pillar->AddComponent<BoxCollider>(Vector3(1, 8, 30));
+  w.Step(1);
+  w.FM().BreakForceMultiplier = 25;  // Hard: parts break from 19500
+  auto* parts = w.Plane().SelfPlanePartHandler.Get();
+  ASSERT_NE(parts, nullptr);
+  GameObject* wing = parts->PlaneParts.WingRight.Part.Get();
+  ASSERT_NE(wing, nullptr);
+  const Vector3 wingLocal = wing->GetTransform().LocalPosition();
+
+  w.StartFlight();
+  w.PressEngineButton();
+  w.SetThrottle(1);
+  Log::Capture cap;
+  ASSERT_TRUE(w.StepUntil([&] { return w.FM().IsCrashed; }, 1000)) << "reached z " << w.Body().Position().z;
+  EXPECT_TRUE(parts->IsPartBroken(wing));
+  EXPECT_EQ(wing->GetTransform().Parent(), nullptr) << "the wing came off as a loose body";
+  EXPECT_TRUE(cap.Contains(LogType::Warning, " 分离!"));
+  EXPECT_LT(parts->TotalRigidbodyMass, 1000.5f);
+  w.Step(30);
+  EXPECT_TRUE(w.FM().LastFailure.has_value());
+
+  // A reset puts every part back and the next flight starts whole.
+  w.FM().ResetPlane();
+  w.Step(2);
+  EXPECT_FALSE(parts->IsPartBroken(wing));
+  EXPECT_EQ(wing->GetTransform().Parent(), &w.Plane().GetTransform());
+  EXPECT_NEAR((wing->GetTransform().LocalPosition() - wingLocal).Magnitude(), 0, 1e-4f);
+  EXPECT_EQ(wing->GetComponent<Rigidbody>(), nullptr);
+  pillar->SetActive(false);
+  w.StartFlight();
+  w.Step(20);
+  EXPECT_TRUE(w.FM().IsOnGround);
+  EXPECT_FALSE(w.FM().IsCrashed);
+  EXPECT_TRUE(w.FM().IsControllable);
+  EXPECT_NEAR(w.Body().Position().y, 1.8f, 0.05f) << "resting on its wheels again";
+}
