@@ -559,6 +559,10 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::shared_ptr<GlConte
   return b;
 }
 
+std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(GlContext& context) {
+  return Create(std::shared_ptr<GlContext>(&context, [](GlContext*) {}));
+}
+
 GlRenderBackend::~GlRenderBackend() {
   if (!impl_ || !impl_->Ctx || !impl_->Ctx->MakeCurrent()) return;
   Impl& I = *impl_;

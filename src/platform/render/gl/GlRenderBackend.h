@@ -20,6 +20,8 @@ class GlRenderBackend : public RenderBackend {
   // Null (logged) when the context is not usable or a shader fails to build. The backend shares
   // the context, so it stays alive for the backend's own clean-up whatever order things end in.
   static std::unique_ptr<GlRenderBackend> Create(std::shared_ptr<GlContext> context);
+  // Borrows the context: the caller keeps it alive until the backend is gone.
+  static std::unique_ptr<GlRenderBackend> Create(GlContext& context);
   ~GlRenderBackend() override;
 
   const char* Name() const override { return "gl"; }
