@@ -83,6 +83,10 @@ TEST(Queries, SphereCastsAndOverlaps) {
   ASSERT_TRUE(Physics::SphereCast({0, 10, 0}, 0.5f, Vector3::Down(), hit, 100, kAll, QueryTriggers::Ignore));
   EXPECT_EQ(hit.collider, s.ground);
   EXPECT_NEAR(hit.distance, 9.5f, 0.02f);
+  // A sweep that starts inside a collider does not report it.
+  ASSERT_TRUE(Physics::SphereCast({10, 1, 0}, 0.3f, Vector3::Down(), hit, 100));
+  EXPECT_EQ(hit.collider, s.ground);
+  EXPECT_NEAR(hit.distance, 0.7f, 0.02f);
   // A wide sphere passing beside the rock still clips it.
   ASSERT_TRUE(Physics::SphereCast({11.5f, 10, 0}, 1.0f, Vector3::Down(), hit, 100, Layers::Mask(8)));
   EXPECT_EQ(hit.collider, s.rock);
