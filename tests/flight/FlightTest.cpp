@@ -114,3 +114,27 @@ TEST(Flight, WingStrikeBreaksTheWingCrashesAndResetRepairs) {
   EXPECT_TRUE(w.FM().IsControllable);
   EXPECT_NEAR(w.Body().Position().y, 1.8f, 0.05f) << "resting on its wheels again";
 }
+
+// One circuit per roster aircraft; prints the line the tuning notes are built from.
+TEST(Flight, EveryAircraftFliesTheCircuit) {
+  for (int id = 0; id < 12; ++id) {
+    SCOPED_TRACE("aircraft " + std::to_string(id));
+    FlightWorld w(id);
+    w.StartFlight();
+    w.Step(5);
+    Autopilot pilot(w.FM(), w.Plane(), w.PilotControls());
+    const float scale = w.Config().MaxSpeed / 140;
+    pilot.CruiseAltitude = 120 * scale;
+    pilot.UpwindLength = 2500 * scale;
+    pilot.DownwindLength = 1200 * scale;
+    auto r = w.FlyCircuit(pilot, 600);
+    PrintLine(id, r);
+    EXPECT_TRUE(r.Landed) << r.Note << " (phase " << Autopilot::PhaseName(pilot.Phase()) << ")";
+    EXPECT_FALSE(w.FM().IsCrashed);
+    // Light aircraft leave the ground within 800 units of runway, the big ones within 2000.
+    const bool light = w.Config().MaxSpeed < 200;
+    EXPECT_LE(r.TakeoffDistance, light ? 800 : 2000);
+    EXPECT_NEAR(r.TopSpeed, w.Config().MaxSpeed, w.Config().MaxSpeed * 0.1f) << "the speed scale is the top speed";
+    EXPECT_LT(std::fabs(w.Body().Position().x), FlightWorld::RunwayHalfWidth) << "stopped on the runway";
+  }
+}

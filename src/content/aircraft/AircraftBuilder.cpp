@@ -1,5 +1,6 @@
 #include "content/aircraft/AircraftBuilder.h"
 
+#include <cmath>
 #include <string>
 
 #include "flight/FlightHandler.h"
@@ -87,12 +88,144 @@ void BuildTrainer(Assembly& a) {
   a.flight->CameraYAdjust = 2.5f;
   a.flight->CameraZAdjust = -14;
 }
+
+// The proportions of one aircraft; every part is placed from these.
+struct Shape {
+  float Length;          // nose to tail
+  float Width;           // fuselage width (and height)
+  float Span;            // wing span
+  float Chord;           // wing chord at the root
+  float WingY;           // wing height relative to the fuselage centre
+  int Engines;           // nacelles under the wings (1 = a nose propeller)
+  bool Props;            // propellers rather than jet exhausts
+  bool Retractable;      // the gear folds
+  bool FlyingWing;       // no tailplane
+  bool Floats;           // floats instead of wheels
+};
+
+Shape ShapeOf(int id) {
+  switch (id) {
+    case 1: return {64, 6.2f, 60, 9, -1.6f, 4, false, true, false, false};   // four-engine jumbo
+    case 2: return {11, 1.4f, 14, 1.8f, 0.9f, 1, true, false, false, true};  // floatplane
+    case 3: return {72, 7.0f, 78, 11, -1.8f, 4, false, true, false, false};  // superjumbo
+    case 4: return {68, 6.4f, 62, 9.5f, -1.6f, 4, false, true, false, false}; // jumbo variant
+    case 5: return {36, 3.8f, 34, 5, -1.2f, 2, false, true, false, false};   // twin-jet narrow-body
+    case 6: return {20, 2.4f, 36, 11, 0, 2, false, true, true, false};       // flying wing
+    case 7: return {19, 2.4f, 29, 3, 1.4f, 2, true, true, false, false};     // amphibian
+    case 8: return {21, 2.2f, 19, 3, -0.6f, 2, false, true, false, false};   // business twin-jet
+    case 9: return {44, 5.5f, 46, 6, 2.4f, 2, true, true, false, false};     // cargo freighter
+    case 10: return {18, 2.0f, 13, 4, -0.4f, 2, false, true, false, false};  // fast jet
+    case 11: return {7.5f, 1.1f, 8.5f, 1.4f, -0.3f, 1, true, false, false, false};  // aerobatic prop
+    default: return {8, 1.3f, 11, 1.5f, 0.75f, 1, true, false, false, false};
+  }
+}
+
+// Any roster aircraft from its proportions: fuselage in three sections, wings, tail, engines
+// with their propellers, tricycle gear (folding on retractable aircraft) or a pair of floats.
+void BuildFromShape(Assembly& a, const Shape& k) {
+  GameObject* root = a.root;
+  PartStorage& s = a.parts->PlaneParts;
+  const float L = k.Length, W = k.Width, h = W * 0.5f;
+  const float mid = L * 0.4f;
+  root->AddComponent<BoxCollider>(Vector3(W, W, mid));
+  Assembly::Fill(s.BodyMiddle, root);
+  GameObject* front = a.Box("BodyFront", root, {0, -0.05f * W, mid * 0.5f + L * 0.12f}, {W * 0.9f, W * 0.9f, L * 0.24f});
+  Assembly::Fill(s.BodyFront, front);
+  Assembly::Fill(s.BodyRear, a.Box("Rear_Plane_Half", root, {0, 0.08f * W, -(mid * 0.5f + L * 0.18f)},
+                                   {W * 0.7f, W * 0.75f, L * 0.36f}));
+  const float half = k.Span * 0.5f;
+  const float wingLen = half - h;
+  const Vector3 wingSize(wingLen, std::fmax(0.15f, W * 0.12f), k.Chord);
+  Assembly::Fill(s.WingLeft, a.Box("WingLeft", root, {-(h + wingLen * 0.5f), k.WingY, 0.05f * L}, wingSize));
+  Assembly::Fill(s.WingRight, a.Box("WingRight", root, {h + wingLen * 0.5f, k.WingY, 0.05f * L}, wingSize));
+  const float tailZ = -(mid * 0.5f + L * 0.33f);
+  GameObject* rear = s.BodyRear.Part.Get();
+  if (!k.FlyingWing) {
+    const float tailSpan = std::fmax(k.Span * 0.16f, W * 1.2f);
+    Vector3 tailSize(tailSpan, std::fmax(0.1f, W * 0.08f), k.Chord * 0.55f);
+    Assembly::Fill(s.TailWingLeft, a.Box("TailWingLeft", root, {-(h * 0.6f + tailSpan * 0.5f), 0.2f * W, tailZ}, tailSize));
+    Assembly::Fill(s.TailWingRight, a.Box("TailWingRight", root, {h * 0.6f + tailSpan * 0.5f, 0.2f * W, tailZ}, tailSize));
+  }
+  GameObject* fin = a.Box("TailWingRear", root, {0, h + W * 0.55f, tailZ}, {std::fmax(0.1f, W * 0.08f), W * 1.1f, k.Chord * 0.6f});
+  fin->SetTag("WeakPart");
+  Assembly::Fill(s.TailWingRear, fin);
+  (void)rear;
+
+  // Engines: a nose propeller, or nacelles spread along the wings.
+  PartData* props[] = {&s.Propeller, &s.Propeller2, &s.Propeller3, &s.Propeller4};
+  if (k.Engines <= 1) {
+    Assembly::Fill(s.Propeller, a.Node("Propeller", front, {0, 0, L * 0.12f + 0.1f}));
+  } else {
+    for (int i = 0; i < k.Engines && i < 4; ++i) {
+      // Left to right, so the first half are the left engines.
+      const int pair = k.Engines / 2;
+      const int side = i < pair ? -1 : 1;
+      const int n = i < pair ? pair - 1 - i : i - pair;
+      const float x = side * (h + wingLen * (0.3f + 0.3f * n));
+      GameObject* engine = a.Node(("Engine_" + std::to_string(i + 1)).c_str(), root,
+                                  {x, k.WingY - (k.WingY > 0 ? -W * 0.15f : W * 0.3f), 0.05f * L + k.Chord * 0.5f});
+      PartData d;
+      d.Part = engine;
+      s.EngineTurbine.push_back(d);
+      if (k.Props) Assembly::Fill(*props[i], a.Node(("Propeller_" + std::to_string(i + 1)).c_str(), engine, {0, 0, k.Chord * 0.4f}));
+    }
+  }
+
+  // Gear: the lowest point sits a wheel below the fuselage (and any low wing), main gear
+  // just behind the centre of mass.
+  const float wheelR = std::fmax(0.3f, W * 0.13f);
+  const float lowest = std::fmin(-h, k.WingY - wingSize.y);
+  const float legY = lowest - wheelR * 0.6f;
+  const float wheelDrop = wheelR * 1.2f;
+  const float mainZ = -0.04f * L;
+  const float track = std::fmax(h + wheelR, k.Span * 0.08f);
+  if (k.Floats) {
+    GameObject* left = a.Node("Left_Landing_Gear", root, {-track, legY, 0});
+    GameObject* right = a.Node("Right_Landing_Gear", root, {track, legY, 0});
+    Assembly::Fill(s.LandingGearLeft, left);
+    Assembly::Fill(s.LandingGearRight, right);
+    for (GameObject* leg : {left, right}) {
+      GameObject* f = a.Node(leg == left ? "Left_Float" : "Right_Float", leg, {0, -wheelDrop, 0});
+      auto* c = f->AddComponent<BoxCollider>(Vector3(wheelR * 1.6f, wheelR * 1.6f, L * 0.6f));
+      c->SetMaterial(a.wheelMaterial);
+      a.flight->WheelMeshColliders.push_back(c);
+      PartData d;
+      d.Part = f;
+      s.OtherMisc.push_back(d);
+    }
+  } else {
+    GameObject* left = a.Node("Left_Landing_Gear", root, {-track, legY, mainZ});
+    GameObject* right = a.Node("Right_Landing_Gear", root, {track, legY, mainZ});
+    GameObject* nose = a.Node("Front_Landing_Gear", root, {0, legY, L * 0.3f});
+    Assembly::Fill(s.LandingGearLeft, left);
+    Assembly::Fill(s.LandingGearRight, right);
+    Assembly::Fill(s.LandingGearFront, nose);
+    a.Wheel("Left_Wheel", left, {0, -wheelDrop, 0}, wheelR);
+    a.Wheel("Right_Wheel", right, {0, -wheelDrop, 0}, wheelR);
+    a.Wheel("Front_Wheel", nose, {0, -wheelDrop, 0}, wheelR);
+    if (k.Retractable) {
+      for (GameObject* leg : {left, right, nose}) {
+        auto* gear = leg->AddComponent<LandingGearHandler>();
+        gear->FoldRotation = PartAxes::Axis::X;
+        gear->PositiveDirection = leg != nose;
+        gear->MovementAmount = 90;
+        gear->FoldTime = 2.5f;
+      }
+    }
+  }
+  a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, {0, -0.05f * W, mainZ + 0.06f * L});
+  a.flight->ExtraCameraAngles = {a.Node("View_Front", root, {0, h * 0.6f, mid * 0.5f + L * 0.2f}),
+                                 a.Node("View_Wing", root, {h + wingLen * 0.8f, k.WingY + W, -0.05f * L}),
+                                 a.Node("View_Sky", root, {0, L * 0.8f, -L})};
+  a.flight->CameraYAdjust = W * 1.8f;
+  a.flight->CameraZAdjust = -L * 1.6f;
+}
 }  // namespace
 
 int AircraftBuilder::PlaneLayer() { return EnsureLayer(9, "Plane"); }
 int AircraftBuilder::GroundLayer() { return EnsureLayer(8, "Ground"); }
 
-bool AircraftBuilder::CanBuild(int id) { return id == 0; }
+bool AircraftBuilder::CanBuild(int id) { return id >= 0 && id < 12; }
 
 GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHandle& wheelMaterial, Transform* parent) {
   if (!CanBuild(id)) return nullptr;
@@ -108,7 +241,8 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHa
   flight->SelfRigidbody = rb;
   flight->SelfPlanePartHandler = parts;
   Assembly a{scene, root, parts, flight, wheelMaterial};
-  BuildTrainer(a);
+  if (id == 0) BuildTrainer(a);
+  else BuildFromShape(a, ShapeOf(id));
   return root;
 }
 

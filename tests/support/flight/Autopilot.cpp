@@ -147,10 +147,13 @@ void Autopilot::Update(float dt) {
       // Hold a low circuit height until settled on the line, then a shallow descent.
       const bool aligned = std::fabs(pos.x) < 8 && std::fabs(Mathf::DeltaAngle(Heading(), 0)) < 3;
       if (aligned) alignedTime_ += dt;
-      float pitch = alignedTime_ > 3 ? 3.0f : HoldAltitude(CruiseAltitude * 0.5f);
-      c_.SetThrottle(0.65f);
+      // A glide that sinks about 4 units/s whatever the approach speed.
+      const float speed = std::fmax(plane_.PlaneSpeed, 30.0f);
+      const float glide = Mathf::Clamp(std::asin(Mathf::Clamp(4.0f / speed, 0, 1)) * Mathf::Rad2Deg, 0.8f, 3.0f);
+      float pitch = alignedTime_ > 3 ? glide : HoldAltitude(CruiseAltitude * 0.5f);
+      c_.SetThrottle(Mathf::Clamp(1.7f * cfg.UpliftFactor, 0.4f, 0.8f));
       Fly(pitch, HoldHeading(track));
-      if (fm_.Altitude < 6) Enter(Phases::Flare);
+      if (alignedTime_ > 3 && fm_.Altitude < std::fmax(6.0f, plane_.PlaneSpeed * 0.04f)) Enter(Phases::Flare);
       break;
     }
     case Phases::Flare:

@@ -23,7 +23,7 @@ class FlightWorld {
   // The runway: x in [-RunwayHalfWidth, RunwayHalfWidth], z from RunwayStart for RunwayLength.
   static constexpr float RunwayHalfWidth = 30;
   static constexpr float RunwayStart = -100;
-  static constexpr float RunwayLength = 12000;
+  static constexpr float RunwayLength = 40000;
 
   explicit FlightWorld(int planeId = 0);
   ~FlightWorld();
@@ -38,7 +38,7 @@ class FlightWorld {
   const PlaneConfig& Config() const { return roster_.Planes[planeId_].PlaneSettings; }
 
   // Places the aircraft at the runway start and begins the flight (engine off, throttle 0).
-  void StartFlight(Vector3 start = {0, 2, 0});
+  void StartFlight(Vector3 start = {0, 30, 0});
   void Step(int frames = 1);
   bool StepUntil(const std::function<bool()>& pred, int maxFrames);
   double Seconds() const { return frames_ * FrameTime; }
