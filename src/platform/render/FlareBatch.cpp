@@ -8,7 +8,10 @@ namespace tv {
 
 void FlareBatch::Refresh() {
   flares_.clear();
-  for (LensFlare* f : GetScene().FindComponents<LensFlare>()) flares_.emplace_back(f);
+  // Active objects' flares, including ones whose create hooks have not run yet: scenes and
+  // templates are built in a batch, and the batch's own create hook may come first.
+  for (LensFlare* f : GetScene().FindComponents<LensFlare>(true))
+    if (f->Enabled() && !f->IsBeingDestroyed() && f->GetGameObject().ActiveInHierarchy()) flares_.emplace_back(f);
 }
 
 Camera* FlareBatch::ResolveCamera() const {

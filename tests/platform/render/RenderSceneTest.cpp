@@ -386,6 +386,22 @@ TEST_F(NullRender, FlareBatchDrawsRegisteredLampsThatAreShownInRangeAndActive) {
   EXPECT_EQ(batch->RegisteredCount(), 4);  // the inactive lamp dropped out, the late one joined
 }
 
+TEST_F(NullRender, FlareBatchBuiltInOneBatchWithItsLampsFindsThem) {
+  FlareBatch* batch = nullptr;
+  {
+    Scene::Batch build(engine.GetScene());  // as scene loads and templates build
+    batch = camera->GetGameObject().AddComponent<FlareBatch>();
+    for (int i = 0; i < 3; ++i) {
+      GameObject* go = engine.GetScene().CreateObject("lamp");
+      go->GetTransform().SetPosition({static_cast<float>(i), 0, 50});
+      go->AddComponent<LensFlare>();
+    }
+    batch->Refresh();
+  }
+  Frame();
+  EXPECT_EQ(batch->LastDrawnCount, 3);
+}
+
 // ---- Meshes ---------------------------------------------------------------------------------
 
 TEST(MeshBuilders, TrianglesFaceOutwardAndBoundsFit) {
