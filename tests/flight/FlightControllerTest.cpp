@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "flight/FlightModel.h"
+#include "flight/LandingGearHandler.h"
+#include "platform/physics/Physics.h"
+#include "flight/PlanePartHandler.h"
+#include "platform/core/Log.h"
+#include "platform/loop/Time.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "roster/PlaneManager.h"
+#include "support/flight/FlightWorld.h"
+
+using namespace tv;
+
+TEST(FlightController, ActiveConfigReadsThroughTheRosterEveryTime) {
+  FlightWorld w(0);
+  auto& pm = *PlaneManager::Instance;
+  EXPECT_FLOAT_EQ(w.FM().GetActivePlaneConfig().MaxSpeed, w.Roster().Planes[0].PlaneSettings.MaxSpeed);
+  pm.CurrentPlane = 3;
+  EXPECT_FLOAT_EQ(w.FM().GetActivePlaneConfig().MaxSpeed, w.Roster().Planes[3].PlaneSettings.MaxSpeed);
+  // No aircraft, or an index past the roster: the defaults, and no flight component.
+  for (int id : {-1, 12, 99}) {
+    pm.CurrentPlane = id;
+    EXPECT_FLOAT_EQ(w.FM().GetActivePlaneConfig().MaxSpeed, PlaneConfig().MaxSpeed) << id;
+    EXPECT_EQ(w.FM().CurrentFlightHandler(), nullptr) << id;
+  }
+  // A reset and a start with no aircraft touch nothing that is not there.
+  w.FM().ResetPlane();
+  w.FM().StartLevel();
+  w.Step(3);
+  EXPECT_TRUE(w.FM().IsControllable);
+}
+
+TEST(FlightController, GearAndDriveStates) {
+  FlightWorld fixed(0);
+  Log::Capture cap;
+  fixed.StartFlight();
+  fixed.PressGearButton();
+  EXPECT_TRUE(fixed.FM().IsLandingGearDown) << "fixed gear stays down";
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "这架飞机的起落架无法升起!"));
+  fixed.FM().SetDrivingGearState(false);
+  EXPECT_FALSE(fixed.FM().IsDrivingGearForward);
+  EXPECT_TRUE(cap.Contains("倒档齿轮组"));
+  fixed.FM().IsOnGround = false;
+  fixed.FM().SetDrivingGearState(false);
+  EXPECT_TRUE(fixed.FM().IsDrivingGearForward) << "in the air drive is always forward";
+}
+
+TEST(FlightController, RetractableGearFoldsThroughThePartTree) {
+  FlightWorld w(5);
+  w.StartFlight();
+  w.Step(2);
+  Log::Capture cap;
+  w.PressGearButton();
+  EXPECT_FALSE(w.FM().IsLandingGearDown);
+  EXPECT_TRUE(cap.Contains("起落架升起"));
+  auto* parts = w.Plane().SelfPlanePartHandler.Get();
+  auto* gear = parts->PlaneParts.LandingGearLeft.SelfGearHandler.Get();
+  ASSERT_NE(gear, nullptr);
+  EXPECT_TRUE(gear->IsFolded);
+  // A reset puts the gear back down at once.
+  w.FM().ResetPlane();
+  EXPECT_TRUE(w.FM().IsLandingGearDown);
+  EXPECT_FALSE(gear->IsFolded);
+  EXPECT_FLOAT_EQ(gear->CurrentFoldAmount, 1);
+}
+
+TEST(FlightController, CrashHappensOnceAndFailsTheMissionAFrameLater) {
+  FlightWorld w(0);
+  w.StartFlight();
+  w.PressEngineButton();
+  EXPECT_TRUE(w.FM().IsEngineStarted);
+  Log::Capture cap;
+  w.FM().OnCrashed(FlightManager::CrashTypes::Other);
+  w.FM().OnCrashed(FlightManager::CrashTypes::Water);
+  EXPECT_TRUE(w.FM().IsCrashed);
+  EXPECT_FALSE(w.FM().IsEngineStarted);
+  int crashes = 0;
+  for (const auto& e : cap.Entries())
+    if (e.Message.find("重大碰撞") != std::string::npos) ++crashes;
+  EXPECT_EQ(crashes, 1);
+  EXPECT_FALSE(w.FM().LastFailure.has_value()) << "the failure waits for the end of the frame";
+  w.Step(1);
+  ASSERT_TRUE(w.FM().LastFailure.has_value());
+  EXPECT_EQ(*w.FM().LastFailure, FlightManager::FailureReasons::Crashed);
+  // A crashed aircraft falls twice as fast.
+  w.Step(1);
+  EXPECT_FLOAT_EQ(Physics::Gravity().y, -19.62f);
+  // The engine button does nothing without control.
+  w.PressEngineButton();
+  EXPECT_FALSE(w.FM().IsEngineStarted);
+}
+
+TEST(FlightController, FallingBelowTheWorldCrashes) {
+  FlightWorld w(0);
+  w.StartFlight({0, 30, -5000});  // beyond the test ground: nothing below
+  ASSERT_TRUE(w.StepUntil([&] { return w.FM().IsCrashed; }, 500));
+  EXPECT_LT(w.FM().Altitude, -10);
+}
+
+TEST(FlightController, PartContactsMergePerTag) {
+  FlightWorld w(0);
+  w.StartFlight();
+  FlightHandler& fh = w.Plane();
+  Scene& scene = w.GetEngine().GetScene();
+  GameObject* zoneA = scene.CreateObject("ZoneA");
+  GameObject* zoneB = scene.CreateObject("ZoneB");
+  zoneA->SetTag("Landing Zone");
+  zoneB->SetTag("Landing Zone");
+  fh.PlanePartCollisionEnter(zoneA, {}, {}, false);
+  fh.PlanePartCollisionEnter(zoneB, {}, {}, false);
+  EXPECT_TRUE(w.FM().IsInLandingZone);
+  EXPECT_EQ(FlightHandler::GetPartActiveCollisionCount("Landing Zone", fh.PartCollisions), 2);
+  fh.PlanePartCollisionExit(zoneA, false);
+  EXPECT_TRUE(w.FM().IsInLandingZone) << "the second part is still inside";
+  fh.PlanePartCollisionExit(zoneB, false);
+  EXPECT_FALSE(w.FM().IsInLandingZone);
+  EXPECT_FALSE(FlightHandler::GetPartActiveCollision("Landing Zone", fh.PartCollisions));
+  // Untagged objects are ignored; stays are reported once per tag per frame.
+  GameObject* plain = scene.CreateObject("Plain");
+  fh.PlanePartCollisionEnter(plain, {}, {}, false);
+  EXPECT_FALSE(w.FM().IsInLandingZone);
+  fh.PlanePartCollisionStay(zoneA, false);
+  fh.PlanePartCollisionStay(zoneB, false);
+  EXPECT_EQ(fh.PartCollisionsStay.size(), 1u);
+}
+
+TEST(FlightController, ResetClearsALockedSpecialWithoutUsingIt) {
+  FlightWorld w(9);
+  w.StartFlight();
+  FlightHandler& fh = w.Plane();
+  fh.ToggleSpecial();  // the cargo drop
+  EXPECT_TRUE(fh.SpecialEnabled);
+  EXPECT_TRUE(fh.SpecialLocked);
+  Log::Capture cap;
+  fh.ToggleSpecial();
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "货物已经下降!"));
+  Log::Capture afterReset;
+  w.FM().ResetPlane();
+  EXPECT_FALSE(fh.SpecialEnabled);
+  EXPECT_FALSE(fh.SpecialLocked);
+  EXPECT_TRUE(afterReset.Entries().empty() || !afterReset.Contains("货物已经下降!"));
+}
+
+TEST(FlightController, ReverseThrustLocksWhenSlowOrGrounded) {
+  FlightWorld w(6);
+  w.StartFlight();
+  w.Step(2);
+  FlightHandler& fh = w.Plane();
+  EXPECT_TRUE(fh.SpecialLocked) << "locked on the ground";
+  Log::Capture cap;
+  fh.ToggleSpecial();
+  EXPECT_FALSE(fh.SpecialEnabled);
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "必须离开地面才能使用发动机反推!"));
+}
+
+TEST(FlightController, EngineSoundFadesWithOneTaskAtATime) {
+  FlightWorld w(0);
+  w.StartFlight();
+  w.PressEngineButton();
+  w.Step(25);  // half a second
+  EXPECT_NEAR(w.Plane().EngineVolume, 0.5f, 0.05f);
+  // Stopping and starting again quickly leaves one fade running, never two adding up.
+  w.PressEngineButton();
+  w.PressEngineButton();
+  w.Step(10);
+  EXPECT_NEAR(w.Plane().EngineVolume, 0.7f, 0.05f);
+  w.Step(100);
+  EXPECT_FLOAT_EQ(w.Plane().EngineVolume, 1);
+}
+
+TEST(FlightController, DoubleSpeedKeepsAPausedScale) {
+  FlightWorld w(0);
+  w.StartFlight();
+  w.FM().ToggleDoubleSpeed();
+  EXPECT_FLOAT_EQ(Time::TimeScale(), 2);
+  w.FM().ToggleDoubleSpeed();
+  EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
+  Time::SetTimeScale(0);
+  w.FM().ToggleDoubleSpeed();
+  EXPECT_TRUE(w.FM().IsDoubleSpeedActive);
+  EXPECT_FLOAT_EQ(Time::TimeScale(), 0);
+  Time::SetTimeScale(1);
+}
+
+TEST(FlightController, OutOfBoundsForTooLongFails) {
+  FlightWorld w(0);
+  w.StartFlight();
+  w.Step(1);
+  w.Body().SetPosition({0, 3000, 43000});
+  w.Body().SetIsKinematic(true);
+  Log::Capture cap;
+  w.Step(static_cast<int>(9.5f / FlightWorld::FrameTime));
+  EXPECT_TRUE(w.FM().IsInNoFlyZone);
+  EXPECT_FALSE(w.FM().LastFailure.has_value());
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "你要离开地图! 失联 (9)"));
+  w.Step(static_cast<int>(1.0f / FlightWorld::FrameTime));
+  ASSERT_TRUE(w.FM().LastFailure.has_value());
+  EXPECT_EQ(*w.FM().LastFailure, FlightManager::FailureReasons::OutOfBounds);
+  EXPECT_FALSE(w.FM().IsControllable);
+}
