@@ -20,18 +20,22 @@ namespace tv {
 namespace {
 std::filesystem::path RosterFile() {
   if (const char* d = std::getenv("TV_SOURCE_DIR")) return std::filesystem::path(d) / "content" / "roster.json";
+#ifdef TV_FLIGHT_SOURCE_DIR
+  return std::filesystem::path(TV_FLIGHT_SOURCE_DIR) / "content" / "roster.json";
+#else
   return "content/roster.json";
+#endif
 }
 }  // namespace
 
-FlightWorld::FlightWorld(int planeId) : planeId_(planeId) {
+FlightWorld::FlightWorld(int planeId, float frameTime) : planeId_(planeId), frameTime_(frameTime) {
   auto loaded = LoadRoster(RosterFile());
   if (!loaded.Ok()) throw std::runtime_error(loaded.Error);
   roster_ = loaded.Value;
 
   engine_ = std::make_unique<Engine>();
   engine_->AddSystem(std::make_unique<PhysicsWorld>());
-  driverOwned_ = std::make_unique<HeadlessDriver>(*engine_, FrameTime);
+  driverOwned_ = std::make_unique<HeadlessDriver>(*engine_, frameTime);
   driver_ = driverOwned_.get();
   Scene& scene = engine_->GetScene();
 
@@ -101,10 +105,10 @@ Autopilot::Controls FlightWorld::PilotControls() {
 }
 
 Autopilot::Report FlightWorld::FlyCircuit(Autopilot& pilot, float maxSeconds) {
-  const int frames = static_cast<int>(maxSeconds / FrameTime);
+  const int frames = static_cast<int>(maxSeconds / frameTime_);
   for (int i = 0; i < frames && !pilot.Finished(); ++i) {
     Step(1);
-    pilot.Update(FrameTime);
+    pilot.Update(frameTime_);
   }
   // Let a crash reach the flight controller's failure a frame later.
   Step(2);

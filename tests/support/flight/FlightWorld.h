@@ -25,7 +25,8 @@ class FlightWorld {
   static constexpr float RunwayStart = -100;
   static constexpr float RunwayLength = 40000;
 
-  explicit FlightWorld(int planeId = 0);
+  // frameTime is the headless frame length (the physics step stays 0.02 s).
+  explicit FlightWorld(int planeId = 0, float frameTime = FrameTime);
   ~FlightWorld();
 
   Engine& GetEngine() { return *engine_; }
@@ -41,7 +42,8 @@ class FlightWorld {
   void StartFlight(Vector3 start = {0, 30, 0});
   void Step(int frames = 1);
   bool StepUntil(const std::function<bool()>& pred, int maxFrames);
-  double Seconds() const { return frames_ * FrameTime; }
+  double Seconds() const { return frames_ * frameTime_; }
+  float FrameLength() const { return frameTime_; }
 
   // The pilot's controls.
   void PressEngineButton() { fm_->ToggleEngine(false); }
@@ -66,6 +68,7 @@ class FlightWorld {
 
  private:
   int planeId_;
+  float frameTime_;
   RosterContent roster_;
   std::unique_ptr<Engine> engine_;
   HeadlessDriver* driver_ = nullptr;
