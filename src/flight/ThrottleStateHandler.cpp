@@ -4,6 +4,8 @@
 
 #include "flight/FlightManager.h"
 #include "platform/core/Mathf.h"
+#include "platform/input/Input.h"
+#include "platform/loop/Time.h"
 #include "platform/widgets/ScrollBar.h"
 
 namespace tv {
@@ -99,6 +101,13 @@ void ThrottleStateHandler::OnRelease(ThrottleType type) {
   if (type == ThrottleType::Left) Write(ThrottleType::Left, r, false);
   else if (type == ThrottleType::Right && FlightManager::Instance && FlightManager::Instance->CurrentTotalEngines() > 1)
     Write(ThrottleType::Right, l, false);
+}
+
+void ThrottleStateHandler::OnFrame() {
+  const bool up = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+  const bool down = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+  if (up == down) return;
+  NudgeMiddle((up ? 1.0f : -1.0f) * KeyThrottleSpeed * Time::UnscaledDeltaTime());
 }
 
 void ThrottleStateHandler::NudgeMiddle(float delta) {

@@ -30,6 +30,10 @@ class ThrottleStateHandler : public Component {
   // Moves the middle handle as a drag would (desktop throttle keys).
   void NudgeMiddle(float Delta);
 
+  // Desktop: Shift opens and Ctrl closes the middle lever, half its travel per second.
+  float KeyThrottleSpeed = 0.5f;
+  void OnFrame() override;
+
   void OnCreate() override;
   void OnActivate() override;
   void OnDestroy() override;
