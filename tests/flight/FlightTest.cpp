@@ -138,3 +138,22 @@ TEST(Flight, EveryAircraftFliesTheCircuit) {
     EXPECT_LT(std::fabs(w.Body().Position().x), FlightWorld::RunwayHalfWidth) << "stopped on the runway";
   }
 }
+
+TEST(Flight, BellyLandingWithTheGearUpIsSurvivable) {
+  FlightWorld w(5);
+  w.StartFlight();
+  w.Step(5);
+  Autopilot pilot(w.FM(), w.Plane(), w.PilotControls());
+  const float scale = w.Config().MaxSpeed / 140;
+  pilot.CruiseAltitude = 120 * scale;
+  pilot.UpwindLength = 2500 * scale;
+  pilot.DownwindLength = 1200 * scale;
+  pilot.LowerGearForLanding = false;
+  Log::Capture cap;
+  auto r = w.FlyCircuit(pilot, 600);
+  std::printf("belly landing: roll %.0f\n", r.LandingRoll);
+  EXPECT_TRUE(r.Landed) << r.Note;
+  EXPECT_FALSE(w.FM().IsLandingGearDown);
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "不放下起落架就着陆了！ 降低起落架以允许地面转弯！"));
+  EXPECT_LT(r.LandingRoll, 124) << "the belly drags harder than rolling wheels";
+}

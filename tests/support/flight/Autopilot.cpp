@@ -142,7 +142,7 @@ void Autopilot::Update(float dt) {
       break;
     case Phases::Final: {
       // Converge on the take-off line, then a shallow descent at moderate power.
-      if (!fm_.IsLandingGearDown && c_.PressGear) c_.PressGear();
+      if (LowerGearForLanding && !fm_.IsLandingGearDown && c_.PressGear) c_.PressGear();
       float track = TrackHeading(pos.x);
       // Hold a low circuit height until settled on the line, then a shallow descent.
       const bool aligned = std::fabs(pos.x) < 8 && std::fabs(Mathf::DeltaAngle(Heading(), 0)) < 3;

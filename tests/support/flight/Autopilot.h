@@ -36,6 +36,8 @@ class Autopilot {
   float CruiseAltitude = 120;  // world units above ground
   float UpwindLength = 2500;
   float DownwindLength = 1200;
+  // False lands with the gear still up (a belly landing).
+  bool LowerGearForLanding = true;
   // Called once per frame after the frame ran.
   void Update(float dt);
   Phases Phase() const { return phase_; }
