@@ -27,7 +27,8 @@ TEST(Flight, TrainerFliesTheCircuitAndLands) {
   EXPECT_TRUE(w.FM().IsOnGround);
   Autopilot pilot(w.FM(), w.Plane(), w.PilotControls());
   auto r = w.FlyCircuit(pilot);
-  PrintLine(0, r);
+  std::printf("trainer circuit: takeoff %.0f, top speed %.1f, landing roll %.0f\n", r.TakeoffDistance, r.TopSpeed,
+              r.LandingRoll);
   EXPECT_TRUE(r.Landed) << r.Note << " (phase " << Autopilot::PhaseName(pilot.Phase()) << ")";
   EXPECT_FALSE(w.FM().IsCrashed);
   EXPECT_GT(r.TakeoffDistance, 50);
