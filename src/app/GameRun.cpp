@@ -7,7 +7,14 @@
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
+#include "platform/app/Screen.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/null/NullAudioBackend.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/null/NullRenderBackend.h"
 #include "platform/storage/MemoryPreferenceStore.h"
+#include "platform/widgets/UiSystem.h"
 #include "platform/storage/Preferences.h"
 #include "shell/GameManager.h"
 
@@ -60,6 +67,14 @@ RunReport RunHeadless(const RunOptions& options) {
 
   {
     Engine engine;
+    // The real systems on their null backends: UI, sound and pictures are computed, not shown.
+    Screen::SetSize(1280, 720);
+    engine.AddSystem(std::make_unique<InputSystem>());
+    auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
+    ui.UseInputSystem = true;
+    engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
+    auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderBackend>()));
+    render.SetUiOverlay(&ui);
     RegisterScenes(engine, content);
     engine.LoadScene("scene_loader");
     HeadlessDriver driver(engine, options.FrameTime);

@@ -10,7 +10,6 @@
 #include "platform/audio/null/NullAudioBackend.h"
 #include "platform/app/desktop/DesktopEventPump.h"
 #include "platform/audio/sdl/SdlAudioBackend.h"
-#include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
@@ -23,29 +22,6 @@
 
 namespace tv {
 
-namespace {
-// Hands the input module's pointer samples to the UI toolkit, in arrival order, so a tap that
-// lasts less than a frame still presses and releases.
-class PointerBridge : public EngineSystem {
- public:
-  explicit PointerBridge(UiSystem& ui) : ui_(ui) {}
-  void PollEvents(Engine&) override {
-    for (const PointerSample& p : Input::PointerSamples()) {
-      PointerEvent::Phase phase = PointerEvent::Phase::Move;
-      switch (p.Phase) {
-        case Touch::TouchPhase::Began: phase = PointerEvent::Phase::Down; break;
-        case Touch::TouchPhase::Ended: phase = PointerEvent::Phase::Up; break;
-        case Touch::TouchPhase::Canceled: phase = PointerEvent::Phase::Cancel; break;
-        default: phase = PointerEvent::Phase::Move; break;
-      }
-      ui_.InjectPointer(p.Id, phase, p.Position.x, p.Position.y);
-    }
-  }
-
- private:
-  UiSystem& ui_;
-};
-}  // namespace
 
 int RunWithMedia(const MediaOptions& options) {
   std::unique_ptr<Window> window;
@@ -90,7 +66,7 @@ int RunWithMedia(const MediaOptions& options) {
       pump.OnToggleFullscreen = [w] { w->ToggleFullscreen(); };
     }
     auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
-    engine.AddSystem(std::make_unique<PointerBridge>(ui));
+    ui.UseInputSystem = true;  // pointers and hover straight from the input module
     if (window) engine.AddSystem(SdlAudioBackend::CreateAudioSystem());
     else engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
     auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));

@@ -2,6 +2,7 @@
 
 #include "platform/core/Mathf.h"
 #include "platform/loop/Engine.h"
+#include "platform/widgets/Label.h"
 
 namespace tv {
 
@@ -16,6 +17,7 @@ Task LoadingScript::Load() {
   auto op = Engine::Current().LoadSceneAsync(SceneToLoad);
   while (!op->IsDone()) {
     ProgressPercent = ProgressText(op->Progress());
+    if (Label* l = ProgressLabel.Get()) l->SetText(ProgressPercent);
     co_await NextFrame{};
   }
 }

@@ -1,6 +1,7 @@
 #include "ui/MessagePopupHandler.h"
 
 #include "platform/core/Format.h"
+#include "platform/widgets/Label.h"
 #include "shell/GameManager.h"
 
 namespace tv {
@@ -12,6 +13,9 @@ void MessagePopupHandler::SetValues(const std::string& Title, const std::string&
   BodyText = Format::ToLower(Message);
   ContinueText = ContinueMessage.empty() ? std::string() : Format::ToLower(ContinueMessage);
   if (ContinueLine) ContinueLine->SetActive(!ContinueMessage.empty());
+  if (Label* l = MessageTitleLabel.Get()) l->SetText(TitleText);
+  if (Label* l = MessageBodyLabel.Get()) l->SetText(BodyText);
+  if (Label* l = ContinueMessageLabel.Get()) l->SetText(ContinueText);
   DidLastPopPause = PauseUntilDismiss;
   if (PauseUntilDismiss && GameManager::Instance) {
     PauseStateBeforeMessage = GameManager::Instance->IsPaused;

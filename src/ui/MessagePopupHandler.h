@@ -5,11 +5,14 @@
 
 namespace tv {
 
+class Label;
+
 // The message popup: title, body and an optional continue line, shown lower-cased; may pause
 // the game until dismissed. A new popup replaces the one showing.
 class MessagePopupHandler : public Component {
  public:
   static inline MessagePopupHandler* Instance = nullptr;
+  Ref<Label> MessageTitleLabel, MessageBodyLabel, ContinueMessageLabel;
   Ref<GameObject> MessageContainer;
   Ref<GameObject> ContinueLine;  // the continue label's parent
   bool PauseStateBeforeMessage = false;

@@ -179,3 +179,11 @@ TEST_F(StartupTest, CrashViewMovesTheAircraftLayerBetweenCameras) {
   EXPECT_EQ(primary->CullingMask & planes, 0u);
   EXPECT_EQ(plane->CullingMask & planes, planes);
 }
+
+TEST_F(StartupTest, TappingTheFeedbackPopupClosesIt) {
+  MessagePopupHandler* popup = MessagePopupHandler::Instance;
+  ASSERT_TRUE(popup->IsShowing());
+  game.Step(2);  // laid out
+  game.Tap(game.UiToWindow(popup->MessageContainer->GetTransform().Position()));
+  EXPECT_FALSE(popup->IsShowing());
+}

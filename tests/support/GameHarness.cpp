@@ -3,7 +3,14 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/app/Screen.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/null/NullAudioBackend.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/null/NullRenderBackend.h"
 #include "platform/storage/MemoryPreferenceStore.h"
+#include "platform/widgets/UiRoot.h"
+#include "platform/widgets/UiSystem.h"
 #include "platform/storage/Preferences.h"
 #include "shell/GameManager.h"
 
@@ -21,6 +28,13 @@ GameHarness::GameHarness(std::unique_ptr<PreferenceStore> store, double frameTim
   std::string error;
   if (!LoadGameContent(SourceContent(), content_, error)) throw std::runtime_error("content: " + error);
   engine_ = std::make_unique<Engine>();
+  Screen::SetSize(1280, 720);
+  input_ = &engine_->AddSystem(std::make_unique<InputSystem>());
+  auto& ui = engine_->AddSystem(std::make_unique<UiSystem>());
+  ui.UseInputSystem = true;
+  engine_->AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
+  auto& render = engine_->AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderBackend>()));
+  render.SetUiOverlay(&ui);
   driver_ = std::make_unique<HeadlessDriver>(*engine_, frameTime);
   RegisterScenes(*engine_, content_);
 }
@@ -29,6 +43,18 @@ GameHarness::~GameHarness() {
   driver_.reset();
   engine_.reset();
   Preferences::Install(nullptr);
+}
+
+void GameHarness::Tap(Vector2 p) {
+  input_->InjectPointer(1, Touch::TouchPhase::Began, p);
+  Step(1);
+  input_->InjectPointer(1, Touch::TouchPhase::Ended, p);
+  Step(1);
+}
+
+Vector2 GameHarness::UiToWindow(Vector3 uiPoint) const {
+  UiRoot* root = engine_->GetScene().FindComponent<UiRoot>();
+  return root ? root->WorldToScreen(uiPoint) : Vector2{uiPoint.x + 640, 360 - uiPoint.y};
 }
 
 PreferenceStore& GameHarness::Prefs() { return Preferences::Current(); }

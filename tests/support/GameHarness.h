@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/scene/GameScene.h"
+#include "platform/input/InputSystem.h"
 #include "platform/loop/Engine.h"
 #include "platform/storage/PreferenceStore.h"
 
@@ -17,6 +18,12 @@ class GameHarness {
   ~GameHarness();
 
   Engine& GetEngine() { return *engine_; }
+  // The player's hands: taps and drags in window pixels (top-left origin), keys, axes, tilt.
+  InputSystem& Input() { return *input_; }
+  // A tap that presses and releases on the spot (the release lands a frame later).
+  void Tap(Vector2 windowPixels);
+  // Where a UI point (virtual units, origin at the window centre, y up) is on the window.
+  Vector2 UiToWindow(Vector3 uiPoint) const;
   HeadlessDriver& Driver() { return *driver_; }
   PreferenceStore& Prefs();
   const GameContent& Content() const { return content_; }
@@ -30,6 +37,7 @@ class GameHarness {
   GameContent content_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<HeadlessDriver> driver_;
+  InputSystem* input_ = nullptr;
   int frames_ = 0;
 };
 

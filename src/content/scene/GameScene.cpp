@@ -11,6 +11,12 @@
 #include "persistence/economy/TotalHandlers.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/TouchArea.h"
+#include "ui/MenuButtonHandler.h"
+#include "platform/widgets/Sprite.h"
+#include "platform/widgets/UiRoot.h"
 #include "platform/scene/Layers.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
@@ -82,11 +88,44 @@ GameObject* Screen(Scene& s, Transform* parent, const char* name) {
   o->SetActive(false);
   return o;
 }
+
+Label* AddLabel(Scene& s, Transform* parent, const char* name, const std::string& text, int size, Vector3 pos,
+                int depth, Color color = Color::White()) {
+  GameObject* o = s.CreateObject(name, parent);
+  o->GetTransform().SetLocalPosition(pos);
+  auto* l = o->AddComponent<Label>();
+  l->SetFontSize(size);
+  l->SetDepth(depth);
+  l->SetColor(color);
+  l->SetText(text);
+  return l;
+}
+
+Sprite* AddSprite(Scene& s, Transform* parent, const char* name, const char* sprite, Vector2 size, Vector3 pos,
+                  int depth, Color color) {
+  GameObject* o = s.CreateObject(name, parent);
+  o->GetTransform().SetLocalPosition(pos);
+  auto* sp = o->AddComponent<Sprite>();
+  sp->SetSpriteName(sprite);
+  if (std::string(sprite) == "panel" || std::string(sprite) == "button") sp->SetType(Sprite::Type::Sliced);
+  sp->SetSize(size.x, size.y);
+  sp->SetDepth(depth);
+  sp->SetColor(color);
+  return sp;
+}
+
+const Color kDusk(0.08f, 0.11f, 0.17f, 1);
 }  // namespace
 
 void BuildLoaderScene(Scene& scene) {
-  GameObject* loader = scene.CreateObject("Loader");
-  loader->AddComponent<LoadingScript>();
+  auto* cam = scene.CreateObject("Loader Camera")->AddComponent<Camera>();
+  cam->BackgroundColor = kDusk;
+  GameObject* ui = scene.CreateObject("Loader UI");
+  ui->AddComponent<UiRoot>();
+  GameObject* loader = scene.CreateObject("Loader", &ui->GetTransform());
+  auto* script = loader->AddComponent<LoadingScript>();
+  script->ProgressLabel = AddLabel(scene, &ui->GetTransform(), "Progress", "", 36, {0, -40, 0}, 2);
+  AddLabel(scene, &ui->GetTransform(), "Title", "Tervalis", 72, {0, 60, 0}, 2, Color(0.95f, 0.85f, 0.45f));
 }
 
 void BuildGameScene(Scene& scene, const GameContent& content) {
@@ -115,6 +154,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   chunks->MapContainer = map;
 
   GameObject* ui = scene.CreateObject("UI Root");
+  ui->AddComponent<UiRoot>();
   Transform* uiT = &ui->GetTransform();
   auto* screens = managers->AddComponent<MenuScreenManager>();
   const char* names[] = {"Intro Screen", "Level Select Screen", "Brief Screen", "Plane Select Screen", "",
@@ -125,9 +165,29 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   screens->PlaneSelectHangar = Screen(scene, nullptr, "Plane Select Hangar");
   screens->MainMap = map;
 
+  GameObject* intro = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Intro)].Get();
+  AddLabel(scene, &intro->GetTransform(), "Title", "Tervalis", 96, {0, 200, 0}, 5, Color(0.95f, 0.85f, 0.45f));
+
   auto* popup = managers->AddComponent<MessagePopupHandler>();
   popup->MessageContainer = Screen(scene, uiT, "Message Popup");
-  popup->ContinueLine = scene.CreateObject("Continue Line", &popup->MessageContainer->GetTransform());
+  Transform* popT = &popup->MessageContainer->GetTransform();
+  // A tap anywhere on the popup closes it.
+  Sprite* backdrop =
+      AddSprite(scene, popT, "Backdrop", "panel", {760, 360}, {0, -60, 0}, 20, Color(0.05f, 0.07f, 0.11f, 0.88f));
+  backdrop->GetGameObject().AddComponent<TouchArea>();
+  auto* closeAction = backdrop->GetGameObject().AddComponent<MenuButtonHandler>();
+  closeAction->CurrentButtonAction = MenuButtonHandler::ButtonAction::CloseMessagePopup;
+  closeAction->RequireClickAction = true;
+  auto* closeButton = backdrop->GetGameObject().AddComponent<Button>();
+  closeButton->OnClick.Add([closeAction] { closeAction->OnClick(); });
+  popup->MessageTitleLabel = AddLabel(scene, popT, "Title", "", 40, {0, 70, 0}, 21, Color(1, 0.85f, 0.4f));
+  auto* body = AddLabel(scene, popT, "Body", "", 24, {0, -40, 0}, 21);
+  body->SetOverflow(Label::Overflow::ResizeHeight);
+  body->SetWidth(680);
+  popup->MessageBodyLabel = body;
+  popup->ContinueLine = scene.CreateObject("Continue Line", popT);
+  popup->ContinueMessageLabel =
+      AddLabel(scene, &popup->ContinueLine->GetTransform(), "Continue", "", 22, {0, -200, 0}, 21, Color(0.7f, 0.8f, 1));
   auto* question = managers->AddComponent<QuestionPopupManager>();
   question->MessageContainer = Screen(scene, uiT, "Question Popup");
 
@@ -161,6 +221,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   primary->CullingMask = Layers::All & ~planesLayer;
   primary->FarClipPlane = 50000;
   primary->NearClipPlane = 1;
+  primary->BackgroundColor = Color(0.45f, 0.62f, 0.82f);
   auto* planeCam = scene.CreateObject("Plane Camera", &primary->GetTransform())->AddComponent<Camera>();
   planeCam->Depth = 1;
   planeCam->CullingMask = planesLayer;
@@ -173,14 +234,29 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   gm->JoystickObject = Screen(scene, uiT, "Joystick");
   gm->TopBarObject = Screen(scene, uiT, "Top Bar");
   gm->LoadingMenus = scene.CreateObject("Loading Cover", uiT);
+  AddSprite(scene, &gm->LoadingMenus->GetTransform(), "Cover", "white", {4000, 4000}, {}, 50, kDusk);
+  AddLabel(scene, &gm->LoadingMenus->GetTransform(), "Loading", "加载中..", 36, {0, -40, 0}, 51);
 
+  // The top bar: an icon and a read-out each for stars, rings and coins.
+  Transform* bar = &gm->TopBarObject->GetTransform();
+  bar->SetLocalPosition({0, 320, 0});
+  AddSprite(scene, bar, "Bar", "panel", {1280, 70}, {0, 8, 0}, 1, Color(0.03f, 0.05f, 0.09f, 0.75f));
+  auto readout = [&](const char* name, const char* icon, Color tint, float x) {
+    AddSprite(scene, bar, icon, icon, {40, 40}, {x, 0, 0}, 2, tint);
+    Label* l = AddLabel(scene, bar, name, "", 30, {x + 28, 0, 0}, 2);
+    l->SetPivot(Widget::Pivot::Left);
+    return l;
+  };
   auto* coins = managers->AddComponent<CoinsManager>();
-  coins->TotalCoinsLabelHandler =
-      scene.CreateObject("Coins Label", &gm->TopBarObject->GetTransform())->AddComponent<TotalCoinsHandler>();
-  gm->TotalStarsHandlerRef =
-      scene.CreateObject("Stars Label", &gm->TopBarObject->GetTransform())->AddComponent<TotalStarsHandler>();
-  gm->TotalRingsHandlerRef =
-      scene.CreateObject("Rings Label", &gm->TopBarObject->GetTransform())->AddComponent<TotalRingsHandler>();
+  auto* coinsHandler = scene.CreateObject("Coins", bar)->AddComponent<TotalCoinsHandler>();
+  coinsHandler->SelfUILabel = readout("Coins Label", "circle", Color(1, 0.8f, 0.2f), 360);
+  coins->TotalCoinsLabelHandler = coinsHandler;
+  auto* starsHandler = scene.CreateObject("Stars", bar)->AddComponent<TotalStarsHandler>();
+  starsHandler->SelfUILabel = readout("Stars Label", "star", Color(1, 0.85f, 0.2f), -520);
+  gm->TotalStarsHandlerRef = starsHandler;
+  auto* ringsHandler = scene.CreateObject("Rings", bar)->AddComponent<TotalRingsHandler>();
+  ringsHandler->SelfUILabel = readout("Rings Label", "circle", Color(0.4f, 0.8f, 1), -120);
+  gm->TotalRingsHandlerRef = ringsHandler;
 }
 
 void RegisterScenes(Engine& engine, const GameContent& content) {

@@ -6,6 +6,7 @@
 #include "persistence/economy/TotalHandlers.h"
 #include "platform/core/Format.h"
 #include "platform/loop/Time.h"
+#include "platform/widgets/Label.h"
 #include "shell/GameManager.h"
 
 namespace tv {
@@ -40,6 +41,7 @@ void CoinsManager::OnCoinValueChanged(bool InstantSet) {
 
 void TotalCoinsHandler::Write() {
   LabelText = ":[FFFFFF]" + Format::Thousands(static_cast<int64_t>(std::llround(CurLerpValue))) + "[-]";
+  if (Label* l = SelfUILabel.Get()) l->SetText(LabelText);
 }
 
 void TotalCoinsHandler::UpdateTotalCoinsLabel(bool InstantSet) {
@@ -64,11 +66,13 @@ void TotalCoinsHandler::OnFrame() {
 void TotalRingsHandler::UpdateTotalRingsLabel() {
   int rings = SaveDataManager::Instance ? SaveDataManager::Instance->PlayerAnalytics.TotalRingsCollected : 0;
   LabelText = ": [FFFFFF]" + std::to_string(rings) + " / 100[-]";
+  if (Label* l = SelfUILabel.Get()) l->SetText(LabelText);
 }
 
 void TotalStarsHandler::UpdateTotalStarsLabel() {
   int stars = GameManager::Instance ? GameManager::Instance->TotalStarsEarned : 0;
   LabelText = ": [FFFFFF]" + std::to_string(stars) + "[-]";
+  if (Label* l = SelfUILabel.Get()) l->SetText(LabelText);
 }
 
 }  // namespace tv

@@ -2,13 +2,17 @@
 #include <string>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace tv {
 
-// Top-bar read-outs. Each keeps the text its label shows.
+class Label;
+
+// Top-bar read-outs. Each keeps the text its label (if any) shows.
 class TotalCoinsHandler : public Component {
  public:
   static inline TotalCoinsHandler* instance = nullptr;
+  Ref<Label> SelfUILabel;
   std::string LabelText;
   float LerpProgress = 1;
   float CurLerpValue = 0;
@@ -27,12 +31,14 @@ class TotalCoinsHandler : public Component {
 
 class TotalRingsHandler : public Component {
  public:
+  Ref<Label> SelfUILabel;
   std::string LabelText;
   void UpdateTotalRingsLabel();
 };
 
 class TotalStarsHandler : public Component {
  public:
+  Ref<Label> SelfUILabel;
   std::string LabelText;
   void UpdateTotalStarsLabel();
 };
