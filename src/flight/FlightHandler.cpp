@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/loop/Time.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -69,6 +70,8 @@ void FlightHandler::ResetPlane() {
   IsTerrainHitAlertActive = IsLowAltitudeAlertActive = IsHighAltitudeAlertActive = IsLosingAltitudeAlertActive = false;
   IsStalled = IsBraking = false;
   EngineVolume = WindVolume = 0;
+  if (AudioSource* a = WindSource.Get()) a->Stop();
+  if (AudioSource* a = EngineSource.Get()) a->Stop();
   WheelCollisions.clear();
   if (SpecialEnabled) {
     // A locked special (the cargo already dropped) is simply cleared: no second drop, no
@@ -99,6 +102,11 @@ void FlightHandler::StartLevel() {
   Rigidbody* rb = SelfRigidbody.Get();
   if (rb) rb->SetConstraints(Rigidbody::None);
   EngineVolume = WindVolume = 0;
+  for (AudioSource* a : {WindSource.Get(), EngineSource.Get()})
+    if (a) {
+      a->SetVolume(0);
+      a->Play();
+    }
   ForceDirection = GetTransform().Forward();
   if (PlanePartHandler* parts = SelfPlanePartHandler.Get()) parts->UnfreezePlane();
   if (fm) {
@@ -189,6 +197,10 @@ void FlightHandler::OnFrame() {
     UpdateEngineOutput();
     const float q = FlightModel::SpeedRatio(PlaneSpeed, fm->GetActivePlaneConfig().MaxSpeed);
     WindVolume = FlightModel::WindVolume(q, FallingSpeed);
+    if (AudioSource* a = WindSource.Get()) {
+      a->SetVolume(WindVolume);
+      a->SetPitch(Random::Shared().Range(0.9f, 1.2f));
+    }
   }
   MeasureSpeed();
   MeasureAltitude();
@@ -588,7 +600,16 @@ void FlightHandler::UpdateEngineSFXState() {
   hasEngineFade_ = true;
 }
 
+void FlightHandler::ApplyEngineVolume() {
+  // The pitch rises with the volume, so the engine spools up and down audibly.
+  if (AudioSource* a = EngineSource.Get()) {
+    a->SetVolume(EngineVolume);
+    a->SetPitch(EngineVolume);
+  }
+}
+
 Task FlightHandler::EngineFade(bool wanted) {
+  if (AudioSource* a = EngineSource.Get()) EngineVolume = a->Volume();
   for (;;) {
     FlightManager* fm = Manager();
     if (!fm || (wanted ? EngineVolume >= 1 : EngineVolume <= 0) || fm->IsEngineStarted != wanted ||
@@ -596,6 +617,7 @@ Task FlightHandler::EngineFade(bool wanted) {
       co_return;
     const float dt = Time::DeltaTime();
     EngineVolume = wanted ? std::fmin(EngineVolume + dt, 1.0f) : std::fmax(EngineVolume - dt, 0.0f);
+    ApplyEngineVolume();
     co_await NextFrame{};
   }
 }

@@ -9,6 +9,7 @@
 
 namespace tv {
 
+class AudioSource;
 class Collider;
 class FlightManager;
 class PlanePartHandler;
@@ -49,6 +50,7 @@ class FlightHandler : public Component {
   std::vector<Ref<Collider>> WheelCollisions;
   std::vector<Ref<GameObject>> ExtraCameraAngles;
   float CameraXAdjust = 0, CameraYAdjust = 0, CameraZAdjust = 0;
+  Ref<AudioSource> WindSource, EngineSource;
   RaycastHit GroundHit;
   Ref<FlightManager> FM;
   bool SpecialIsToggle = true;
@@ -58,7 +60,7 @@ class FlightHandler : public Component {
   Vector3 PrevPlanePosition;
   Vector2 PlayerInput;
   std::vector<CollisionTagData> PartCollisions, PartCollisionsStay;
-  // Engine-sound fade volume (0..1); the audio source follows it when one is bound.
+  // The loops' volumes (0..1), kept here too so they read the same without audio sources.
   float EngineVolume = 0;
   float WindVolume = 0;
 
@@ -112,6 +114,7 @@ class FlightHandler : public Component {
   void LiftStep();
   void DampingStep();
   Task EngineFade(bool wanted);
+  void ApplyEngineVolume();
   TaskHandle engineFade_;
   bool hasEngineFade_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "flight/FlightModel.h"
 #include "flight/LandingGearHandler.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "flight/PlanePartHandler.h"
 #include "platform/core/Log.h"
@@ -199,4 +200,45 @@ TEST(FlightController, OutOfBoundsForTooLongFails) {
   ASSERT_TRUE(w.FM().LastFailure.has_value());
   EXPECT_EQ(*w.FM().LastFailure, FlightManager::FailureReasons::OutOfBounds);
   EXPECT_FALSE(w.FM().IsControllable);
+}
+
+TEST(FlightController, WaterUnderTheWheelsCrashesAllButSeaplanes) {
+  struct Case { int id; bool crashes; } cases[] = {{0, true}, {2, false}, {7, false}};
+  for (const Case& c : cases) {
+    FlightWorld w(c.id);
+    w.Ground().SetTag("Water");
+    w.StartFlight();
+    w.Step(10);
+    EXPECT_EQ(w.FM().IsCrashed, c.crashes) << c.id;
+    EXPECT_TRUE(w.FM().IsOverWater) << c.id;
+    if (c.crashes) {
+      ASSERT_TRUE(w.FM().LastFailure.has_value());
+      EXPECT_EQ(*w.FM().LastFailure, FlightManager::FailureReasons::Crashed);
+    } else {
+      EXPECT_TRUE(w.FM().IsOnGround) << "a seaplane floats on its floats";
+    }
+  }
+}
+
+TEST(FlightController, EngineAndWindLoopsFollowTheFlight) {
+  FlightWorld w(0);
+  w.StartFlight();
+  auto* engine = w.Plane().EngineSource.Get();
+  auto* wind = w.Plane().WindSource.Get();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(wind, nullptr);
+  EXPECT_TRUE(engine->IsPlaying());
+  EXPECT_FLOAT_EQ(engine->Volume(), 0);
+  w.PressEngineButton();
+  w.Step(60);
+  EXPECT_FLOAT_EQ(engine->Volume(), 1);
+  EXPECT_FLOAT_EQ(engine->Pitch(), 1);
+  w.SetThrottle(1);
+  w.Step(100);
+  EXPECT_GT(wind->Volume(), 0.3f);
+  EXPECT_GE(wind->Pitch(), 0.9f);
+  EXPECT_LE(wind->Pitch(), 1.2f);
+  w.FM().ResetPlane();
+  EXPECT_FALSE(engine->IsPlaying());
+  EXPECT_FALSE(wind->IsPlaying());
 }

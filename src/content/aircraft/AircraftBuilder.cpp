@@ -6,6 +6,8 @@
 #include "flight/FlightHandler.h"
 #include "flight/LandingGearHandler.h"
 #include "flight/PlanePartHandler.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -240,6 +242,18 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHa
   auto* flight = root->AddComponent<FlightHandler>();
   flight->SelfRigidbody = rb;
   flight->SelfPlanePartHandler = parts;
+  // The wind and engine loops, synthesized once and shared by every aircraft.
+  static const auto windClip = AudioClip::SynthesizeNoise("Wind", 2.0f, 700.0f, 0.4f);
+  static const auto propClip = AudioClip::SynthesizeEngineHum("EngineProp", 90.0f);
+  static const auto jetClip = AudioClip::SynthesizeEngineHum("EngineJet", 210.0f);
+  const bool props = id == 0 || id == 2 || id == 7 || id == 9 || id == 11;
+  for (Ref<AudioSource>* source : {&flight->WindSource, &flight->EngineSource}) {
+    auto* a = root->AddComponent<AudioSource>();
+    a->SetClip(source == &flight->WindSource ? windClip : (props ? propClip : jetClip));
+    a->SetLoop(true);
+    a->SetVolume(0);
+    *source = a;
+  }
   Assembly a{scene, root, parts, flight, wheelMaterial};
   if (id == 0) BuildTrainer(a);
   else BuildFromShape(a, ShapeOf(id));

@@ -49,6 +49,7 @@ FlightWorld::FlightWorld(int planeId, float frameTime) : planeId_(planeId), fram
   grid->Heights.assign(25 * 25, 0.0f);
   runway->GetTransform().SetPosition({-RunwayLength / 2, 0, RunwayStart});
   runway->AddComponent<HeightfieldCollider>(grid);
+  ground_ = runway;
 
   level_ = scene.CreateObject("LevelManager")->AddComponent<LevelManager>();
   GameObject* rosterObj = scene.CreateObject("PlaneManager");

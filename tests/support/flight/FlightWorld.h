@@ -35,6 +35,7 @@ class FlightWorld {
   Rigidbody& Body() { return *plane_->SelfRigidbody; }
   ThrottleStateHandler& Throttle() { return *throttle_; }
   InputManager& Stick() { return *input_; }
+  GameObject& Ground() { return *ground_; }
   const RosterContent& Roster() const { return roster_; }
   const PlaneConfig& Config() const { return roster_.Planes[planeId_].PlaneSettings; }
 
@@ -78,6 +79,7 @@ class FlightWorld {
   ThrottleStateHandler* throttle_ = nullptr;
   InputManager* input_ = nullptr;
   LevelManager* level_ = nullptr;
+  GameObject* ground_ = nullptr;
   PlaneManager* roster_mgr_ = nullptr;
   long frames_ = 0;
 };
