@@ -1,13 +1,17 @@
-// Frame time of a showcase-like scene on whatever GL the machine offers offscreen (Mesa's
-// llvmpipe here): the median of 300 frames, with draw calls per frame, per resolution and
-// quality preset. Set TV_BENCH_SHOT to a folder to keep the last frame of each run as a PNG.
+// Frame time of the media showcase (3D scene, UI overlay and sound mixing) on whatever GL the
+// machine offers offscreen (Mesa's llvmpipe here): the median of 300 frames, with draw calls per
+// frame, per resolution and quality preset. Set TV_BENCH_SHOT to a folder to keep the last frame
+// of each run as a PNG.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
-#include "ShowcaseScene.h"
+#include "app/Showcase.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/null/NullAudioBackend.h"
+#include "platform/widgets/UiSystem.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
@@ -47,19 +51,19 @@ void ShowcaseFrame(benchmark::State& state) {
   } else {
     backend = std::make_unique<NullRenderBackend>();
   }
+  auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
+  engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
   auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
+  render.SetUiOverlay(&ui);
   render.Backend().UploadBudgetOverride = 1000;  // warm-up is not what is measured
-  bench::Showcase scene = bench::BuildShowcase(engine.GetScene());
+  engine.RegisterScene("showcase", [](Scene& s) { BuildShowcase(s); });
+  engine.LoadScene("showcase");
   HeadlessDriver driver(engine, 1.0 / 60.0);
-  for (int i = 0; i < 30; ++i) {  // rain reaches its steady count
-    bench::Animate(scene, engine.GetTime().GameTime);
-    driver.Step();
-  }
+  driver.Step(60);  // rain reaches its steady count
   std::vector<double> ms;
   int64_t drawCalls = 0, triangles = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    bench::Animate(scene, engine.GetTime().GameTime);
     driver.Step();
     if (glBackend) glBackend->WaitIdle();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
