@@ -14,6 +14,9 @@
 #include "platform/loop/Time.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Transform.h"
@@ -80,6 +83,7 @@ void FlightHandler::ResetPlane() {
     else ToggleSpecial();
   }
   SpecialLocked = false;
+  SyncMalfunctionFire();
   PartCollisions.clear();
   PlayerInput = {};
   PlaneRollValue = {};
@@ -264,6 +268,10 @@ void FlightHandler::UpdateEngineOutput() {
 void FlightHandler::MeasureSpeed() {
   Rigidbody* rb = SelfRigidbody.Get();
   PlaneSpeed = Vector3::Dot(rb->Velocity(), rb->Rotation() * Vector3::Forward());
+  if (LeftTrail && RightTrail && TrailMaterial) {
+    const float q = FlightModel::SpeedRatio(PlaneSpeed, Manager()->GetActivePlaneConfig().MaxSpeed);
+    TrailMaterial->SetColor("_Color", Color(1, 1, 1, FlightModel::ContrailAlpha(q)));
+  }
 }
 
 void FlightHandler::MeasureAltitude() {
@@ -589,8 +597,22 @@ void FlightHandler::ToggleSpecial() {
     return;
   }
   SpecialEnabled = !SpecialEnabled;
+  if (id == 0 || id == 11) {
+    if (ParticleSystem* smoke = Special_SmokeTrail.Get()) {
+      smoke->Emission.Enabled = SpecialEnabled;
+      if (SpecialEnabled && !smoke->IsPlaying()) smoke->Play();
+    }
+  }
   if (EngineModel::HasReverseThrust(id)) IsBraking = SpecialEnabled;
   if (id == 9) SpecialLocked = true;
+}
+
+void FlightHandler::SyncMalfunctionFire() {
+  ParticleSystem* fire = EngineMalfunctionFire.Get();
+  FlightManager* fm = Manager();
+  if (!fire || !fm) return;
+  if (fm->IsMalfunctionActive && !fire->IsPlaying()) fire->Play();
+  else if (!fm->IsMalfunctionActive && fire->IsPlaying()) fire->Stop();
 }
 
 void FlightHandler::UpdateEngineSFXState() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 namespace tv {
 
 class AudioSource;
+class Material;
+class ParticleSystem;
+class Renderer;
 class Collider;
 class FlightManager;
 class PlanePartHandler;
@@ -51,6 +55,10 @@ class FlightHandler : public Component {
   std::vector<Ref<GameObject>> ExtraCameraAngles;
   float CameraXAdjust = 0, CameraYAdjust = 0, CameraZAdjust = 0;
   Ref<AudioSource> WindSource, EngineSource;
+  Ref<Renderer> LeftTrail, RightTrail;
+  std::shared_ptr<Material> TrailMaterial;
+  Ref<ParticleSystem> Special_SmokeTrail;
+  Ref<ParticleSystem> EngineMalfunctionFire;
   RaycastHit GroundHit;
   Ref<FlightManager> FM;
   bool SpecialIsToggle = true;
@@ -79,6 +87,8 @@ class FlightHandler : public Component {
   }
   bool PlaneHasSpecial() const;
   void UpdateEngineSFXState();
+  // Starts or stops the malfunction fire to match the flight controller.
+  void SyncMalfunctionFire();
 
   bool CheckPlaneGrounded();
   void MonitorWheelForce(bool GroundedLastFrame);

@@ -16,6 +16,7 @@
 #include "platform/loop/Time.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/Transform.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
@@ -106,6 +107,7 @@ void FlightManager::StartLevel() {
       fh->EngineTarget = 1;
     }
     IsMalfunctionActive = true;
+    if (fh) fh->SyncMalfunctionFire();
   }
   CurrentTargetDestination = StartPosition;
   if (fh) fh->StartLevel();
@@ -171,6 +173,28 @@ void FlightManager::HandFailure(FailureReasons reason, bool) {
   // The level state machine's failure entry point belongs to the missions; until it exists the
   // flight records the outcome for it.
   LastFailure = reason;
+}
+
+void FlightManager::BuildExplosionPool() {
+  if (!FireEffect || !ExplosionPool.empty()) return;
+  for (int i = 0; i < MaxExplosionPool; ++i) {
+    GameObject* e = GetScene().Instantiate(FireEffect, Vector3::Zero(), Quaternion::Identity());
+    if (!e) continue;
+    for (ParticleSystem* p : e->GetComponentsInChildren<ParticleSystem>(true)) p->Stop(false, true);
+    ExplosionPool.push_back(e);
+  }
+}
+
+void FlightManager::PlayPooledExplosion(const Vector3& point, Transform* parent) {
+  if (ExplosionPool.empty()) return;
+  const int n = static_cast<int>(ExplosionPool.size());
+  const int id = ((CurExplosionPoolID % n) + n) % n;
+  if (GameObject* e = ExplosionPool[id].Get()) {
+    e->GetTransform().SetPosition(point);
+    e->GetTransform().SetParent(parent, true);
+    if (auto* p = e->GetComponentInChildren<ParticleSystem>(true)) p->Play();
+  }
+  CurExplosionPoolID = (id + 1) % n;
 }
 
 void FlightManager::ToggleEngine(bool forceStopped) {
@@ -319,6 +343,7 @@ void FlightManager::OnFrame() {
   if (level == 31 && TimeOffGround >= 15 && !IsMalfunctionActive) {
     IsMalfunctionActive = true;
     Log::Warning("严重的发动机故障!");
+    if (FlightHandler* fh = CurrentFlightHandler()) fh->SyncMalfunctionFire();
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/physics/PhysicsMaterial.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace tv {
 
@@ -63,6 +64,9 @@ class FlightManager : public Component {
   uint32_t GroundLayerMask = 1;
   GlobalPlaneConfig PlaneSettings;
   PhysicsMaterialHandle FakeWheelPhysicsMaterial;
+  // Explosion and fire effect, and the water splash (scene templates; may be empty).
+  TemplateBuilder FireEffect;
+  TemplateBuilder SplashEffect;
   float Angle = 0;
   int MaxExplosionPool = 5;
   float TargetAltitude = 0;
@@ -77,7 +81,12 @@ class FlightManager : public Component {
 
   void OnCreate() override;
   void OnDestroy() override;
+  void OnFirstFrame() override { BuildExplosionPool(); }
   void OnFrame() override;
+  // Fills the pool with stopped copies of the fire effect (once the scene has given it).
+  void BuildExplosionPool();
+  // Plays the next pooled explosion at a point, parented to `parent`.
+  void PlayPooledExplosion(const Vector3& point, Transform* parent);
 
   // The tuning of the aircraft being flown; the defaults when none is selected.
   const PlaneConfig& GetActivePlaneConfig() const;

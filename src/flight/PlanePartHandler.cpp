@@ -7,6 +7,7 @@
 #include "flight/LandingGearHandler.h"
 #include "flight/PartDamage.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/loop/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -300,16 +301,13 @@ void PlanePartCollisionHandler::ApplyImpact(GameObject* part, GameObject* other,
     }
   }
   if (outcome.Explode) {
-    if (!fm->ExplosionPool.empty()) {
-      int id = fm->CurExplosionPoolID % static_cast<int>(fm->ExplosionPool.size());
-      if (GameObject* e = fm->ExplosionPool[id].Get()) {
-        e->GetTransform().SetPosition(point);
-        e->GetTransform().SetParent(&GetTransform(), true);
-      }
-      fm->CurExplosionPoolID = (id + 1) % static_cast<int>(fm->ExplosionPool.size());
+    fm->PlayPooledExplosion(point, &GetTransform());
+    if (SoundManager::Instance) {
+      static constexpr SoundManager::SoundList booms[] = {SoundManager::SoundList::Explosion1,
+                                                          SoundManager::SoundList::Explosion2,
+                                                          SoundManager::SoundList::Explosion3};
+      SoundManager::Instance->PlaySound(booms[Random::Shared().Range(0, 3)], 1, 1, false);
     }
-    if (SoundManager::Instance)
-      SoundManager::Instance->PlaySound(SoundManager::SoundList::Explosion1, 1, 1, false);
   }
 }
 

@@ -3,6 +3,9 @@
 #include "flight/FlightModel.h"
 #include "flight/LandingGearHandler.h"
 #include "platform/audio/AudioSource.h"
+#include "missions/LevelManager.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/physics/Physics.h"
 #include "flight/PlanePartHandler.h"
 #include "platform/core/Log.h"
@@ -241,4 +244,74 @@ TEST(FlightController, EngineAndWindLoopsFollowTheFlight) {
   w.FM().ResetPlane();
   EXPECT_FALSE(engine->IsPlaying());
   EXPECT_FALSE(wind->IsPlaying());
+}
+
+TEST(FlightController, AirStartWithAFailingEngine) {
+  FlightWorld w(3);
+  LevelManager::Instance->ActiveLevelID = 19;
+  w.StartFlight({0, 400, 0});
+  EXPECT_FALSE(w.FM().IsOnGround);
+  EXPECT_TRUE(w.FM().IsEngineStarted);
+  EXPECT_FALSE(w.FM().IsLandingGearDown);
+  EXPECT_TRUE(w.FM().IsMalfunctionActive);
+  EXPECT_FLOAT_EQ(w.Throttle().GetThrottle(ThrottleStateHandler::ThrottleType::Middle), 1);
+  ASSERT_NE(w.Plane().EngineMalfunctionFire.Get(), nullptr);
+  EXPECT_TRUE(w.Plane().EngineMalfunctionFire->IsPlaying());
+  w.Step(100);
+  EXPECT_GT(w.Body().Position().y, 300) << "it flies on from where it started";
+  EXPECT_FALSE(w.FM().IsCrashed);
+  // The next reset puts the fire out.
+  LevelManager::Instance->ActiveLevelID = 1;
+  w.FM().ResetPlane();
+  EXPECT_FALSE(w.Plane().EngineMalfunctionFire->IsPlaying());
+}
+
+TEST(FlightController, EngineFailsFifteenSecondsAfterLeavingTheGround) {
+  FlightWorld w(3);
+  LevelManager::Instance->ActiveLevelID = 31;
+  w.StartFlight({0, 400, 0});
+  w.FM().IsOnGround = false;
+  Log::Capture cap;
+  w.Step(static_cast<int>(14.5f / FlightWorld::FrameTime));
+  EXPECT_FALSE(w.FM().IsMalfunctionActive);
+  w.Step(static_cast<int>(1.0f / FlightWorld::FrameTime));
+  EXPECT_TRUE(w.FM().IsMalfunctionActive);
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "严重的发动机故障!"));
+  EXPECT_TRUE(w.Plane().EngineMalfunctionFire->IsPlaying());
+}
+
+TEST(FlightController, SmokeSpecialSwitchesTheTrail) {
+  FlightWorld w(0);
+  w.StartFlight();
+  auto* smoke = w.Plane().Special_SmokeTrail.Get();
+  ASSERT_NE(smoke, nullptr);
+  EXPECT_FALSE(smoke->Emission.Enabled);
+  w.Plane().ToggleSpecial();
+  EXPECT_TRUE(smoke->Emission.Enabled);
+  EXPECT_TRUE(smoke->IsPlaying());
+  w.FM().ResetPlane();
+  EXPECT_FALSE(w.Plane().SpecialEnabled);
+  EXPECT_FALSE(smoke->Emission.Enabled);
+}
+
+TEST(FlightController, ExplosionsComeFromAPoolInTurn) {
+  FlightWorld w(0);
+  int made = 0;
+  w.FM().FireEffect = [&made](Scene& scene, Transform* parent) {
+    GameObject* e = scene.CreateObject("Explosion", parent);
+    e->AddComponent<ParticleSystem>();
+    ++made;
+    return e;
+  };
+  w.FM().MaxExplosionPool = 3;
+  w.FM().BuildExplosionPool();
+  ASSERT_EQ(w.FM().ExplosionPool.size(), 3u);
+  EXPECT_EQ(made, 3);
+  for (auto& e : w.FM().ExplosionPool) EXPECT_FALSE(e->GetComponent<ParticleSystem>()->IsPlaying());
+  for (int i = 0; i < 4; ++i) w.FM().PlayPooledExplosion({0, 0, float(i)}, &w.Plane().GetTransform());
+  EXPECT_EQ(w.FM().CurExplosionPoolID, 1);
+  EXPECT_TRUE(w.FM().ExplosionPool[0]->GetComponent<ParticleSystem>()->IsPlaying());
+  EXPECT_NEAR(w.FM().ExplosionPool[0]->GetTransform().Position().z, 3, 1e-4f) << "the fourth reused the first";
+  w.FM().BuildExplosionPool();
+  EXPECT_EQ(made, 3) << "built once";
 }

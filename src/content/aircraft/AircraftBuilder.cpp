@@ -9,6 +9,9 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Layers.h"
@@ -222,6 +225,52 @@ void BuildFromShape(Assembly& a, const Shape& k) {
   a.flight->CameraYAdjust = W * 1.8f;
   a.flight->CameraZAdjust = -L * 1.6f;
 }
+// Wing-tip contrails, the malfunction fire at the first engine, and the smoke of the smoke
+// special at the tail (0 and 11).
+void AddEffects(Assembly& a, int id) {
+  PartStorage& s = a.parts->PlaneParts;
+  GameObject* leftWing = s.WingLeft.Part.Get();
+  GameObject* rightWing = s.WingRight.Part.Get();
+  auto trailMaterial = std::make_shared<Material>();
+  trailMaterial->SetColor("_Color", Color(1, 1, 1, 0));
+  a.flight->TrailMaterial = trailMaterial;
+  auto tipTrail = [&](GameObject* wing, float side) -> TrailRenderer* {
+    if (!wing) return nullptr;
+    const Bounds b = wing->GetComponent<Collider>() ? wing->GetComponent<Collider>()->GetBounds() : Bounds();
+    GameObject* tip = a.Node(side < 0 ? "LeftTrail" : "RightTrail", wing, {side * b.Extents.x, 0, 0});
+    auto* t = tip->AddComponent<TrailRenderer>();
+    t->SetSharedMaterial(trailMaterial);
+    t->Time = 3;
+    t->StartWidth = 0.4f;
+    return t;
+  };
+  a.flight->LeftTrail = tipTrail(leftWing, -1);
+  a.flight->RightTrail = tipTrail(rightWing, 1);
+
+  GameObject* fireAt = !s.EngineTurbine.empty() ? s.EngineTurbine.front().Part.Get() : s.BodyFront.Part.Get();
+  if (fireAt) {
+    GameObject* fire = a.Node("EngineMalfunctionFire", fireAt, {0, 0.2f, 0});
+    auto* p = fire->AddComponent<ParticleSystem>();
+    p->PlayOnAwake = false;
+    p->StartColor = Color(1, 0.45f, 0.1f, 1);
+    p->StartLifetime = 1.2f;
+    p->StartSpeed = 2;
+    p->Emission.RateOverTime = 40;
+    a.flight->EngineMalfunctionFire = p;
+  }
+  if (id == 0 || id == 11) {
+    GameObject* rear = s.BodyRear.Part.Get();
+    GameObject* smoke = a.Node("Special_SmokeTrail", rear ? rear : a.root, {0, 0, -1.8f});
+    auto* p = smoke->AddComponent<ParticleSystem>();
+    p->PlayOnAwake = false;
+    p->Emission.Enabled = false;
+    p->Emission.RateOverTime = 60;
+    p->StartLifetime = 6;
+    p->StartSpeed = 0.5f;
+    p->StartSize = 1.5f;
+    a.flight->Special_SmokeTrail = p;
+  }
+}
 }  // namespace
 
 int AircraftBuilder::PlaneLayer() { return EnsureLayer(9, "Plane"); }
@@ -257,6 +306,7 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHa
   Assembly a{scene, root, parts, flight, wheelMaterial};
   if (id == 0) BuildTrainer(a);
   else BuildFromShape(a, ShapeOf(id));
+  AddEffects(a, id);
   return root;
 }
 
