@@ -6,6 +6,8 @@
 #include "flight/FlightManager.h"
 #include "flight/LandingGearHandler.h"
 #include "flight/PartDamage.h"
+#include "flight/ThrottleStateHandler.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/loop/Time.h"
@@ -78,7 +80,10 @@ void PartData::InitializePart(GameObject* root, int engineId) {
   } else {
     AttachedParent = t.Parent() ? &t.Parent()->GetGameObject() : nullptr;
   }
-  if (engineId >= 0) EngineTurbineID = engineId;
+  if (engineId >= 0) {
+    SelfParticleSystem = part->GetComponentInChildren<ParticleSystem>(true);
+    EngineTurbineID = engineId;
+  }
   if (IsRootPart) {
     PlanePartCollisionHandler* h = part->GetComponent<PlanePartCollisionHandler>();
     PlanePartHandler::ActiveCollisionHandler = h ? h : part->AddComponent<PlanePartCollisionHandler>();
@@ -168,6 +173,26 @@ void PartData::SetLandingGear(bool down) {
   }
 }
 
+void PartData::UpdatePart() {
+  ParticleSystem* exhaust = SelfParticleSystem.Get();
+  ThrottleStateHandler* levers = ThrottleStateHandler::Instance;
+  FlightManager* fm = FlightManager::Instance;
+  if (!exhaust || !levers || !fm) return;
+  FlightHandler* fh = fm->CurrentFlightHandler();
+  const float e = (fh && fm->IsEngineStarted) ? fh->EnginePercent : 0.0f;
+  const int engines = fm->CurrentTotalEngines();
+  using T = ThrottleStateHandler::ThrottleType;
+  const T side = engines <= 1 ? T::Left : (EngineTurbineID >= engines / 2 ? T::Right : T::Left);
+  const float lever = levers->GetThrottle(side);
+  if (e <= 0 || lever <= 0) {
+    exhaust->Emission.Enabled = false;
+    return;
+  }
+  exhaust->Emission.Enabled = true;
+  if (!exhaust->IsPlaying()) exhaust->Play();
+  exhaust->StartLifetime = e * lever * 1.75f;
+}
+
 // ---------------------------------------------------------------------------------------------
 // PartStorage
 
@@ -249,6 +274,11 @@ void PlanePartHandler::InstantRepair() {
   Physics::SetGravity({0, -9.81f, 0});
   PlaneParts.ForEach([](PartData& p, int) { p.ResetDefaults(false); });
   RecomputeMass();
+}
+
+void PlanePartHandler::OnFrame() {
+  if (!FlightManager::IsIngame()) return;
+  PlaneParts.ForEach([](PartData& p, int) { p.UpdatePart(); });
 }
 
 void PlanePartHandler::UnfreezePlane() {

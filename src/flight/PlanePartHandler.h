@@ -15,6 +15,7 @@ class FlightHandler;
 class LandingGearHandler;
 class PlanePartCollisionHandler;
 class PlanePartHandler;
+class ParticleSystem;
 class Rigidbody;
 
 // Follows the flight's water volumes: a body in water drags hard once control is gone.
@@ -36,6 +37,7 @@ struct PartData {
   Ref<LandingGearHandler> SelfGearHandler;
   Ref<PartWaterDrag> SelfWaterDrag;
   Ref<Collider> SelfCollider;
+  Ref<ParticleSystem> SelfParticleSystem;
   int EngineTurbineID = 0;
   Ref<GameObject> Part;
   bool IsRootPart = false;
@@ -58,6 +60,8 @@ struct PartData {
   Vector3 DirToTransformDirection(PartAxes::Dir InputDir) const;
   void UnfreezePlane();
   void SetLandingGear(bool IsDown);
+  // Engine exhaust follows the engine output and its lever.
+  void UpdatePart();
 };
 
 // The named part slots of an aircraft, in lookup and fan-out order.
@@ -109,6 +113,7 @@ class PlanePartHandler : public Component {
   void RecomputeMass();
 
   void OnFirstFrame() override { Initialize(); }
+  void OnFrame() override;
 
  private:
   Task UnfreezeBrokenPart(Ref<Rigidbody> body);

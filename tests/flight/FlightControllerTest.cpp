@@ -315,3 +315,51 @@ TEST(FlightController, ExplosionsComeFromAPoolInTurn) {
   w.FM().BuildExplosionPool();
   EXPECT_EQ(made, 3) << "built once";
 }
+
+TEST(FlightController, ExhaustFollowsTheEngineAndItsLever) {
+  FlightWorld w(5);  // two engines: entry 0 on the left lever, entry 1 on the right
+  w.StartFlight();
+  auto& engines = w.Plane().SelfPlanePartHandler->PlaneParts.EngineTurbine;
+  ASSERT_EQ(engines.size(), 2u);
+  ParticleSystem* left = engines[0].SelfParticleSystem.Get();
+  ParticleSystem* right = engines[1].SelfParticleSystem.Get();
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(engines[1].EngineTurbineID, 1);
+  w.Step(2);
+  EXPECT_FALSE(left->Emission.Enabled) << "engine off";
+  w.PressEngineButton();
+  w.Throttle().SetThrottle(1, ThrottleStateHandler::ThrottleType::Left);
+  w.Throttle().SetThrottle(0, ThrottleStateHandler::ThrottleType::Right);
+  w.Step(50);
+  EXPECT_TRUE(left->Emission.Enabled);
+  EXPECT_FALSE(right->Emission.Enabled) << "its lever is closed";
+  EXPECT_NEAR(left->StartLifetime, w.Plane().EnginePercent * 1.75f, 0.05f);
+}
+
+TEST(FlightController, NoWheelsNoProbesFliesAsAirborneAndSaysSo) {
+  FlightWorld w(0);
+  w.StartFlight();
+  w.Step(2);
+  w.Plane().WheelMeshColliders.clear();
+  Log::Capture cap;
+  w.Step(1);
+  EXPECT_FALSE(w.FM().IsOnGround);
+  EXPECT_TRUE(cap.Contains(LogType::Error, "This plane does not have WheelMeshColliders OR AlternativeColliderTransforms set!"));
+  // Probe points serve instead: 3-unit rays along their own down axis.
+  GameObject* probe = w.GetEngine().GetScene().CreateObject("Probe", &w.Plane().GetTransform());
+  probe->GetTransform().SetLocalPosition({0, -1.5f, 0});
+  w.Plane().AlternativeColliderTransforms.push_back(probe);
+  w.Step(2);
+  EXPECT_TRUE(w.FM().IsOnGround);
+}
+
+TEST(FlightController, PassingThroughTheGroundInOneStepIsUndone) {
+  FlightWorld w(0);
+  w.StartFlight({0, 30, 200});
+  w.Step(3);
+  w.Body().SetVelocity({0, -3000, 0});  // 60 units in one step: through the ground
+  w.Step(1);
+  EXPECT_GT(w.Body().Position().y, 0) << "moved back above the ground";
+  EXPECT_LE(w.Body().Velocity().Magnitude(), 10.5f) << "and slowed to 10";
+}

@@ -172,6 +172,14 @@ void BuildFromShape(Assembly& a, const Shape& k) {
       PartData d;
       d.Part = engine;
       s.EngineTurbine.push_back(d);
+      // The exhaust: the first particle system below the engine.
+      GameObject* exhaust = a.Node(("Exhaust_" + std::to_string(i + 1)).c_str(), engine, {0, 0, -k.Chord * 0.6f});
+      exhaust->GetTransform().SetLocalRotation(Quaternion::Euler(0, 180, 0));
+      auto* p = exhaust->AddComponent<ParticleSystem>();
+      p->PlayOnAwake = false;
+      p->Emission.Enabled = false;
+      p->StartSpeed = 6;
+      p->StartColor = Color(0.8f, 0.8f, 0.85f, 0.5f);
       if (k.Props) Assembly::Fill(*props[i], a.Node(("Propeller_" + std::to_string(i + 1)).c_str(), engine, {0, 0, k.Chord * 0.4f}));
     }
   }
