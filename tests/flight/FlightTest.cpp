@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "content/aircraft/AircraftBuilder.h"
+#include "platform/input/InputSystem.h"
 #include "support/flight/FlightWorld.h"
 
 using namespace tv;
@@ -157,4 +158,23 @@ TEST(Flight, BellyLandingWithTheGearUpIsSurvivable) {
   EXPECT_FALSE(w.FM().IsLandingGearDown);
   EXPECT_TRUE(cap.Contains(LogType::Warning, "不放下起落架就着陆了！ 降低起落架以允许地面转弯！"));
   EXPECT_LT(r.LandingRoll, 124) << "the belly drags harder than rolling wheels";
+}
+
+TEST(Flight, DesktopKeysFeedTheSameStick) {
+  FlightWorld w(0);
+  w.StartFlight();
+  Autopilot pilot(w.FM(), w.Plane(), w.PilotControls());
+  ClimbTo(w, pilot, 60);
+  w.SetStick(0, 0);
+  w.Step(150);  // settle wings level
+  w.Platform().InjectKey(KeyCode::RightArrow, true);
+  w.Step(150);
+  EXPECT_LT(w.Roll(), -10) << "the right arrow banks right";
+  EXPECT_GT(w.Plane().PlayerRollInput, 0.5f);
+  w.Platform().InjectKey(KeyCode::RightArrow, false);
+  w.Platform().InjectKey(KeyCode::UpArrow, true);
+  const float pitchBefore = w.Pitch();
+  w.Step(100);
+  EXPECT_GT(w.Plane().PlayerPitchInput, 0.5f) << "up is nose down";
+  EXPECT_GT(w.Pitch(), pitchBefore);
 }

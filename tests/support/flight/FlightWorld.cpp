@@ -8,6 +8,7 @@
 #include "content/aircraft/AircraftBuilder.h"
 #include "missions/LevelManager.h"
 #include "platform/core/Mathf.h"
+#include "platform/input/InputSystem.h"
 #include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Layers.h"
@@ -34,6 +35,7 @@ FlightWorld::FlightWorld(int planeId, float frameTime) : planeId_(planeId), fram
   roster_ = loaded.Value;
 
   engine_ = std::make_unique<Engine>();
+  input_system_ = &engine_->AddSystem(std::make_unique<InputSystem>());
   engine_->AddSystem(std::make_unique<PhysicsWorld>());
   driverOwned_ = std::make_unique<HeadlessDriver>(*engine_, frameTime);
   driver_ = driverOwned_.get();

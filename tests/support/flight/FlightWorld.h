@@ -12,6 +12,7 @@
 
 namespace tv {
 
+class InputSystem;
 class LevelManager;
 class PlaneManager;
 
@@ -36,6 +37,8 @@ class FlightWorld {
   ThrottleStateHandler& Throttle() { return *throttle_; }
   InputManager& Stick() { return *input_; }
   GameObject& Ground() { return *ground_; }
+  // The platform input (keys, gamepad, tilt injectors).
+  InputSystem& Platform() { return *input_system_; }
   const RosterContent& Roster() const { return roster_; }
   const PlaneConfig& Config() const { return roster_.Planes[planeId_].PlaneSettings; }
 
@@ -80,6 +83,7 @@ class FlightWorld {
   InputManager* input_ = nullptr;
   LevelManager* level_ = nullptr;
   GameObject* ground_ = nullptr;
+  InputSystem* input_system_ = nullptr;
   PlaneManager* roster_mgr_ = nullptr;
   long frames_ = 0;
 };
