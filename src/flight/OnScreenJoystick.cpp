@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flight/InputManager.h"
+#include "flight/JoystickButtonAlpha.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
@@ -32,6 +33,7 @@ void OnScreenJoystick::ToggleJoystickControl(bool enabled) {
 
 void OnScreenJoystick::Drag(Vector2 d) {
   if (!isEnabled) return;
+  if (JoystickButtonAlpha::Instance) JoystickButtonAlpha::Instance->JoystickTouched();
   const Widget* w = JoystickSprite.Get();
   const float width = w ? w->Width() : 180.0f, height = w ? w->Height() : 113.0f;
   CurPos += Vector2(d.x * width / 180.0f, d.y * height / 113.0f);
@@ -40,6 +42,7 @@ void OnScreenJoystick::Drag(Vector2 d) {
 
 void OnScreenJoystick::DragEnd() {
   if (!isEnabled) return;
+  if (JoystickButtonAlpha::Instance) JoystickButtonAlpha::Instance->JoystickStopTouched();
   SetJoystickPosition({});
   CurPos = {};
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "flight/InputManager.h"
+#include "flight/JoystickButtonAlpha.h"
+#include "platform/widgets/Widget.h"
 #include "flight/OnScreenJoystick.h"
 #include "flight/ThrottleStateHandler.h"
 #include "platform/input/InputSystem.h"
@@ -91,4 +93,33 @@ TEST_F(Controls, ShiftAndCtrlMoveTheMiddleLever) {
   in.InjectKey(KeyCode::LeftControl, true);
   driver.Step(200);
   EXPECT_FLOAT_EQ(M(), 0);
+}
+
+TEST_F(Controls, JoystickHintPulsesUntilTouchedThenFadesAfterRelease) {
+  Scene& scene = engine.GetScene();
+  auto* bg = scene.CreateObject("BG")->AddComponent<Widget>();
+  auto* knob = scene.CreateObject("Knob")->AddComponent<Widget>();
+  bg->SetAlpha(0.8f);
+  GameObject* hintObj = scene.CreateObject("Hint");
+  hintObj->SetActive(false);
+  auto* hint = hintObj->AddComponent<JoystickButtonAlpha>();
+  hint->JoystickBG = bg;
+  hint->JoystickButton = knob;
+  hint->OnCreate();  // record the opacities the scene gave
+  hintObj->SetActive(true);
+  for (int i = 0; i < 25; ++i) hint->Advance(0.02f);
+  EXPECT_NEAR(knob->GetTransform().LocalScale().x, 1.1f, 0.01f);
+  for (int i = 0; i < 25; ++i) hint->Advance(0.02f);
+  EXPECT_NEAR(knob->GetTransform().LocalScale().x, 1.0f, 0.01f);
+
+  auto* stick = scene.CreateObject("Joystick")->AddComponent<OnScreenJoystick>();
+  stick->Drag({10, 0});
+  EXPECT_TRUE(hint->hasBeenTouched);
+  EXPECT_FLOAT_EQ(knob->GetTransform().LocalScale().x, 1);
+  stick->DragEnd();
+  for (int i = 0; i < 100; ++i) hint->Advance(0.02f);  // 2 s
+  EXPECT_FLOAT_EQ(hint->AlphaVal, 0.4f);
+  EXPECT_NEAR(bg->Alpha(), 0.8f * 0.4f, 1e-5f);
+  stick->Drag({1, 0});
+  EXPECT_NEAR(bg->Alpha(), 0.8f, 1e-5f) << "a touch restores the stick";
 }
