@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "flight/ControlSelection_Manager.h"
+#include "flight/FlightManager.h"
 #include "flight/InputManager.h"
+#include "platform/widgets/Label.h"
 #include "flight/JoystickButtonAlpha.h"
 #include "platform/widgets/Widget.h"
 #include "flight/OnScreenJoystick.h"
@@ -122,4 +125,33 @@ TEST_F(Controls, JoystickHintPulsesUntilTouchedThenFadesAfterRelease) {
   EXPECT_NEAR(bg->Alpha(), 0.8f * 0.4f, 1e-5f);
   stick->Drag({1, 0});
   EXPECT_NEAR(bg->Alpha(), 0.8f, 1e-5f) << "a touch restores the stick";
+}
+
+TEST_F(Controls, ControlChoicePanelTexts) {
+  Scene& scene = engine.GetScene();
+  auto* fm = scene.CreateObject("FlightManager")->AddComponent<FlightManager>();
+  fm->TotalChainedCrashes = 4;
+  auto* csm = scene.CreateObject("CSM")->AddComponent<ControlSelection_Manager>();
+  GameObject* bg = scene.CreateObject("Background");
+  GameObject* panel = scene.CreateObject("Panel");
+  auto* label = scene.CreateObject("Label")->AddComponent<Label>();
+  csm->ControlBackground = bg;
+  csm->ControlSelection = panel;
+  csm->SelectionLabel = label;
+  struct Case { int type; const char* text; } cases[] = {
+      {0, "Select your controls!"},
+      {1, "Reselect your controls!"},
+      {2, "You've been crashing a lot!\nWould you like to try switching controls?"},
+  };
+  for (const Case& c : cases) {
+    csm->ShowControlSelection(true, c.type);
+    EXPECT_EQ(label->Text(), c.text);
+    EXPECT_TRUE(panel->ActiveSelf());
+  }
+  EXPECT_EQ(fm->TotalChainedCrashes, 0);
+  csm->ShowControlSelection(false, 0);
+  EXPECT_FALSE(panel->ActiveSelf());
+  EXPECT_TRUE(bg->ActiveSelf());
+  csm->ShowCSM(false);
+  EXPECT_FALSE(bg->ActiveSelf());
 }
