@@ -109,7 +109,6 @@ void FlightManager::StartLevel() {
     IsMalfunctionActive = true;
     if (fh) fh->SyncMalfunctionFire();
   }
-  CurrentTargetDestination = StartPosition;
   if (fh) fh->StartLevel();
 }
 
