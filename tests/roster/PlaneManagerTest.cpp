@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "missions/LevelManager.h"
+#include "persistence/SaveDataManager.h"
+#include "platform/core/Log.h"
+#include "roster/PlaneManager.h"
+#include "shell/GameManager.h"
+#include "support/GameHarness.h"
+#include "ui/MessagePopupHandler.h"
+
+using namespace tv;
+
+namespace {
+class PlaneManagerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    ASSERT_TRUE(game.Start());
+    pm = PlaneManager::Instance;
+    sdm = SaveDataManager::Instance;
+    GameManager::Instance->ClockOverride = [this] { return now; };
+  }
+  void TearDown() override { Log::SetEcho(true); }
+  GameHarness game;
+  PlaneManager* pm = nullptr;
+  SaveDataManager* sdm = nullptr;
+  int64_t now = 1'000'000;
+};
+}  // namespace
+
+TEST_F(PlaneManagerTest, MissionRestrictions) {
+  struct Case {
+    int level;
+    std::vector<int> allowed;
+  } cases[] = {{2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, {3, {9}}, {4, {0, 9}}, {7, {7}}, {11, {1}},
+               {15, {2}}, {23, {0, 11}}, {27, {10}}, {35, {6, 8}}, {39, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+               {40, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}};
+  for (auto& c : cases) {
+    std::vector<int> got;
+    for (int id = 0; id < pm->TotalPlanes; ++id)
+      if (pm->IsPlaneUsable(c.level, id)) got.push_back(id);
+    EXPECT_EQ(got, c.allowed) << "level " << c.level;
+  }
+  EXPECT_EQ(pm->GetFirstUsablePlane(3), 9);
+  EXPECT_EQ(pm->GetFirstUsablePlane(35), 6);
+}
+
+TEST_F(PlaneManagerTest, DiscountedPricesRoundHalfToEven) {
+  struct Case {
+    int price, percent, expected;
+  } cases[] = {{25000, 15, 21250}, {5, 25, 4}, {5, 50, 3}, {3, 50, 1}, {100, 0, 100}};
+  for (auto& c : cases) {
+    pm->Planes[9].Price = c.price;
+    sdm->PlaneInfo[9].DiscountPercentage = c.percent;
+    EXPECT_EQ(pm->CurrentPrice(9), c.expected) << c.price << " at " << c.percent << "%";
+  }
+}
+
+TEST_F(PlaneManagerTest, ExpiredDiscountsEndBeforeAffordability) {
+  pm->Planes[9].Price = 1000;
+  sdm->CoinInfo = 600;
+  sdm->PlaneInfo[9].DiscountPercentage = 50;
+  sdm->PlaneInfo[9].DiscountEndTimestamp = now + 100;
+  EXPECT_TRUE(pm->CanAffordPlanePrice(9));
+  now += 100;  // the discount has run out
+  EXPECT_FALSE(pm->CanAffordPlanePrice(9));
+  EXPECT_EQ(sdm->PlaneInfo[9].DiscountPercentage, 0);
+}
+
+TEST_F(PlaneManagerTest, PurchaseAndGrantCases) {
+  MessagePopupHandler::Instance->Close();
+  pm->Planes[9].Price = 2500;
+  pm->Planes[9].MinRequiredLevel = 0;
+  sdm->CoinInfo = 2400;
+  EXPECT_FALSE(pm->CanPurchasePlane(9, true));
+  EXPECT_EQ(MessagePopupHandler::Instance->TitleText, "金币不足!");
+  EXPECT_FALSE(pm->PurchasePlane(9));  // the balance does not cover it: nothing changes
+  EXPECT_FALSE(sdm->PlaneInfo[9].IsOwned);
+  EXPECT_EQ(sdm->CoinInfo, 2400);
+
+  sdm->CoinInfo = 3000;
+  int unlocked = sdm->PlayerAnalytics.TotalPlanesUnlocked;
+  ASSERT_TRUE(pm->CanPurchasePlane(9, true));
+  EXPECT_TRUE(pm->PurchasePlane(9));
+  EXPECT_TRUE(sdm->PlaneInfo[9].IsOwned);
+  EXPECT_EQ(sdm->CoinInfo, 500);
+  EXPECT_EQ(sdm->PlayerAnalytics.TotalPlanesUnlocked, unlocked + 1);
+
+  // A reward aircraft is granted free, and preselected.
+  EXPECT_TRUE(pm->IsPlaneRewardedOnly(4));
+  EXPECT_FALSE(pm->CanPurchasePlane(4, false));
+  pm->SilentPurchaseMarkUsedPlane(4);
+  EXPECT_TRUE(sdm->PlaneInfo[4].IsOwned);
+  EXPECT_EQ(sdm->CoinInfo, 500);
+  EXPECT_EQ(sdm->PlayerAnalytics.LastUsedPlaneID, 4);
+
+  // A page that is not unlocked yet names the page.
+  pm->Planes[10].MinRequiredLevel = 6;
+  sdm->CoinInfo = 1'000'000;
+  EXPECT_FALSE(pm->CanPurchasePlane(10, true));
+  EXPECT_EQ(MessagePopupHandler::Instance->TitleText, "飞机上锁!");
+  EXPECT_NE(MessagePopupHandler::Instance->BodyText.find(LevelManager::Instance->PageNames[6]), std::string::npos);
+}
+
+TEST_F(PlaneManagerTest, SelectionClearsForIdsTheMissionDoesNotAllow) {
+  LevelManager::Instance->SetActiveLevelID(3);
+  pm->SelectPlane(0, false);
+  EXPECT_EQ(pm->SelectedPlaneID, -1);
+  pm->SelectPlane(9, false);
+  EXPECT_EQ(pm->SelectedPlaneID, 9);
+  pm->SelectPlane(pm->TotalPlanes, false);
+  EXPECT_EQ(pm->SelectedPlaneID, -1);
+  pm->SelectPlane(-5, false);
+  EXPECT_EQ(pm->SelectedPlaneID, -1);
+}
+
+TEST_F(PlaneManagerTest, FiftyFiveStarsGrantAircraftFourOnce) {
+  MessagePopupHandler::Instance->Close();
+  for (size_t i = 0; i < sdm->LevelInfo.size(); ++i) sdm->LevelInfo[i].StarsUnlocked = 0;
+  int placed = 0;
+  for (size_t i = 1; i < sdm->LevelInfo.size() && placed < 54; ++i) {
+    if (LevelManager::Instance->IsLevelFreeFlight(static_cast<int>(i))) continue;
+    int s = std::min(3, 54 - placed);
+    sdm->LevelInfo[i].StarsUnlocked = s;
+    placed += s;
+  }
+  GameManager::Instance->CalculateLoadedStars();
+  EXPECT_EQ(GameManager::Instance->TotalStarsEarned, 54);
+  EXPECT_FALSE(sdm->PlaneInfo[4].IsOwned);
+  sdm->LevelInfo[40].StarsUnlocked = 1;
+  GameManager::Instance->CalculateLoadedStars();
+  EXPECT_TRUE(sdm->PlaneInfo[4].IsOwned);
+  EXPECT_EQ(MessagePopupHandler::Instance->TitleText, "飞机解锁!");
+  MessagePopupHandler::Instance->Close();
+  GameManager::Instance->CalculateLoadedStars();
+  EXPECT_FALSE(MessagePopupHandler::Instance->IsShowing());
+}
