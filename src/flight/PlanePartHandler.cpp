@@ -122,8 +122,13 @@ Rigidbody* PartData::BreakPart() {
   if (!part || IsRootPart) return nullptr;
   IsPartBroken = true;
   if (LandingGearHandler* gear = SelfGearHandler.Get()) gear->PartBroken();
-  Rigidbody* body = part->AddComponent<Rigidbody>();
-  body->SetMass(10);
+  // A part held by a joint already has its own body; it goes on with that one.
+  Rigidbody* body = part->GetComponent<Rigidbody>();
+  const bool added = body == nullptr;
+  if (added) {
+    body = part->AddComponent<Rigidbody>();
+    body->SetMass(10);
+  }
   body->SetIsKinematic(true);
   body->SetUseGravity(true);
   body->SetInterpolation(Rigidbody::Interpolations::Interpolate);
@@ -132,7 +137,7 @@ Rigidbody* PartData::BreakPart() {
   body->SetDrag(0);
   body->SetAngularDrag(0);
   part->GetTransform().SetParent(nullptr, true);
-  BrokenBody = body;
+  if (added) BrokenBody = body;
   return body;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "flight/FlightModel.h"
+#include "flight/JointBreakListener.h"
 #include "flight/LandingGearHandler.h"
+#include "platform/physics/Joint.h"
 #include "platform/audio/AudioSource.h"
 #include "missions/LevelManager.h"
 #include "platform/render/ParticleSystem.h"
@@ -362,4 +364,54 @@ TEST(FlightController, PassingThroughTheGroundInOneStepIsUndone) {
   w.Step(1);
   EXPECT_GT(w.Body().Position().y, 0) << "moved back above the ground";
   EXPECT_LE(w.Body().Velocity().Magnitude(), 10.5f) << "and slowed to 10";
+}
+
+TEST(FlightController, AJointThatGivesBreaksItsPartOff) {
+  FlightWorld w(0);
+  int fires = 0;
+  w.FM().FireEffect = [&fires](Scene& scene, Transform* parent) {
+    ++fires;
+    return scene.CreateObject("Fire", parent);
+  };
+  w.StartFlight();
+  w.Step(2);
+  GameObject* root = &w.Plane().GetGameObject();
+  GameObject* pod = w.GetEngine().GetScene().CreateObject("Cargo_Pod", &root->GetTransform());
+  pod->GetTransform().SetLocalPosition({0, -1, -2});
+  auto* body = pod->AddComponent<Rigidbody>();
+  auto* joint = pod->AddComponent<FixedJoint>();
+  joint->ConnectedBody = w.Plane().SelfRigidbody.Get();
+  joint->BreakForce = 1000;
+  auto* listener = pod->AddComponent<JointBreakListener>();
+  EXPECT_FLOAT_EQ(listener->JointBreakForce, 1000);
+  EXPECT_EQ(listener->SelfRigidbody.Get(), body);
+  auto& misc = w.Plane().SelfPlanePartHandler->PlaneParts.OtherMisc;
+  PartData d;
+  d.Part = pod;
+  misc.push_back(d);
+  misc.back().InitializePart(root, -1);
+
+  Log::Capture cap;
+  listener->OnJointBreak(2500);
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "Cargo_Pod 分离!"));
+  EXPECT_TRUE(cap.Contains("Sending part break message about: Cargo_Pod"));
+  EXPECT_EQ(pod->GetTransform().Parent(), nullptr);
+  EXPECT_TRUE(w.Plane().SelfPlanePartHandler->IsPartBroken(pod));
+  EXPECT_EQ(fires, 1) << "pulled off at twice its strength: on fire";
+  EXPECT_FALSE(w.FM().IsCrashed) << "not a part the aircraft needs";
+}
+// (The joint part above kept its single body.)
+TEST(FlightController, ABrokenJointPartKeepsItsOwnBody) {
+  FlightWorld w(0);
+  w.StartFlight();
+  GameObject* root = &w.Plane().GetGameObject();
+  GameObject* pod = w.GetEngine().GetScene().CreateObject("Pod", &root->GetTransform());
+  pod->AddComponent<Rigidbody>();
+  auto& misc = w.Plane().SelfPlanePartHandler->PlaneParts.OtherMisc;
+  PartData d;
+  d.Part = pod;
+  misc.push_back(d);
+  misc.back().InitializePart(root, -1);
+  w.Plane().SelfPlanePartHandler->OnPartBreak(pod);
+  EXPECT_EQ(pod->GetComponentsInChildren<Rigidbody>(true).size(), 1u);
 }
