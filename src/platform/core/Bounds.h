@@ -1,4 +1,7 @@
 #pragma once
+#include <cmath>
+
+#include "platform/core/Matrix4x4.h"
 #include "platform/core/Vector3.h"
 
 namespace tv {
@@ -27,6 +30,16 @@ struct Bounds {
   void Encapsulate(const Bounds& b) {
     Encapsulate(b.Min());
     Encapsulate(b.Max());
+  }
+  // The box that holds this one after the matrix: the centre moves, the extents grow by the
+  // absolute rotation-scale part.
+  Bounds Transformed(const Matrix4x4& m) const {
+    Bounds out;
+    out.Center = m.MultiplyPoint3x4(Center);
+    for (int r = 0; r < 3; ++r)
+      out.Extents[r] = std::fabs(m.m[r][0]) * Extents.x + std::fabs(m.m[r][1]) * Extents.y +
+                       std::fabs(m.m[r][2]) * Extents.z;
+    return out;
   }
   bool Contains(const Vector3& p) const {
     Vector3 mn = Min(), mx = Max();

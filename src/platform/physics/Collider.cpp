@@ -37,17 +37,7 @@ void Collider::SetIsTrigger(bool trigger) {
 void Collider::SetMaterial(PhysicsMaterialHandle m) { material_ = std::move(m); }
 
 Bounds Collider::GetBounds() const {
-  Bounds local = LocalBounds();
-  const Matrix4x4& m = GetTransform().LocalToWorldMatrix();
-  Vector3 c = m.MultiplyPoint3x4(local.Center);
-  Vector3 e;
-  for (int r = 0; r < 3; ++r)
-    e[r] = std::fabs(m.m[r][0]) * local.Extents.x + std::fabs(m.m[r][1]) * local.Extents.y +
-           std::fabs(m.m[r][2]) * local.Extents.z;
-  Bounds b;
-  b.Center = c;
-  b.Extents = e;
-  return b;
+  return LocalBounds().Transformed(GetTransform().LocalToWorldMatrix());
 }
 
 float Collider::CombinedFriction(const Collider* a, const Collider* b) {
