@@ -400,7 +400,6 @@ TEST(FlightController, AJointThatGivesBreaksItsPartOff) {
   EXPECT_EQ(fires, 1) << "pulled off at twice its strength: on fire";
   EXPECT_FALSE(w.FM().IsCrashed) << "not a part the aircraft needs";
 }
-// (The joint part above kept its single body.)
 TEST(FlightController, ABrokenJointPartKeepsItsOwnBody) {
   FlightWorld w(0);
   w.StartFlight();

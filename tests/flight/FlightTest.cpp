@@ -178,3 +178,21 @@ TEST(Flight, DesktopKeysFeedTheSameStick) {
   EXPECT_GT(w.Plane().PlayerPitchInput, 0.5f) << "up is nose down";
   EXPECT_GT(w.Pitch(), pitchBefore);
 }
+
+TEST(Flight, CircuitFromARunwayPointingAnotherWay) {
+  FlightWorld w(11);
+  // Start at the far side of the test ground, heading 90 (+x).
+  const Vector3 start{-4000, 30, 8000};
+  w.FM().StartPosition = start;
+  w.FM().StartRotation = Quaternion::Euler(0, 90, 0);
+  w.FM().StartLevel();
+  w.Step(5);
+  Autopilot pilot(w.FM(), w.Plane(), w.PilotControls());
+  pilot.RunwayStart = {start.x, 0, start.z};
+  pilot.RunwayHeading = 90;
+  pilot.UpwindLength = 1500;
+  pilot.DownwindLength = 800;
+  auto r = w.FlyCircuit(pilot, 600);
+  EXPECT_TRUE(r.Landed) << r.Note;
+  EXPECT_LT(std::fabs(w.Body().Position().z - start.z), FlightWorld::RunwayHalfWidth) << "back on the runway's line";
+}

@@ -32,7 +32,14 @@ const char* Autopilot::PhaseName(Phases p) {
 
 float Autopilot::Heading() const {
   Vector3 f = plane_.GetTransform().Forward();
-  return std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+  return Mathf::DeltaAngle(RunwayHeading, std::atan2(f.x, f.z) * Mathf::Rad2Deg);
+}
+
+Vector3 Autopilot::RunwayCoordinates(const Vector3& world) const {
+  const float h = RunwayHeading * Mathf::Deg2Rad;
+  const Vector3 along(std::sin(h), 0, std::cos(h)), right(std::cos(h), 0, -std::sin(h));
+  const Vector3 rel = world - RunwayStart;
+  return {Vector3::Dot(rel, right), world.y, Vector3::Dot(rel, along)};
 }
 
 void Autopilot::Enter(Phases p) {
@@ -74,7 +81,8 @@ void Autopilot::Update(float dt) {
   phaseTime_ += dt;
   Rigidbody* rb = plane_.SelfRigidbody.Get();
   if (!rb) return;
-  const Vector3 pos = rb->Position();
+  // x across the runway (+ right of the line), z along it from its start.
+  const Vector3 pos = RunwayCoordinates(rb->Position());
   const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
   const bool onGround = fm_.IsOnGround;
   if (fm_.IsCrashed) {

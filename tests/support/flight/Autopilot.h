@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Vector3.h"
+
 namespace tv {
 
 class FlightHandler;
@@ -9,7 +11,7 @@ class FlightManager;
 
 // Flies an aircraft through the pilot's controls only: engine button, throttle, stick, gear.
 // It takes off, climbs, flies a racetrack circuit (two 180° right turns with a level leg at
-// full throttle between them), lines up with the take-off line, descends and lands. Missions
+// full throttle between them), lines up with the runway again, descends and lands. Missions
 // and the demo reuse it through their own control bindings.
 class Autopilot {
  public:
@@ -33,6 +35,10 @@ class Autopilot {
 
   Autopilot(FlightManager& fm, FlightHandler& plane, Controls controls);
 
+  // The runway to take off from and land on again: its start and its heading (degrees, 0 = +z,
+  // 90 = +x). The circuit turns right.
+  Vector3 RunwayStart;
+  float RunwayHeading = 0;
   float CruiseAltitude = 120;  // world units above ground
   float UpwindLength = 2500;
   float DownwindLength = 1200;
@@ -50,7 +56,9 @@ class Autopilot {
   float HoldAltitude(float target) const;
   float HoldHeading(float target) const;
   float TrackHeading(float x) const;
+  // Heading relative to the runway's.
   float Heading() const;
+  Vector3 RunwayCoordinates(const Vector3& world) const;
   void Enter(Phases p);
 
   FlightManager& fm_;
