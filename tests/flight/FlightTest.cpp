@@ -9,7 +9,9 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "content/aircraft/AircraftBuilder.h"
+#include "flight/AccelerometerManager.h"
 #include "platform/input/InputSystem.h"
+#include "shell/GameManager.h"
 #include "support/flight/FlightWorld.h"
 
 using namespace tv;
@@ -195,4 +197,25 @@ TEST(Flight, CircuitFromARunwayPointingAnotherWay) {
   auto r = w.FlyCircuit(pilot, 600);
   EXPECT_TRUE(r.Landed) << r.Note;
   EXPECT_LT(std::fabs(w.Body().Position().z - start.z), FlightWorld::RunwayHalfWidth) << "back on the runway's line";
+}
+
+TEST(Flight, TiltModeSteersThroughTheCalibratedSensor) {
+  FlightWorld w(0);
+  GameObject* shell = w.GetEngine().GetScene().CreateObject("GameManager");
+  shell->SetActive(false);  // only its control mode is needed here
+  auto* gm = shell->AddComponent<GameManager>();
+  gm->ActiveControlMode = ControlModes::Accelerometer;
+  w.GetEngine().GetScene().CreateObject("Accelerometer")->AddComponent<AccelerometerManager>();
+  // The player holds the phone tilted towards them at the start: that becomes neutral.
+  w.Platform().SetAcceleration(TiltEmulator::GravityFor(0, -25));
+  w.Step(1);
+  w.StartFlight();
+  w.PressEngineButton();
+  w.SetThrottle(1);
+  w.Platform().SetAcceleration(TiltEmulator::GravityFor(0, -37));  // pull back: nose up
+  ASSERT_TRUE(w.StepUntil([&] { return w.FM().Altitude > 30; }, 2000)) << "rotated and climbed by tilt";
+  w.Platform().SetAcceleration(TiltEmulator::GravityFor(20, -25));  // lower the right edge
+  w.Step(200);
+  EXPECT_LT(w.Roll(), -10) << "banked right";
+  EXPECT_FALSE(w.FM().IsCrashed);
 }
