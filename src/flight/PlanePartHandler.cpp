@@ -242,11 +242,18 @@ void PlanePartHandler::Initialize() {
 }
 
 void PlanePartHandler::RecomputeMass() {
-  // The parts still attached move as one compound body, so the aircraft's mass is the root
-  // body's; parts that broke off carry their own bodies and no longer count.
+  // The attached parts without bodies of their own are part of the root's compound; parts
+  // held on by joints bring their own bodies. Parts that broke off no longer count.
   GameObject* root = RootPart.Get();
-  Rigidbody* rb = root ? root->GetComponent<Rigidbody>() : nullptr;
-  TotalRigidbodyMass = rb ? rb->Mass() : 0.0f;
+  Rigidbody* rootBody = root ? root->GetComponent<Rigidbody>() : nullptr;
+  float total = 0;
+  PlaneParts.ForEach([&](PartData& p, int) {
+    GameObject* part = p.Part.Get();
+    if (!part || p.IsPartBroken || p.IsRootPart) return;
+    if (Rigidbody* rb = part->GetComponent<Rigidbody>(); rb && rb != rootBody) total += rb->Mass();
+  });
+  if (rootBody) total += rootBody->Mass();
+  TotalRigidbodyMass = total;
 }
 
 bool PlanePartHandler::IsPartBroken(const GameObject* part) {

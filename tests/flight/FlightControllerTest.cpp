@@ -411,6 +411,10 @@ TEST(FlightController, ABrokenJointPartKeepsItsOwnBody) {
   d.Part = pod;
   misc.push_back(d);
   misc.back().InitializePart(root, -1);
-  w.Plane().SelfPlanePartHandler->OnPartBreak(pod);
+  auto* parts = w.Plane().SelfPlanePartHandler.Get();
+  parts->RecomputeMass();
+  EXPECT_FLOAT_EQ(parts->TotalRigidbodyMass, 1001) << "the aircraft's bodies: its own and the pod's";
+  parts->OnPartBreak(pod);
   EXPECT_EQ(pod->GetComponentsInChildren<Rigidbody>(true).size(), 1u);
+  EXPECT_FLOAT_EQ(parts->TotalRigidbodyMass, 1000) << "a part that came off no longer counts";
 }
