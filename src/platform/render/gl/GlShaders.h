@@ -78,8 +78,8 @@ void main() {
       vec4 refl = texture(uReflTex, vUv * uReflST.xy + uReflST.zw + r.xz * 0.05);
       float fres = 0.35 + 0.65 * pow(1.0 - max(dot(-view, n), 0.0), 3.0);
       color = mix(color, refl.rgb * (uAmbient + uSunColor), clamp(uReflAmount * fres * 2.0, 0.0, 1.0));
-      float spec = pow(max(dot(r, -uSunDir), 0.0), 40.0) * uReflAmount * 3.0;
-      color += uSunColor * spec;
+      float glint = pow(max(dot(r, -uSunDir), 0.0), 40.0) * uReflAmount * 3.0;
+      color += uSunColor * glint;
     }
   }
   float d = length(vWorld - uCamPos);
