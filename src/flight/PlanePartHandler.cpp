@@ -4,7 +4,9 @@
 
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
+#include "flight/FlapController.h"
 #include "flight/LandingGearHandler.h"
+#include "flight/PropellerController.h"
 #include "flight/PartDamage.h"
 #include "flight/ThrottleStateHandler.h"
 #include "platform/render/ParticleSystem.h"
@@ -67,6 +69,8 @@ void PartData::InitializePart(GameObject* root, int engineId) {
   DefaultLocalPos = t.LocalPosition();
   DefaultLocalRot = t.LocalRotation();
   IsRootPart = part == root;
+  SelfPropeller = part->GetComponent<PropellerController>();
+  SelfFlap = part->GetComponent<FlapController>();
   SelfGearHandler = part->GetComponent<LandingGearHandler>();
   SelfCollider = part->GetComponent<Collider>();
   if (IsRootPart) {
@@ -112,6 +116,8 @@ void PartData::ResetDefaults(bool autoUnfreeze) {
     }
     if (PartWaterDrag* drag = SelfWaterDrag.Get()) drag->Reset();
   }
+  if (PropellerController* p = SelfPropeller.Get()) p->ResetPropeller();
+  if (FlapController* f = SelfFlap.Get()) f->ResetFlap();
   if (LandingGearHandler* gear = SelfGearHandler.Get()) gear->ResetLandingGear();
   if (IsRootPart && PlanePartHandler::ActiveCollisionHandler)
     PlanePartHandler::ActiveCollisionHandler->ResetCollisionHandler();
@@ -121,6 +127,8 @@ Rigidbody* PartData::BreakPart() {
   GameObject* part = Part.Get();
   if (!part || IsRootPart) return nullptr;
   IsPartBroken = true;
+  if (PropellerController* p = SelfPropeller.Get()) p->PartBroken();
+  if (FlapController* f = SelfFlap.Get()) f->PartBroken();
   if (LandingGearHandler* gear = SelfGearHandler.Get()) gear->PartBroken();
   // A part held by a joint already has its own body; it goes on with that one.
   Rigidbody* body = part->GetComponent<Rigidbody>();

@@ -11,9 +11,11 @@
 namespace tv {
 
 class Collider;
+class FlapController;
 class FlightHandler;
 class LandingGearHandler;
 class PlanePartCollisionHandler;
+class PropellerController;
 class PlanePartHandler;
 class ParticleSystem;
 class Rigidbody;
@@ -34,6 +36,8 @@ class PartWaterDrag : public Component {
 // One breakable part of an aircraft.
 struct PartData {
   bool IsPartBroken = false;
+  Ref<PropellerController> SelfPropeller;
+  Ref<FlapController> SelfFlap;
   Ref<LandingGearHandler> SelfGearHandler;
   Ref<PartWaterDrag> SelfWaterDrag;
   Ref<Collider> SelfCollider;

@@ -2,7 +2,9 @@
 
 #include "flight/FlightModel.h"
 #include "flight/JointBreakListener.h"
+#include "flight/FlapController.h"
 #include "flight/LandingGearHandler.h"
+#include "flight/PropellerController.h"
 #include "platform/physics/Joint.h"
 #include "platform/audio/AudioSource.h"
 #include "missions/LevelManager.h"
@@ -417,4 +419,42 @@ TEST(FlightController, ABrokenJointPartKeepsItsOwnBody) {
   parts->OnPartBreak(pod);
   EXPECT_EQ(pod->GetComponentsInChildren<Rigidbody>(true).size(), 1u);
   EXPECT_FLOAT_EQ(parts->TotalRigidbodyMass, 1000) << "a part that came off no longer counts";
+}
+
+TEST(FlightController, PropellerSpinsWithTheEngineAndFlapsFollowTheStick) {
+  FlightWorld w(0);
+  auto& parts = w.Plane().SelfPlanePartHandler->PlaneParts;
+  PropellerController* prop = parts.Propeller.SelfPropeller.Get();
+  FlapController* aileron = parts.WingOuterFlapRight.SelfFlap.Get();
+  FlapController* elevator = parts.TailWingFlapLeft.SelfFlap.Get();
+  ASSERT_NE(prop, nullptr);
+  ASSERT_NE(aileron, nullptr);
+  ASSERT_NE(elevator, nullptr);
+  EXPECT_GE(prop->MaxSpeed, 1500);
+  w.StartFlight();
+  w.PressEngineButton();
+  w.SetThrottle(0.5f);
+  w.Step(500);  // 10 s
+  // The spin-up step and the ease towards the throttle balance a little above its share.
+  const float settled = (0.5f + 1 / (3 * prop->TimeToMax)) * prop->MaxSpeed;
+  EXPECT_NEAR(prop->CurSpeed, settled, prop->MaxSpeed * 0.01f) << "settles at the throttle's share";
+  w.PressEngineButton();  // off
+  w.Step(50);             // one second: down by MaxSpeed / TimeToMax
+  EXPECT_NEAR(prop->CurSpeed, settled - prop->MaxSpeed / prop->TimeToMax, prop->MaxSpeed * 0.01f);
+  w.Step(200);
+  EXPECT_FLOAT_EQ(prop->CurSpeed, 0);
+
+  w.SetStick(1, 1);
+  w.Step(400);  // past the 2-second hold, then the stick smoothing and the surfaces' own lag
+  EXPECT_GT(elevator->Angle, 10) << "elevator follows the pitch input";
+  EXPECT_LT(aileron->Angle, -10) << "ailerons follow the roll input";
+
+  prop->Angle = 123;
+  prop->PartBroken();
+  w.Step(10);
+  EXPECT_FLOAT_EQ(prop->Angle, 123) << "a broken-off propeller keeps its angle";
+  w.FM().ResetPlane();
+  EXPECT_FALSE(prop->IsBroken);
+  EXPECT_FLOAT_EQ(prop->CurSpeed, 0);
+  EXPECT_FLOAT_EQ(aileron->Angle, 0);
 }

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "flight/FlightHandler.h"
+#include "flight/FlapController.h"
 #include "flight/LandingGearHandler.h"
+#include "flight/PropellerController.h"
 #include "flight/PlanePartHandler.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -57,6 +59,29 @@ struct Assembly {
     return o;
   }
   static void Fill(PartData& slot, GameObject* o) { slot.Part = o; }
+  GameObject* Propeller(const char* name, GameObject* parent, Vector3 local, int engine, float degreesPerSecond) {
+    GameObject* o = Node(name, parent, local);
+    auto* p = o->AddComponent<PropellerController>();
+    p->MaxSpeed = degreesPerSecond;
+    p->TimeToMax = 5;
+    p->PropellerID = engine;
+    return o;
+  }
+  // Ailerons at the trailing edge of each wing's outer half, elevators on the tailplanes.
+  void Flaps(PartStorage& s) {
+    auto surface = [&](PartData& slot, GameObject* on, const char* name, float side, FlapController::Type type) {
+      if (!on) return;
+      const Bounds b = on->GetComponent<Collider>() ? on->GetComponent<Collider>()->GetBounds() : Bounds();
+      GameObject* o = Node(name, on, {side * b.Extents.x * 0.5f, 0, -b.Extents.z});
+      auto* f = o->AddComponent<FlapController>();
+      f->SelectedType = type;
+      slot.Part = o;
+    };
+    surface(s.WingOuterFlapLeft, s.WingLeft.Part.Get(), "WingOuterFlapLeft", -1, FlapController::Type::Roll);
+    surface(s.WingOuterFlapRight, s.WingRight.Part.Get(), "WingOuterFlapRight", 1, FlapController::Type::Roll);
+    surface(s.TailWingFlapLeft, s.TailWingLeft.Part.Get(), "TailWingFlapLeft", -1, FlapController::Type::Pitch);
+    surface(s.TailWingFlapRight, s.TailWingRight.Part.Get(), "TailWingFlapRight", 1, FlapController::Type::Pitch);
+  }
 };
 
 // Aircraft 0: light single-prop trainer, high wing, fixed tricycle gear.
@@ -74,7 +99,8 @@ void BuildTrainer(Assembly& a) {
   GameObject* fin = a.Box("TailWingRear", root, {0, 1.0f, -4.4f}, {0.12f, 1.3f, 1.0f});
   fin->SetTag("WeakPart");
   Assembly::Fill(s.TailWingRear, fin);
-  Assembly::Fill(s.Propeller, a.Node("Propeller", s.BodyFront.Part.Get(), {0, 0, 1.1f}));
+  Assembly::Fill(s.Propeller, a.Propeller("Propeller", s.BodyFront.Part.Get(), {0, 0, 1.1f}, 0, 2400));
+  a.Flaps(s);
 
   // Main gear first: its left wheel is the lowest point and gives the height above ground.
   GameObject* left = a.Node("Left_Landing_Gear", root, {-1.2f, -0.9f, -0.3f});
@@ -159,7 +185,7 @@ void BuildFromShape(Assembly& a, const Shape& k) {
   // Engines: a nose propeller, or nacelles spread along the wings.
   PartData* props[] = {&s.Propeller, &s.Propeller2, &s.Propeller3, &s.Propeller4};
   if (k.Engines <= 1) {
-    Assembly::Fill(s.Propeller, a.Node("Propeller", front, {0, 0, L * 0.12f + 0.1f}));
+    Assembly::Fill(s.Propeller, a.Propeller("Propeller", front, {0, 0, L * 0.12f + 0.1f}, 0, 2400));
   } else {
     for (int i = 0; i < k.Engines && i < 4; ++i) {
       // Left to right, so the first half are the left engines.
@@ -180,7 +206,8 @@ void BuildFromShape(Assembly& a, const Shape& k) {
       p->Emission.Enabled = false;
       p->StartSpeed = 6;
       p->StartColor = Color(0.8f, 0.8f, 0.85f, 0.5f);
-      if (k.Props) Assembly::Fill(*props[i], a.Node(("Propeller_" + std::to_string(i + 1)).c_str(), engine, {0, 0, k.Chord * 0.4f}));
+      if (k.Props)
+        Assembly::Fill(*props[i], a.Propeller(("Propeller_" + std::to_string(i + 1)).c_str(), engine, {0, 0, k.Chord * 0.4f}, i, 1800));
     }
   }
 
@@ -226,6 +253,7 @@ void BuildFromShape(Assembly& a, const Shape& k) {
       }
     }
   }
+  a.Flaps(s);
   a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, {0, -0.05f * W, mainZ + 0.06f * L});
   a.flight->ExtraCameraAngles = {a.Node("View_Front", root, {0, h * 0.6f, mid * 0.5f + L * 0.2f}),
                                  a.Node("View_Wing", root, {h + wingLen * 0.8f, k.WingY + W, -0.05f * L}),
