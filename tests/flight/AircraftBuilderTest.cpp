@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "content/aircraft/AircraftBuilder.h"
+#include "flight/FlightHandler.h"
+#include "flight/LandingGearHandler.h"
+#include "flight/PlanePartHandler.h"
+#include "flight/PropellerController.h"
+#include "platform/loop/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+
+using namespace tv;
+
+namespace {
+// Every collider of the aircraft, by its lowest world point.
+float LowestPoint(GameObject* root) {
+  float low = 1e9f;
+  for (Collider* c : root->GetComponentsInChildren<Collider>(true)) low = std::fmin(low, c->GetBounds().Min().y);
+  return low;
+}
+}  // namespace
+
+TEST(AircraftBuilder, EveryRosterAircraftIsAFlyablePartTree) {
+  // Engines per aircraft as in the roster; retractable gear on all but 0, 2 and 11.
+  const int engines[12] = {1, 4, 1, 4, 4, 2, 2, 2, 2, 2, 2, 1};
+  std::set<std::string> silhouettes;
+  for (int id = 0; id < 12; ++id) {
+    SCOPED_TRACE("aircraft " + std::to_string(id));
+    Engine engine;
+    GameObject* root = AircraftBuilder::Build(engine.GetScene(), id, std::make_shared<PhysicsMaterial>());
+    ASSERT_NE(root, nullptr);
+    auto* fh = root->GetComponent<FlightHandler>();
+    auto* parts = root->GetComponent<PlanePartHandler>();
+    ASSERT_NE(fh, nullptr);
+    ASSERT_NE(parts, nullptr);
+    EXPECT_NEAR(root->GetComponent<Rigidbody>()->Mass(), 1000, 1e-3f) << "one body mass for every aircraft";
+    PartStorage& s = parts->PlaneParts;
+    // Losing any of these crashes the aircraft, so every aircraft has them.
+    for (PartData* p : {&s.BodyMiddle, &s.BodyRear, &s.WingLeft, &s.WingRight}) EXPECT_TRUE(p->Part);
+    EXPECT_EQ(s.BodyRear.Part->Name(), "Rear_Plane_Half");
+    // The first wheel (or float) is at the very bottom: its ray gives the height.
+    ASSERT_FALSE(fh->WheelMeshColliders.empty());
+    const float first = fh->WheelMeshColliders.front()->GetBounds().Min().y;
+    EXPECT_NEAR(first, LowestPoint(root), 1e-3f);
+    // Only tips are weak: never the belly or the wheels.
+    for (Collider* c : root->GetComponentsInChildren<Collider>(true)) {
+      if (!c->GetGameObject().HasTag("WeakPart")) continue;
+      EXPECT_EQ(c->GetGameObject().Name(), "TailWingRear");
+    }
+    for (auto& w : fh->WheelMeshColliders) EXPECT_FALSE(w->GetGameObject().HasTag("WeakPart"));
+    // Gear that folds on the aircraft with retractable gear.
+    const bool retractable = !(id == 0 || id == 2 || id == 11);
+    EXPECT_EQ(s.LandingGearLeft.Part && s.LandingGearLeft.Part->GetComponent<LandingGearHandler>() != nullptr, retractable);
+    if (id != 2) EXPECT_EQ(s.LandingGearFront.Part->Name(), "Front_Landing_Gear");
+    EXPECT_EQ(s.LandingGearRight.Part->Name(), "Right_Landing_Gear");
+    // Engines and propellers.
+    EXPECT_EQ(static_cast<int>(s.EngineTurbine.size()), engines[id] > 1 ? engines[id] : 0);
+    for (GameObject* o : {s.Propeller.Part.Get(), s.Propeller2.Part.Get()}) {
+      if (!o) continue;
+      auto* p = o->GetComponent<PropellerController>();
+      ASSERT_NE(p, nullptr);
+      EXPECT_GE(p->MaxSpeed, 1500);
+      EXPECT_LE(p->MaxSpeed, 3000);
+    }
+    // Something to see, three extra viewpoints, and a shape of its own.
+    EXPECT_GE(root->GetComponentsInChildren<MeshRenderer>(true).size(), 8u);
+    EXPECT_EQ(fh->ExtraCameraAngles.size(), 3u);
+    Bounds all = root->GetComponent<Collider>()->GetBounds();
+    for (Collider* c : root->GetComponentsInChildren<Collider>(true)) all.Encapsulate(c->GetBounds());
+    char key[64];
+    std::snprintf(key, sizeof key, "%.1f x %.1f x %.1f", all.Size().x, all.Size().y, all.Size().z);
+    EXPECT_TRUE(silhouettes.insert(key).second) << "same size as another aircraft: " << key;
+  }
+}
