@@ -1,6 +1,12 @@
 #include "ui/MenuScreenManager.h"
 
+#include "flight/AccelerometerManager.h"
+#include "missions/LevelManager.h"
+#include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "ui/MessagePopupHandler.h"
+#include "ui/QuestionPopupManager.h"
 #include "shell/GameManager.h"
 
 namespace tv {
@@ -128,6 +134,66 @@ void MenuScreenManager::CloseAllScreens(bool QueueRequest) {
     }
   }
   UpdateBackButton();
+}
+
+void MenuScreenManager::OnFrame() {
+  if (Input::BackPressed()) PreviousScreen();
+}
+
+void MenuScreenManager::PreviousScreen() {
+  if (MessagePopupHandler::Instance && MessagePopupHandler::Instance->IsShowing()) {
+    MessagePopupHandler::Instance->Close();
+    return;
+  }
+  if (QuestionPopupManager::Instance && QuestionPopupManager::Instance->IsShowing()) {
+    QuestionPopupManager::Instance->OnNoClick();
+    return;
+  }
+  GameManager* gm = GameManager::Instance;
+  LevelManager* lm = LevelManager::Instance;
+  auto setMenu = [lm] {
+    if (lm) lm->SetLevelState(LevelManager::PlayerLevelStates::Menu);
+  };
+  auto open = ActiveScreens;  // rules open and close screens while we walk
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    switch (GetScreenName(it->Get())) {
+      case ScreenNames::Intro:
+        setMenu();
+        OpenScreen(ScreenNames::Backscreen, false);
+        if (IsScreenOpen(ScreenNames::Backscreen) && gm) {
+          StoredPauseState = gm->IsPaused;
+          gm->TogglePause(true);
+        }
+        return;
+      case ScreenNames::LevelSelect:
+        setMenu();
+        OpenScreen(ScreenNames::Intro, true);
+        return;
+      case ScreenNames::Brief: CloseScreen(ScreenNames::Brief); return;
+      case ScreenNames::PlaneSelect: {
+        setMenu();
+        SaveDataManager* sdm = SaveDataManager::Instance;
+        bool trained = sdm && !sdm->PlaneInfo.empty() && sdm->PlaneInfo[0].HasCompletedTraining;
+        OpenScreen(trained ? ScreenNames::LevelSelect : ScreenNames::Intro, true);
+        return;
+      }
+      case ScreenNames::Options: CloseScreen(ScreenNames::Options); return;
+      case ScreenNames::Backscreen:
+        CloseScreen(ScreenNames::Backscreen);
+        if (gm) gm->TogglePause(StoredPauseState);
+        return;
+      case ScreenNames::PauseScreen:
+        CloseScreen(ScreenNames::PauseScreen);
+        if (gm) gm->TogglePause(false);
+        if (AccelerometerManager::Instance) AccelerometerManager::Instance->SetCalibrationAngle();
+        return;
+      default: break;  // Loading, results, control choice and the HUD pass Back on
+    }
+  }
+  if (lm && lm->ActiveLevelState == LevelManager::PlayerLevelStates::Ingame) {
+    OpenScreen(ScreenNames::PauseScreen, false);
+    if (gm) gm->TogglePause(true);
+  }
 }
 
 void MenuScreenManager::ForceCloseAllScreens() {

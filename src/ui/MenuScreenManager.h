@@ -39,7 +39,11 @@ class MenuScreenManager : public Component {
   void OnDestroy() override {
     if (Instance == this) Instance = nullptr;
   }
+  // The phone's Back key (Escape released) goes back.
+  void OnFrame() override;
 
+  // The Back action: closes a popup, or applies the rule of the top-most screen that has one.
+  void PreviousScreen();
   void OpenScreen(ScreenNames RequestedScreen, bool ForceCloseAll);
   void CloseScreen(ScreenNames RequestedScreen);
   void CloseAllScreens(bool QueueRequest);

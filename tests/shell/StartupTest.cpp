@@ -15,6 +15,7 @@
 #include "ui/QuestionPopupManager.h"
 #include "ui/SoundManager.h"
 #include "flight/FlightManager.h"
+#include "platform/input/KeyCode.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Layers.h"
 
@@ -186,4 +187,25 @@ TEST_F(StartupTest, TappingTheFeedbackPopupClosesIt) {
   game.Step(2);  // laid out
   game.Tap(game.UiToWindow(popup->MessageContainer->GetTransform().Position()));
   EXPECT_FALSE(popup->IsShowing());
+}
+
+TEST_F(StartupTest, BackKeyClosesThePopupThenAsksToQuitThenCancels) {
+  auto* screens = MenuScreenManager::Instance;
+  ASSERT_TRUE(MessagePopupHandler::Instance->IsShowing());
+  auto back = [&] {
+    game.Input().InjectKey(KeyCode::Escape, true);
+    game.Step(1);
+    game.Input().InjectKey(KeyCode::Escape, false);
+    game.Step(2);
+  };
+  back();
+  EXPECT_FALSE(MessagePopupHandler::Instance->IsShowing());
+  EXPECT_FALSE(screens->IsScreenOpen(Screens::Backscreen));
+  back();
+  EXPECT_TRUE(screens->IsScreenOpen(Screens::Backscreen));
+  EXPECT_TRUE(gm->IsPaused);
+  back();
+  EXPECT_FALSE(screens->IsScreenOpen(Screens::Backscreen));
+  EXPECT_FALSE(gm->IsPaused);
+  EXPECT_TRUE(screens->IsScreenOpen(Screens::Intro));
 }

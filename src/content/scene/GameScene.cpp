@@ -168,6 +168,23 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   GameObject* intro = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Intro)].Get();
   AddLabel(scene, &intro->GetTransform(), "Title", "Tervalis", 96, {0, 200, 0}, 5, Color(0.95f, 0.85f, 0.45f));
 
+  // The exit confirmation: quit, or back to where the player was.
+  GameObject* backscreen = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Backscreen)].Get();
+  Transform* backT = &backscreen->GetTransform();
+  AddSprite(scene, backT, "Backdrop", "panel", {560, 260}, {0, 0, 0}, 30, Color(0.05f, 0.07f, 0.11f, 0.92f));
+  AddLabel(scene, backT, "Question", "要退出游戏吗?", 40, {0, 60, 0}, 31, Color(1, 0.85f, 0.4f));
+  auto choice = [&](const char* name, const char* text, MenuButtonHandler::ButtonAction action, float x, Color tint) {
+    Sprite* b = AddSprite(scene, backT, name, "button", {200, 70}, {x, -50, 0}, 31, tint);
+    AddLabel(scene, &b->GetTransform(), "Text", text, 30, {}, 32);
+    b->GetGameObject().AddComponent<TouchArea>();
+    auto* act = b->GetGameObject().AddComponent<MenuButtonHandler>();
+    act->CurrentButtonAction = action;
+    act->RequireClickAction = true;
+    b->GetGameObject().AddComponent<Button>()->OnClick.Add([act] { act->OnClick(); });
+  };
+  choice("Quit", "退出", MenuButtonHandler::ButtonAction::BackscreenYes, -120, Color(0.75f, 0.25f, 0.2f));
+  choice("Stay", "继续", MenuButtonHandler::ButtonAction::BackscreenNo, 120, Color(0.25f, 0.55f, 0.3f));
+
   auto* popup = managers->AddComponent<MessagePopupHandler>();
   popup->MessageContainer = Screen(scene, uiT, "Message Popup");
   Transform* popT = &popup->MessageContainer->GetTransform();
