@@ -61,7 +61,7 @@ float FlightHandler::GetRollDegrees() const { return FlightModel::FixedDegrees(G
 // Lifecycle
 
 void FlightHandler::ResetPlane() {
-  FlightManager* fm = Manager();
+  Manager();
   if (Rigidbody* rb = SelfRigidbody.Get()) {
     rb->SetConstraints(Rigidbody::FreezeAll);
     rb->SetVelocity({});
@@ -87,7 +87,6 @@ void FlightHandler::ResetPlane() {
   PartCollisions.clear();
   PlayerInput = {};
   PlaneRollValue = {};
-  (void)fm;
   ResetPlaneUnfreeze();
 }
 

@@ -184,7 +184,6 @@ void BuildFromShape(Assembly& a, const Shape& k) {
   Assembly::Fill(s.WingLeft, a.Box("WingLeft", root, {-(h + wingLen * 0.5f), k.WingY, 0.05f * L}, wingSize));
   Assembly::Fill(s.WingRight, a.Box("WingRight", root, {h + wingLen * 0.5f, k.WingY, 0.05f * L}, wingSize));
   const float tailZ = -(mid * 0.5f + L * 0.33f);
-  GameObject* rear = s.BodyRear.Part.Get();
   if (!k.FlyingWing) {
     const float tailSpan = std::fmax(k.Span * 0.16f, W * 1.2f);
     Vector3 tailSize(tailSpan, std::fmax(0.1f, W * 0.08f), k.Chord * 0.55f);
@@ -194,7 +193,6 @@ void BuildFromShape(Assembly& a, const Shape& k) {
   GameObject* fin = a.Box("TailWingRear", root, {0, h + W * 0.55f, tailZ}, {std::fmax(0.1f, W * 0.08f), W * 1.1f, k.Chord * 0.6f});
   fin->SetTag("WeakPart");
   Assembly::Fill(s.TailWingRear, fin);
-  (void)rear;
 
   // Engines: a nose propeller, or nacelles spread along the wings.
   PartData* props[] = {&s.Propeller, &s.Propeller2, &s.Propeller3, &s.Propeller4};
