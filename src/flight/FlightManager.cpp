@@ -301,6 +301,12 @@ bool FlightManager::IsValidRoll(float z, int direction) const {
 
 bool FlightManager::IsValidYaw(float y) const { return std::fabs(GetFixedDegrees(y)) < 180; }
 
+void FlightManager::LeaveLandingZone() {
+  IsInLandingZone = false;
+  if (FlightHandler* fh = CurrentFlightHandler()) FlightHandler::PartActiveCollisionRemove("Landing Zone", fh->PartCollisions);
+  HasMadeValidLandingTouchDown = false;
+}
+
 void FlightManager::UpdateDistanceFromDest() {
   if (!IsIngame()) return;
   FlightHandler* fh = CurrentFlightHandler();
@@ -337,6 +343,8 @@ void FlightManager::OnFrame() {
       IsControllable = false;
     }
   }
+  if (IsInLandingZone && IsOnGround && ArrivalRule) ArrivalRule(*this);
+  if (!IsControllable) return;
   if (!IsOnGround) TimeOffGround += dt;
   const int level = LevelManager::Instance ? LevelManager::Instance->ActiveLevelID : -1;
   if (level == 31 && TimeOffGround >= 15 && !IsMalfunctionActive) {

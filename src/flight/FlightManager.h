@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,9 @@ class FlightManager : public Component {
   // Where a flight starts until the mission's level handler supplies it.
   Vector3 StartPosition;
   Quaternion StartRotation;
+  // The landing-goal rule, run each frame while the aircraft is on the ground inside a landing
+  // zone; the mission objectives supply it.
+  std::function<void(FlightManager&)> ArrivalRule;
   // The last failure handed on (kept for the level state machine and tests).
   std::optional<FailureReasons> LastFailure;
 
@@ -130,6 +134,8 @@ class FlightManager : public Component {
   bool IsValidPitch(float) const { return true; }
   bool IsValidYaw(float YRotation) const;
   void UpdateDistanceFromDest();
+  // Moves the flight out of the landing zone it is in (when the mission moves on to its next goal).
+  void LeaveLandingZone();
   // True while the level state machine says a flight is in progress.
   static bool IsIngame();
 

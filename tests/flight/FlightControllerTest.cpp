@@ -458,3 +458,28 @@ TEST(FlightController, PropellerSpinsWithTheEngineAndFlapsFollowTheStick) {
   EXPECT_FLOAT_EQ(prop->CurSpeed, 0);
   EXPECT_FLOAT_EQ(aileron->Angle, 0);
 }
+
+TEST(FlightController, ArrivalRuleRunsOnTheGroundInALandingZone) {
+  FlightWorld w(0);
+  int calls = 0;
+  w.FM().ArrivalRule = [&calls](FlightManager& fm) {
+    ++calls;
+    // The objectives' rule: a valid touch-down with the gear down, then the next goal.
+    if (fm.IsLandingGearDown) fm.HasMadeValidLandingTouchDown = true;
+    if (calls == 3) fm.LeaveLandingZone();
+  };
+  w.StartFlight();
+  w.Step(5);
+  EXPECT_EQ(calls, 0);
+  GameObject* zone = w.GetEngine().GetScene().CreateObject("Zone");
+  zone->SetTag("Landing Zone");
+  w.Plane().PlanePartCollisionEnter(zone, {}, {}, false);
+  ASSERT_TRUE(w.FM().IsInLandingZone);
+  w.Step(2);
+  EXPECT_TRUE(w.FM().HasMadeValidLandingTouchDown);
+  w.Step(5);
+  EXPECT_EQ(calls, 3) << "stops once the mission moved on";
+  EXPECT_FALSE(w.FM().IsInLandingZone);
+  EXPECT_FALSE(w.FM().HasMadeValidLandingTouchDown);
+  EXPECT_FALSE(FlightHandler::GetPartActiveCollision("Landing Zone", w.Plane().PartCollisions));
+}
