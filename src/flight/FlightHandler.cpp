@@ -508,6 +508,13 @@ void FlightHandler::PlaneCollisionEnter(GameObject* obj, const Vector3&, const V
   if (!obj || !fm || obj->Tag().empty()) return;
   if (obj->HasTag("Landing Zone")) {
     if (fm->IsControllable) fm->IsInLandingZone = true;
+  } else if (obj->HasTag("Waypoint")) {
+    if (fm->IsControllable && fm->WaypointRule) fm->WaypointRule(*obj);
+  } else if (obj->HasTag("Collectable")) {
+    if (fm->IsControllable && fm->CollectableRule) fm->CollectableRule(*obj);
+    // A collected star or ring is switched off and never reports the contact's end; its entry
+    // goes at once so the next collectable counts as a new contact.
+    PartActiveCollisionRemove(obj->Tag(), PartCollisions);
   } else if (obj->HasTag("Water")) {
     if (!fm->CurrentIsSeaPlane()) fm->OnCrashed(FlightManager::CrashTypes::Water);
   }

@@ -80,6 +80,10 @@ class FlightManager : public Component {
   // The landing-goal rule, run each frame while the aircraft is on the ground inside a landing
   // zone; the mission objectives supply it.
   std::function<void(FlightManager&)> ArrivalRule;
+  // What touching a waypoint or a collectable does (the objectives and the collectables
+  // supply them); they run only while the player has control.
+  std::function<void(GameObject&)> WaypointRule;
+  std::function<void(GameObject&)> CollectableRule;
   // The last failure handed on (kept for the level state machine and tests).
   std::optional<FailureReasons> LastFailure;
 

@@ -483,3 +483,31 @@ TEST(FlightController, ArrivalRuleRunsOnTheGroundInALandingZone) {
   EXPECT_FALSE(w.FM().HasMadeValidLandingTouchDown);
   EXPECT_FALSE(FlightHandler::GetPartActiveCollision("Landing Zone", w.Plane().PartCollisions));
 }
+
+TEST(FlightController, EachCollectableCountsAsANewContact) {
+  FlightWorld w(0);
+  std::vector<std::string> collected, waypoints;
+  w.FM().CollectableRule = [&](GameObject& o) {
+    collected.push_back(o.Name());
+    o.SetActive(false);  // collected: switched off, no exit ever comes
+  };
+  w.FM().WaypointRule = [&](GameObject& o) { waypoints.push_back(o.Name()); };
+  w.StartFlight();
+  Scene& scene = w.GetEngine().GetScene();
+  GameObject* star = scene.CreateObject("Star");
+  GameObject* ring = scene.CreateObject("Ring");
+  GameObject* gate = scene.CreateObject("Gate");
+  star->SetTag("Collectable");
+  ring->SetTag("Collectable");
+  gate->SetTag("Waypoint");
+  w.Plane().PlanePartCollisionEnter(star, {}, {}, false);
+  w.Plane().PlanePartCollisionEnter(ring, {}, {}, false);
+  w.Plane().PlanePartCollisionEnter(gate, {}, {}, false);
+  EXPECT_EQ(collected, (std::vector<std::string>{"Star", "Ring"})) << "the star does not block the ring";
+  EXPECT_EQ(waypoints, (std::vector<std::string>{"Gate"}));
+  w.FM().OnCrashed(FlightManager::CrashTypes::Other);
+  GameObject* late = scene.CreateObject("Late");
+  late->SetTag("Collectable");
+  w.Plane().PlanePartCollisionEnter(late, {}, {}, false);
+  EXPECT_EQ(collected.size(), 2u) << "nothing is collected without control";
+}
