@@ -495,15 +495,30 @@ void FlightHandler::MonitorWheelForce(bool groundedLastFrame) {
   if (fm->GroundHitForce >= limit) fm->OnCrashed(FlightManager::CrashTypes::Other);
 }
 
+// A splash where the aircraft meets the water: at the given point, or at the point of the
+// water's bounds nearest the aircraft when there is none (trigger contacts).
+static void Splash(FlightManager& fm, GameObject& water, const Transform& aircraft, Vector3 point) {
+  if (!fm.SplashEffect) return;
+  if (point == Vector3::Zero()) {
+    Collider* c = water.GetComponent<Collider>();
+    point = c ? c->ClosestPointOnBounds(aircraft.Position()) : aircraft.Position();
+  }
+  if (GameObject* s = water.GetScene().Instantiate(fm.SplashEffect, point, Quaternion::Euler(-90, 0, 0)))
+    fm.ActiveSplashEffects.push_back(s);
+}
+
 void FlightHandler::WheelCollisionEnter(GameObject* obj) {
   FlightManager* fm = Manager();
   if (!obj || !fm) return;
-  if (obj->HasTag("Water") && !fm->CurrentIsSeaPlane()) fm->OnCrashed(FlightManager::CrashTypes::Water);
+  if (obj->HasTag("Water") && !fm->CurrentIsSeaPlane()) {
+    fm->OnCrashed(FlightManager::CrashTypes::Water);
+    Splash(*fm, *obj, GetTransform(), Vector3::Zero());
+  }
 }
 
 void FlightHandler::WheelCollisionStay(GameObject*) {}
 
-void FlightHandler::PlaneCollisionEnter(GameObject* obj, const Vector3&, const Vector3&, bool) {
+void FlightHandler::PlaneCollisionEnter(GameObject* obj, const Vector3& point, const Vector3&, bool) {
   FlightManager* fm = Manager();
   if (!obj || !fm || obj->Tag().empty()) return;
   if (obj->HasTag("Landing Zone")) {
@@ -516,7 +531,10 @@ void FlightHandler::PlaneCollisionEnter(GameObject* obj, const Vector3&, const V
     // goes at once so the next collectable counts as a new contact.
     PartActiveCollisionRemove(obj->Tag(), PartCollisions);
   } else if (obj->HasTag("Water")) {
-    if (!fm->CurrentIsSeaPlane()) fm->OnCrashed(FlightManager::CrashTypes::Water);
+    if (!fm->CurrentIsSeaPlane()) {
+      fm->OnCrashed(FlightManager::CrashTypes::Water);
+      if (fm->IsCrashed) Splash(*fm, *obj, GetTransform(), point);
+    }
   }
 }
 

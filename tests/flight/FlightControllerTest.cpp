@@ -213,11 +213,17 @@ TEST(FlightController, WaterUnderTheWheelsCrashesAllButSeaplanes) {
   struct Case { int id; bool crashes; } cases[] = {{0, true}, {2, false}, {7, false}};
   for (const Case& c : cases) {
     FlightWorld w(c.id);
+    int splashes = 0;
+    w.FM().SplashEffect = [&splashes](Scene& scene, Transform* parent) {
+      ++splashes;
+      return scene.CreateObject("Splash", parent);
+    };
     w.Ground().SetTag("Water");
     w.StartFlight();
     w.Step(10);
     EXPECT_EQ(w.FM().IsCrashed, c.crashes) << c.id;
     EXPECT_TRUE(w.FM().IsOverWater) << c.id;
+    EXPECT_EQ(splashes > 0, c.crashes) << c.id;
     if (c.crashes) {
       ASSERT_TRUE(w.FM().LastFailure.has_value());
       EXPECT_EQ(*w.FM().LastFailure, FlightManager::FailureReasons::Crashed);
