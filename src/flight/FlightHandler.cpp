@@ -1,3 +1,4 @@
+#include "ui/MessageLogManager.h"
 #include "flight/FlightHandler.h"
 
 #include <cmath>
@@ -251,7 +252,7 @@ void FlightHandler::UpdateEngineTarget() {
   if (r.Stall == EngineModel::StallChange::Stalled) {
     IsStalled = true;
     if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundManager::SoundList::TooFast, 1, 1, true);
-    Log::Warning("发动机熄火！ 降低螺距并重新启动发动机!");
+    MessageLogManager::Post("发动机熄火！ 降低螺距并重新启动发动机!", MessageLogManager::MessageType::Warning, false);
     fm->ToggleEngine(true);
   } else if (r.Stall == EngineModel::StallChange::Recovered) {
     IsStalled = false;
@@ -610,14 +611,14 @@ void FlightHandler::PartActiveCollisionRemove(const std::string& tag, std::vecto
 void FlightHandler::ToggleSpecial() {
   const int id = PlaneManager::Instance ? PlaneManager::Instance->CurrentPlane : -1;
   if (!EngineModel::PlaneHasSpecial(id)) {
-    Log::Info("这架飞机没有特殊动作!");
+    MessageLogManager::Post("这架飞机没有特殊动作!", MessageLogManager::MessageType::Normal, false);
     return;
   }
   FlightManager* fm = Manager();
   if (SpecialLocked) {
     const float q = fm ? FlightModel::SpeedRatio(PlaneSpeed, fm->GetActivePlaneConfig().MaxSpeed) : 0.0f;
     std::string_view text = EngineModel::LockedSpecialMessage(id, fm && fm->IsOnGround, q);
-    if (!text.empty()) Log::Warning(text);
+    if (!text.empty()) MessageLogManager::Post(std::string(text), MessageLogManager::MessageType::Warning, false);
     return;
   }
   SpecialEnabled = !SpecialEnabled;

@@ -1,3 +1,4 @@
+#include "ui/MessageLogManager.h"
 #include "flight/FlightManager.h"
 
 #include <cmath>
@@ -145,7 +146,7 @@ void FlightManager::OnCrashed(CrashTypes reason) {
   if (IsCrashed || !IsControllable) return;
   ToggleEngine(true);
   if (GameManager::Instance) GameManager::Instance->SetPrimaryRenderPlane(true);
-  Log::Warning("重大碰撞！ 飞机失事!");
+  MessageLogManager::Post("重大碰撞！ 飞机失事!", MessageLogManager::MessageType::Critical, false);
   IsCrashed = true;
   IsControllable = false;
   StartTask(CrashFailure(reason));
@@ -203,7 +204,7 @@ void FlightManager::ToggleEngine(bool forceStopped) {
     if (!IsControllable) return;
     IsEngineStarted = !IsEngineStarted;
   }
-  Log::Info(IsEngineStarted ? "发动机启动" : "发动机停止");
+  MessageLogManager::Post(IsEngineStarted ? "发动机启动" : "发动机停止", MessageLogManager::MessageType::Normal, true);
   if (FlightHandler* fh = CurrentFlightHandler()) fh->UpdateEngineSFXState();
 }
 
@@ -211,7 +212,7 @@ void FlightManager::SetEngine(bool state, bool manual) {
   if (manual) {
     if (!IsControllable) return;
     IsEngineStarted = state;
-    Log::Info(IsEngineStarted ? "发动机启动" : "发动机停止");
+    MessageLogManager::Post(IsEngineStarted ? "发动机启动" : "发动机停止", MessageLogManager::MessageType::Normal, true);
   } else {
     IsEngineStarted = state;
   }
@@ -222,10 +223,10 @@ void FlightManager::SetLandingGearState(bool state, bool manual) {
   if (IsLandingGearDown == state) return;
   const bool retractable = CurrentHasLandingGear();
   if (retractable && manual) {
-    Log::Info(state ? "起落架降低" : "起落架升起");
+    MessageLogManager::Post(state ? "起落架降低" : "起落架升起", MessageLogManager::MessageType::Normal, true);
     Play(state ? SoundManager::SoundList::GearDown : SoundManager::SoundList::GearUp);
   } else if (!retractable && manual) {
-    Log::Warning("这架飞机的起落架无法升起!");
+    MessageLogManager::Post("这架飞机的起落架无法升起!", MessageLogManager::MessageType::Warning, false);
   }
   const bool down = retractable ? state : true;
   if (FlightHandler* fh = CurrentFlightHandler())
@@ -235,7 +236,7 @@ void FlightManager::SetLandingGearState(bool state, bool manual) {
 
 void FlightManager::SetDrivingGearState(bool state) {
   IsDrivingGearForward = !IsOnGround || state;
-  if (IsOnGround) Log::Info(state ? "前进齿轮组" : "倒档齿轮组");
+  if (IsOnGround) MessageLogManager::Post(state ? "前进齿轮组" : "倒档齿轮组", MessageLogManager::MessageType::Normal, true);
 }
 
 void FlightManager::SetElectricState(bool state, bool locked) {
@@ -247,7 +248,7 @@ void FlightManager::SetElectricState(bool state, bool locked) {
 void FlightManager::OnPlaneGrounded() {
   IsOnGround = true;
   Play(IsLandingGearDown ? SoundManager::SoundList::Touch : SoundManager::SoundList::TouchMetal);
-  if (!IsLandingGearDown) Log::Warning("不放下起落架就着陆了！ 降低起落架以允许地面转弯！");
+  if (!IsLandingGearDown) MessageLogManager::Post("不放下起落架就着陆了！ 降低起落架以允许地面转弯！", MessageLogManager::MessageType::Warning, false);
 }
 
 void FlightManager::OnPlaneLiftOff() { IsOnGround = false; }
@@ -337,7 +338,7 @@ void FlightManager::OnFrame() {
     int shown = Mathf::RoundToInt(TimeInNoFlyZone);
     TimeInNoFlyZone += dt;
     if (Mathf::RoundToInt(TimeInNoFlyZone) != shown || TimeInNoFlyZone == dt)
-      Log::Warning("你要离开地图! 失联 (" + std::to_string(Mathf::RoundToInt(TimeInNoFlyZone)) + ")");
+      MessageLogManager::Post("你要离开地图! 失联 (" + std::to_string(Mathf::RoundToInt(TimeInNoFlyZone)) + ")", MessageLogManager::MessageType::Critical, false);
     if (TimeInNoFlyZone >= NoFlyZoneTime) {
       HandFailure(FailureReasons::OutOfBounds, true);
       IsControllable = false;
@@ -349,7 +350,7 @@ void FlightManager::OnFrame() {
   const int level = LevelManager::Instance ? LevelManager::Instance->ActiveLevelID : -1;
   if (level == 31 && TimeOffGround >= 15 && !IsMalfunctionActive) {
     IsMalfunctionActive = true;
-    Log::Warning("严重的发动机故障!");
+    MessageLogManager::Post("严重的发动机故障!", MessageLogManager::MessageType::Critical, false);
     if (FlightHandler* fh = CurrentFlightHandler()) fh->SyncMalfunctionFire();
   }
 }

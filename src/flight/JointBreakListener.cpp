@@ -1,3 +1,4 @@
+#include "ui/MessageLogManager.h"
 #include "flight/JointBreakListener.h"
 
 #include "flight/FlightHandler.h"
@@ -18,7 +19,7 @@ void JointBreakListener::OnCreate() {
 
 void JointBreakListener::OnJointBreak(float force) {
   GameObject& self = GetGameObject();
-  Log::Warning(self.Name() + " 分离!");
+  MessageLogManager::Post(self.Name() + " 分离!", MessageLogManager::MessageType::Critical, false);
   GetTransform().SetParent(nullptr, true);
   if (Rigidbody* rb = SelfRigidbody.Get()) rb->SetInterpolation(Rigidbody::Interpolations::Interpolate);
   Log::Info("Sending part break message about: " + self.Name());

@@ -1,3 +1,4 @@
+#include "ui/MessageLogManager.h"
 #include "flight/PlanePartHandler.h"
 
 #include <array>
@@ -341,7 +342,7 @@ void PlanePartCollisionHandler::ApplyImpact(GameObject* part, GameObject* other,
   auto outcome = PartDamage::Decide(m, PartDamage::For(fm->BreakForceMultiplier, fm->IsCrashed), weak,
                                     part->HasTag("UnbreakablePart"));
   if (outcome.Crash) fm->OnCrashed(FlightManager::CrashTypes::Other);
-  if (outcome.LogSeparation) Log::Warning(PartDamage::SeparationMessage(part->Name()));
+  if (outcome.LogSeparation) MessageLogManager::Post(std::string(PartDamage::SeparationMessage(part->Name())), MessageLogManager::MessageType::Critical, false);
   if (!outcome.Break) return;
   if (parts) parts->OnPartBreak(part);
   if ((fm->IsCrashed || !fm->IsControllable) && fh) {

@@ -23,6 +23,7 @@
 #include "shell/LoadingScript.h"
 #include "tutorial/TutorialManager.h"
 #include "ui/MenuScreenManager.h"
+#include "ui/MessageLogManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/OptionsButtonManager.h"
 #include "ui/QuestionPopupManager.h"
@@ -167,6 +168,13 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
 
   GameObject* intro = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Intro)].Get();
   AddLabel(scene, &intro->GetTransform(), "Title", "Tervalis", 96, {0, 200, 0}, 5, Color(0.95f, 0.85f, 0.45f));
+
+  // The in-flight message log, top left of the head-up display.
+  auto* messageLog = managers->AddComponent<MessageLogManager>();
+  GameObject* hud = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Ingame)].Get();
+  Label* logLabel = AddLabel(scene, &hud->GetTransform(), "Message Log", "", 26, {-600, 250, 0}, 10);
+  logLabel->SetPivot(Widget::Pivot::TopLeft);
+  messageLog->MessageLogLabel = logLabel;
 
   // The exit confirmation: quit, or back to where the player was.
   GameObject* backscreen = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Backscreen)].Get();
