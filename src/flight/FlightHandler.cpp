@@ -1,4 +1,3 @@
-#include "ui/MessageLogManager.h"
 #include "flight/FlightHandler.h"
 
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
 #include "ui/SoundManager.h"
+#include "ui/MessageLogManager.h"
 
 namespace tv {
 

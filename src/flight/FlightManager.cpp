@@ -1,4 +1,3 @@
-#include "ui/MessageLogManager.h"
 #include "flight/FlightManager.h"
 
 #include <cmath>
@@ -22,6 +21,7 @@
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
 #include "ui/SoundManager.h"
+#include "ui/MessageLogManager.h"
 
 namespace tv {
 
@@ -169,10 +169,16 @@ Task FlightManager::CrashFailure(CrashTypes reason) {
   HandFailure(r, false);
 }
 
-void FlightManager::HandFailure(FailureReasons reason, bool) {
-  // The level state machine's failure entry point belongs to the missions; until it exists the
-  // flight records the outcome for it.
+void FlightManager::HandFailure(FailureReasons reason, bool showScreen) {
   LastFailure = reason;
+  LevelManager* lm = LevelManager::Instance;
+  if (!lm) return;
+  using F = LevelManager::FailureReason;
+  F r = reason == FailureReasons::TimeUp       ? F::TimeUp
+        : reason == FailureReasons::ShotDown   ? F::ShotDown
+        : reason == FailureReasons::OutOfBounds ? F::OutOfBounds
+                                                : F::Crashed;
+  lm->LevelFailed(r, showScreen);
 }
 
 void FlightManager::BuildExplosionPool() {

@@ -1,4 +1,3 @@
-#include "ui/MessageLogManager.h"
 #include "flight/JointBreakListener.h"
 
 #include "flight/FlightHandler.h"
@@ -9,6 +8,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "ui/MessageLogManager.h"
 
 namespace tv {
 

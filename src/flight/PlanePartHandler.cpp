@@ -1,4 +1,3 @@
-#include "ui/MessageLogManager.h"
 #include "flight/PlanePartHandler.h"
 
 #include <array>
@@ -21,6 +20,7 @@
 #include "platform/scene/Transform.h"
 #include "roster/PlaneManager.h"
 #include "ui/SoundManager.h"
+#include "ui/MessageLogManager.h"
 
 namespace tv {
 

@@ -7,7 +7,11 @@
 #include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
 #include "shell/GameManager.h"
+#include "flight/FlightManager.h"
+#include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
+#include "ui/QuestionPopupManager.h"
+#include "ui/SoundManager.h"
 
 namespace tv {
 
@@ -17,6 +21,44 @@ void LevelManager::SetLevelState(PlayerLevelStates state) {
   if (Engine* e = Engine::CurrentOrNull())
     e->BackgroundLoadingPriority =
         state == PlayerLevelStates::Ingame ? Engine::LoadingPriority::Low : Engine::LoadingPriority::Normal;
+}
+
+void LevelManager::LevelFailed(FailureReason reason, bool ShowScreen) {
+  if (ActiveLevelState != PlayerLevelStates::Ingame) return;
+  GameManager* gm = GameManager::Instance;
+  if (ShowScreen && gm && gm->TopBarObject) gm->TopBarObject->SetActive(true);
+  if (SoundManager* sound = SoundManager::Instance) {
+    using S = SoundManager::SoundList;
+    for (S s : {S::PullUpWarn, S::FireAlarm, S::ClockAlarm, S::Alarm1, S::Alarm2, S::TerrainWarn}) sound->StopSound(s);
+  }
+  if (FlightManager::Instance) FlightManager::Instance->IsControllable = false;
+  LastFailureReason = reason;
+
+  ++TotalFailsThisSession;
+  SaveDataManager* sdm = SaveDataManager::Instance;
+  LevelDataStore* record = (sdm && ValidLevel(ActiveLevelID) && ActiveLevelID < static_cast<int>(sdm->LevelInfo.size()))
+                               ? &sdm->LevelInfo[static_cast<size_t>(ActiveLevelID)]
+                               : nullptr;
+  if (sdm) sdm->PlayerAnalytics.TotalFails += 1;
+  if (record) record->TotalFails += 1;
+  if (record && IsLevelBossLevel(ActiveLevelID) && record->TotalFails > 4 && QuestionPopupManager::Instance)
+    QuestionPopupManager::Instance->SetValues(
+        "Skip this level?",
+        "Having trouble completing this flight? Would you like to skip it?\n\n[c][FF3333](You won't earn stars or money "
+        "for skipping levels, but you can retry them at any time!)[-][/c]",
+        QuestionPopupManager::QuestionTypes::AskSkipLevel, "Skip Level", "Keep Playing");
+  if (ShowScreen) {
+    SetLevelState(PlayerLevelStates::Fail);
+    bool training = ActiveLevelID == 0 && sdm && !sdm->PlaneInfo.empty() && !sdm->PlaneInfo[0].HasCompletedTraining;
+    if (MenuScreenManager::Instance)
+      MenuScreenManager::Instance->OpenScreen(
+          training ? MenuScreenManager::ScreenNames::TrainingFail : MenuScreenManager::ScreenNames::Fail, false);
+  }
+  if (sdm) {
+    sdm->SaveSingle(SaveDataTypes::SavedData_Analytics);
+    sdm->SaveSingle(SaveDataTypes::SavedData_Level);
+  }
+  UpdateLevelList();
 }
 
 int LevelManager::GetTotalPages() const {

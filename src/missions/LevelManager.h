@@ -15,6 +15,7 @@ class LevelSelectionPageHandler;
 class LevelManager : public Component {
  public:
   enum class PlayerLevelStates { Menu, PlaneSelection, Loading, Ingame, Win, Fail };
+  enum class FailureReason { Unknown = 0, Crashed = 1, TimeUp = 2, OutOfBounds = 3, JeepMissed = 4, ShotDown = 5 };
   using TimeOfDay = LevelEnums::TimeOfDay;
   using WeatherStates = LevelEnums::WeatherStates;
 
@@ -34,6 +35,9 @@ class LevelManager : public Component {
   PlayerLevelStates ActiveLevelState = PlayerLevelStates::Menu;
   int ActiveLevelID = 0;
   bool DifficultyChangedDuringLevel = false;
+  int TotalFailsThisSession = 0;
+  // Why the last mission failed (the result screen's read-outs show it).
+  FailureReason LastFailureReason = FailureReason::Unknown;
 
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {
@@ -41,6 +45,9 @@ class LevelManager : public Component {
   }
 
   void SetLevelState(PlayerLevelStates state);
+  // Counts and saves the failure; with ShowScreen the mission ends on the result screen, without
+  // (a crash) the flight stays open for a respawn.
+  void LevelFailed(FailureReason reason, bool ShowScreen);
   void SetActiveLevelID(int LevelID) { ActiveLevelID = LevelID; }
 
   void GenerateLevelList();

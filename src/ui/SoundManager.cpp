@@ -34,3 +34,11 @@ void SoundManager::PlaySound(SoundList sound, float Pitch, float Volume, bool Lo
 }
 
 }  // namespace tv
+
+namespace tv {
+
+void SoundManager::StopSound(SoundList sound) {
+  if (StopSource) StopSource(sound);
+}
+
+}  // namespace tv

@@ -27,8 +27,9 @@ class SoundManager : public Component {
   std::function<bool(const std::string&, float)> SetMixerFloat;
   // What was last sent, by parameter name.
   std::map<std::string, float> MixerValues;
-  // Plays a source; bound by the scene to the sound's audio source.
+  // Play and stop a source; bound by the scene to the sound's audio source.
   std::function<void(SoundList, float pitch, float volume, bool loop)> PlaySource;
+  std::function<void(SoundList)> StopSource;
 
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {
@@ -40,6 +41,7 @@ class SoundManager : public Component {
   void TempMuteSound();
   void TempUnmuteSound();
   void PlaySound(SoundList RequestedSound, float Pitch, float Volume, bool Loop);
+  void StopSound(SoundList RequestedSound);
 
  private:
   void Set(const std::string& name, float value);

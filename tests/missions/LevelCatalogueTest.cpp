@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "shell/GameManager.h"
 #include "support/GameHarness.h"
+#include "ui/MenuScreenManager.h"
+#include "ui/QuestionPopupManager.h"
 
 using namespace tv;
 
@@ -85,4 +87,31 @@ TEST_F(LevelCatalogueTest, PageSummaryCoversItsFourLevels) {
   EXPECT_EQ(page0->Minutes, 2);
   EXPECT_EQ(page0->Icons.size(), 4u);
   EXPECT_EQ(page0->PageName, lm->PageNames[0]);
+}
+
+TEST_F(LevelCatalogueTest, FailingCountsSavesAndEndsOnTheResultScreen) {
+  using F = LevelManager::FailureReason;
+  lm->LevelFailed(F::OutOfBounds, true);  // not flying: ignored
+  EXPECT_EQ(sdm->PlayerAnalytics.TotalFails, 0);
+
+  lm->SetActiveLevelID(3);
+  lm->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
+  lm->LevelFailed(F::Crashed, false);  // a crash keeps the flight open for a respawn
+  EXPECT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Ingame);
+  EXPECT_EQ(sdm->LevelInfo[3].TotalFails, 1);
+  EXPECT_EQ(sdm->PlayerAnalytics.TotalFails, 1);
+  EXPECT_EQ(lm->TotalFailsThisSession, 1);
+
+  for (int i = 0; i < 3; ++i) lm->LevelFailed(F::Crashed, false);
+  EXPECT_FALSE(QuestionPopupManager::Instance->IsShowing());
+  lm->LevelFailed(F::OutOfBounds, true);  // the fifth failure of a boss level offers a skip
+  EXPECT_TRUE(QuestionPopupManager::Instance->IsShowing());
+  EXPECT_EQ(QuestionPopupManager::Instance->ActiveQuestion, QuestionPopupManager::QuestionTypes::AskSkipLevel);
+  EXPECT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Fail);
+  EXPECT_TRUE(MenuScreenManager::Instance->IsScreenOpen(MenuScreenManager::ScreenNames::Fail));
+  EXPECT_EQ(lm->LastFailureReason, F::OutOfBounds);
+  // Saved: what is stored decodes to the counted failures.
+  SaveRecord levels = sdm->DecryptString(game.Prefs().GetString("SavedData_Level"), SaveRecord{});
+  ASSERT_TRUE(std::holds_alternative<std::vector<LevelDataStore>>(levels));
+  EXPECT_EQ(std::get<std::vector<LevelDataStore>>(levels)[3].TotalFails, 5);
 }
