@@ -7,6 +7,7 @@
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudioBackend.h"
@@ -70,6 +71,7 @@ RunReport RunHeadless(const RunOptions& options) {
     // The real systems on their null backends: UI, sound and pictures are computed, not shown.
     Screen::SetSize(1280, 720);
     engine.AddSystem(std::make_unique<InputSystem>());
+    engine.AddSystem(std::make_unique<PhysicsWorld>());
     auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
     ui.UseInputSystem = true;
     engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));

@@ -13,6 +13,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/OffscreenContext.h"
@@ -59,6 +60,7 @@ int RunWithMedia(const MediaOptions& options) {
   {
     Engine engine;
     engine.AddSystem(std::make_unique<InputSystem>());
+    engine.AddSystem(std::make_unique<PhysicsWorld>());
     if (window) {
       auto& pump = engine.AddSystem(std::make_unique<DesktopEventPump>());
       Window* w = window.get();

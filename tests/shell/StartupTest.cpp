@@ -14,6 +14,7 @@
 #include "ui/OptionsButtonManager.h"
 #include "ui/QuestionPopupManager.h"
 #include "ui/SoundManager.h"
+#include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "platform/input/KeyCode.h"
 #include "platform/render/Camera.h"
@@ -208,4 +209,15 @@ TEST_F(StartupTest, BackKeyClosesThePopupThenAsksToQuitThenCancels) {
   EXPECT_FALSE(screens->IsScreenOpen(Screens::Backscreen));
   EXPECT_FALSE(gm->IsPaused);
   EXPECT_TRUE(screens->IsScreenOpen(Screens::Intro));
+}
+
+TEST_F(StartupTest, EveryAircraftWaitsHiddenInTheScene) {
+  auto* fm = FlightManager::Instance;
+  ASSERT_EQ(fm->FlightHandlerList.size(), game.Content().Planes.size());
+  for (size_t id = 0; id < fm->FlightHandlerList.size(); ++id) {
+    ASSERT_TRUE(fm->FlightHandlerList[id]) << id;
+    EXPECT_FALSE(fm->FlightHandlerList[id]->GetGameObject().ActiveInHierarchy()) << id;
+    EXPECT_EQ(PlaneManager::Instance->PlaneSelectModels[id].Get(), &fm->FlightHandlerList[id]->GetGameObject());
+  }
+  EXPECT_EQ(PlaneManager::Instance->OriginalPos.size(), fm->FlightHandlerList.size());
 }

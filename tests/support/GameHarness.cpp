@@ -5,6 +5,7 @@
 
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/audio/null/NullAudioBackend.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/null/NullRenderBackend.h"
@@ -30,6 +31,7 @@ GameHarness::GameHarness(std::unique_ptr<PreferenceStore> store, double frameTim
   engine_ = std::make_unique<Engine>();
   Screen::SetSize(1280, 720);
   input_ = &engine_->AddSystem(std::make_unique<InputSystem>());
+  engine_->AddSystem(std::make_unique<PhysicsWorld>());
   auto& ui = engine_->AddSystem(std::make_unique<UiSystem>());
   ui.UseInputSystem = true;
   engine_->AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));

@@ -322,8 +322,9 @@ void AddEffects(Assembly& a, int id) {
 }
 }  // namespace
 
-int AircraftBuilder::PlaneLayer() { return EnsureLayer(9, "Plane"); }
-int AircraftBuilder::GroundLayer() { return EnsureLayer(8, "Ground"); }
+// The design's aircraft layer is "Planes"; what aircraft stand and land on is "Terrain".
+int AircraftBuilder::PlaneLayer() { return EnsureLayer(8, "Planes"); }
+int AircraftBuilder::GroundLayer() { return EnsureLayer(11, "Terrain"); }
 
 bool AircraftBuilder::CanBuild(int id) { return id >= 0 && id < 12; }
 

@@ -3,13 +3,19 @@
 #include <cstdlib>
 
 #include "content/data/ContentLoaders.h"
+#include "content/aircraft/AircraftBuilder.h"
+#include "flight/AccelerometerManager.h"
+#include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
+#include "flight/InputManager.h"
+#include "flight/ThrottleStateHandler.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "persistence/SaveSettings.h"
 #include "persistence/economy/CoinsManager.h"
 #include "persistence/economy/TotalHandlers.h"
 #include "platform/loop/Engine.h"
+#include "platform/physics/PhysicsMaterial.h"
 #include "platform/render/Camera.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
@@ -147,7 +153,28 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   levels->PageNames = content.PageNames;
   levels->LevelsPerPage = content.LevelsPerPage;
 
-  managers->AddComponent<FlightManager>();
+  // The flight: its controller, the pilot's input and one flyable aircraft per roster entry, all
+  // hidden until a mission puts one on a runway.
+  auto* flight = managers->AddComponent<FlightManager>();
+  flight->PlaneSettings = content.GlobalSettings;
+  flight->GroundLayerMask = Layers::Mask(AircraftBuilder::GroundLayer()) | Layers::Mask(Layers::NameToLayer("Terrain")) |
+                            Layers::Mask(Layers::NameToLayer("Water"));
+  flight->FakeWheelPhysicsMaterial = std::make_shared<PhysicsMaterial>("FakeWheel", 0.0f);
+  flight->FakeWheelPhysicsMaterial->FrictionCombine = PhysicsMaterial::Combines::Minimum;
+  managers->AddComponent<InputManager>();
+  managers->AddComponent<AccelerometerManager>();
+  managers->AddComponent<ThrottleStateHandler>();
+  GameObject* hangar = scene.CreateObject("Aircraft");
+  flight->FlightHandlerList.assign(content.Planes.size(), Ref<FlightHandler>());
+  planes->PlaneSelectModels.assign(content.Planes.size(), Ref<GameObject>());
+  for (int id = 0; id < static_cast<int>(content.Planes.size()); ++id) {
+    if (!AircraftBuilder::CanBuild(id)) continue;
+    GameObject* aircraft = AircraftBuilder::Build(scene, id, flight->FakeWheelPhysicsMaterial, &hangar->GetTransform());
+    if (!aircraft) continue;
+    aircraft->SetActive(false);
+    flight->FlightHandlerList[static_cast<size_t>(id)] = aircraft->GetComponent<FlightHandler>();
+    planes->PlaneSelectModels[static_cast<size_t>(id)] = aircraft;
+  }
   managers->AddComponent<TutorialManager>();
   managers->AddComponent<SoundManager>();
   auto* chunks = managers->AddComponent<MapChunkManager>();
