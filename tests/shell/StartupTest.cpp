@@ -18,6 +18,7 @@
 #include "flight/FlightManager.h"
 #include "platform/input/KeyCode.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/Layers.h"
 
 using namespace tv;
@@ -220,4 +221,9 @@ TEST_F(StartupTest, EveryAircraftWaitsHiddenInTheScene) {
     EXPECT_EQ(PlaneManager::Instance->PlaneSelectModels[id].Get(), &fm->FlightHandlerList[id]->GetGameObject());
   }
   EXPECT_EQ(PlaneManager::Instance->OriginalPos.size(), fm->FlightHandlerList.size());
+  // Crashes and splashes have their effects.
+  ASSERT_TRUE(fm->FireEffect);
+  ASSERT_TRUE(fm->SplashEffect);
+  GameObject* fire = game.GetEngine().GetScene().Instantiate(fm->FireEffect);
+  EXPECT_EQ(fire->GetComponentsInChildren<ParticleSystem>().size(), 2u);
 }

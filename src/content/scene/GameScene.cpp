@@ -17,6 +17,8 @@
 #include "platform/loop/Engine.h"
 #include "platform/physics/PhysicsMaterial.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/TouchArea.h"
@@ -122,6 +124,45 @@ Sprite* AddSprite(Scene& s, Transform* parent, const char* name, const char* spr
 }
 
 const Color kDusk(0.08f, 0.11f, 0.17f, 1);
+
+ParticleSystem* Emitter(Scene& s, Transform* parent, const char* name, const char* shader, Color color, float size,
+                        float speed, float lifetime, float rate, float gravity) {
+  GameObject* o = s.CreateObject(name, parent);
+  o->GetTransform().SetLocalEulerAngles({-90, 0, 0});  // particles leave along local +z: upwards
+  auto* p = o->AddComponent<ParticleSystem>();
+  p->PlayOnAwake = false;
+  p->StartColor = color;
+  p->StartSize = size;
+  p->StartSpeed = speed;
+  p->StartLifetime = lifetime;
+  p->Emission.RateOverTime = rate;
+  p->GravityModifier = gravity;
+  p->Shape.Angle = 35;
+  p->Shape.Radius = 2;
+  p->SetSharedMaterial(std::make_shared<Material>(shader));
+  return p;
+}
+
+// A burning wreck: flames with smoke rising from them.
+GameObject* BuildFireEffect(Scene& s, Transform* parent) {
+  GameObject* root = s.CreateObject("FireEffect", parent);
+  auto* flames = Emitter(s, &root->GetTransform(), "Flames", Shaders::ParticlesAdditive, Color(1, 0.55f, 0.15f, 0.9f),
+                         6, 8, 1.2f, 60, -0.2f);
+  Emitter(s, &flames->GetTransform(), "Smoke", Shaders::Particles, Color(0.2f, 0.2f, 0.22f, 0.6f), 12, 10, 4, 25,
+          -0.1f);
+  flames->Play();
+  return root;
+}
+
+// Spray thrown up where an aircraft meets the water.
+GameObject* BuildSplashEffect(Scene& s, Transform* parent) {
+  GameObject* root = s.CreateObject("SplashEffect", parent);
+  auto* spray = Emitter(s, &root->GetTransform(), "Spray", Shaders::Particles, Color(0.9f, 0.95f, 1, 0.8f), 3, 18,
+                        1.5f, 120, 1.0f);
+  spray->GetTransform().SetLocalEulerAngles({});  // the splash itself is turned to throw upwards
+  spray->Play();
+  return root;
+}
 }  // namespace
 
 void BuildLoaderScene(Scene& scene) {
@@ -161,6 +202,8 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
                             Layers::Mask(Layers::NameToLayer("Water"));
   flight->FakeWheelPhysicsMaterial = std::make_shared<PhysicsMaterial>("FakeWheel", 0.0f);
   flight->FakeWheelPhysicsMaterial->FrictionCombine = PhysicsMaterial::Combines::Minimum;
+  flight->FireEffect = BuildFireEffect;
+  flight->SplashEffect = BuildSplashEffect;
   managers->AddComponent<InputManager>();
   managers->AddComponent<AccelerometerManager>();
   managers->AddComponent<ThrottleStateHandler>();
