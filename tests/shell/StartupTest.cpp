@@ -17,6 +17,8 @@
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "platform/input/KeyCode.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Layers.h"
@@ -226,4 +228,20 @@ TEST_F(StartupTest, EveryAircraftWaitsHiddenInTheScene) {
   ASSERT_TRUE(fm->SplashEffect);
   GameObject* fire = game.GetEngine().GetScene().Instantiate(fm->FireEffect);
   EXPECT_EQ(fire->GetComponentsInChildren<ParticleSystem>().size(), 2u);
+}
+
+TEST_F(StartupTest, SoundsPlayThroughTheirSourcesAndTheMixerFollowsTheSettings) {
+  auto* sm = SoundManager::Instance;
+  sm->PlaySound(SoundManager::SoundList::GearDown, 1.2f, 0.5f, false);
+  AudioSource* gear = nullptr;
+  for (AudioSource* s : game.GetEngine().GetScene().FindComponents<AudioSource>())
+    if (s->IsPlaying()) gear = s;
+  ASSERT_NE(gear, nullptr);
+  EXPECT_FLOAT_EQ(gear->Pitch(), 1.2f);
+  sm->StopSound(SoundManager::SoundList::GearDown);
+  EXPECT_FALSE(gear->IsPlaying());
+  gm->SetSoundMusicVolume(0.5f);
+  float music = 0;
+  ASSERT_TRUE(AudioSystem::CurrentMixer()->GetFloat("MusicVolume", music));
+  EXPECT_FLOAT_EQ(music, -10.0f);
 }

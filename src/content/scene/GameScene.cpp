@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/data/ContentLoaders.h"
+#include "content/scene/GameSounds.h"
 #include "content/aircraft/AircraftBuilder.h"
 #include "flight/AccelerometerManager.h"
 #include "flight/FlightHandler.h"
@@ -219,7 +220,8 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
     planes->PlaneSelectModels[static_cast<size_t>(id)] = aircraft;
   }
   managers->AddComponent<TutorialManager>();
-  managers->AddComponent<SoundManager>();
+  auto* sounds = managers->AddComponent<SoundManager>();
+  BuildGameSounds(scene, scene.CreateObject("Sounds"), *sounds);
   auto* chunks = managers->AddComponent<MapChunkManager>();
   GameObject* map = scene.CreateObject("Map");
   chunks->MapContainer = map;
