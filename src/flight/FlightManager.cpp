@@ -171,14 +171,7 @@ Task FlightManager::CrashFailure(CrashTypes reason) {
 
 void FlightManager::HandFailure(FailureReasons reason, bool showScreen) {
   LastFailure = reason;
-  LevelManager* lm = LevelManager::Instance;
-  if (!lm) return;
-  using F = LevelManager::FailureReason;
-  F r = reason == FailureReasons::TimeUp       ? F::TimeUp
-        : reason == FailureReasons::ShotDown   ? F::ShotDown
-        : reason == FailureReasons::OutOfBounds ? F::OutOfBounds
-                                                : F::Crashed;
-  lm->LevelFailed(r, showScreen);
+  if (LevelManager* lm = LevelManager::Instance) lm->LevelFailed(reason, showScreen);
 }
 
 void FlightManager::BuildExplosionPool() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flight/config/PlaneConfig.h"
+#include "missions/LevelManager.h"
 #include "platform/core/Quaternion.h"
 #include "platform/physics/PhysicsMaterial.h"
 #include "platform/scene/Component.h"
@@ -22,7 +23,8 @@ class FlightManager : public Component {
  public:
   enum class CrashTypes { Water = 0, OutOfTime = 1, ShotDown = 2, Other = 3 };
   // Why the flight ended badly, as handed to the level state machine.
-  enum class FailureReasons { Crashed, TimeUp, ShotDown, OutOfBounds };
+  // One set of failure reasons for the whole game: the level state machine's.
+  using FailureReasons = LevelManager::FailureReason;
 
   static inline FlightManager* Instance = nullptr;
 
