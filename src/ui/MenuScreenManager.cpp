@@ -202,4 +202,6 @@ void MenuScreenManager::ForceCloseAllScreens() {
   ActiveScreens.clear();
 }
 
+void MenuScreenManager::UpdateButtonStateHandlers() {}
+
 }  // namespace tv

@@ -57,6 +57,8 @@ class MenuScreenManager : public Component {
  private:
   GameObject* ScreenObject(ScreenNames s) const;
   void UpdateBackButton();
+  // Refreshes the look of every in-flight toggle button (called after each change of flight state).
+  void UpdateButtonStateHandlers();
   void RemoveActive(GameObject* obj);
 };
 

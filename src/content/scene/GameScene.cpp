@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "content/data/ContentLoaders.h"
+#include "content/scene/FlightHud.h"
+#include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
+#include "content/scene/MissionSystems.h"
 #include "content/aircraft/AircraftBuilder.h"
 #include "flight/AccelerometerManager.h"
 #include "flight/FlightHandler.h"
@@ -247,6 +250,8 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   Label* logLabel = AddLabel(scene, &hud->GetTransform(), "Message Log", "", 26, {-600, 250, 0}, 10);
   logLabel->SetPivot(Widget::Pivot::TopLeft);
   messageLog->MessageLogLabel = logLabel;
+  BuildFlightHud(scene, &hud->GetTransform(), uiT);
+  BuildMissionSystems(scene, *managers, &hud->GetTransform());
 
   // The exit confirmation: quit, or back to where the player was.
   GameObject* backscreen = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Backscreen)].Get();
@@ -327,6 +332,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   planeCam->FarClipPlane = 5000;
   gm->PrimaryCamera = primary;
   gm->PlaneCamera = planeCam;
+  BuildFlightWorld(scene, content, *primary);
   gm->InvalidSaveScreen = Screen(scene, uiT, "Invalid Save Screen");
   gm->JoystickObject = Screen(scene, uiT, "Joystick");
   gm->TopBarObject = Screen(scene, uiT, "Top Bar");

@@ -1,0 +1,7 @@
+#include "content/scene/FlightHud.h"
+
+namespace tv {
+
+void BuildFlightHud(Scene&, Transform*, Transform*) {}
+
+}  // namespace tv

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tv {
+
+class Scene;
+class Transform;
+
+// The in-flight controls on the head-up display: the stick, the throttle levers, the cockpit
+// buttons and the water lever.
+void BuildFlightHud(Scene& scene, Transform* hud, Transform* uiRoot);
+
+}  // namespace tv
