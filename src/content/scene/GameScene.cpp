@@ -91,11 +91,6 @@ void NameLayers() {
   Layers::SetName(11, "Terrain");
 }
 
-// A low-quality terrain chunk until the baked terrain arrives: a named, placed object.
-TemplateBuilder FlatChunk(const std::string& name) {
-  return [name](Scene& s, Transform* parent) { return s.CreateObject(name, parent); };
-}
-
 GameObject* Screen(Scene& s, Transform* parent, const char* name) {
   GameObject* o = s.CreateObject(name, parent);
   o->SetActive(false);
@@ -363,11 +358,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
 }
 
 void RegisterScenes(Engine& engine, const GameContent& content) {
-  for (int x = 0; x < 8; ++x)
-    for (int y = 0; y < 8; ++y) {
-      std::string name = MapChunkManager::ChunkName("PRELOAD", x, y);
-      if (!engine.GetResources().HasTemplate(name)) engine.GetResources().RegisterTemplate(name, FlatChunk(name));
-    }
+  RegisterTerrainChunks(engine, content);
   engine.RegisterScene("scene_loader", [](Scene& s) { BuildLoaderScene(s); });
   engine.RegisterScene("scene_menu", [content](Scene& s) { BuildGameScene(s, content); });
 }
