@@ -6,8 +6,17 @@
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "persistence/economy/CoinsManager.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
+#include "platform/render/Camera.h"
+#include "platform/widgets/CenterOnChild.h"
+#include "platform/widgets/Table.h"
+#include "roster/PlaneSelectIconDataHandler.h"
+#include "roster/PlaneUnlockedPopupManager.h"
+#include "roster/RightPlaneInfoHandler.h"
 #include "shell/GameManager.h"
+#include "ui/AutoScrollUntilTouched.h"
 #include "ui/MessagePopupHandler.h"
 
 namespace tv {
@@ -57,6 +66,7 @@ void PlaneManager::Init() {
     OriginalPos.push_back(m ? m->GetTransform().Position() : Vector3{});
     OriginalRot.push_back(m ? m->GetTransform().Rotation() : Quaternion{});
   }
+  GeneratePlaneList();
   PlaneDataStore* first = Record(0);
   if (first && !first->IsOwned) SilentPurchaseMarkUsedPlane(0);
 }
@@ -151,6 +161,7 @@ bool PlaneManager::PurchasePlane(int ID) {
   if (!DebugAllPlanesFree && sdm->CoinInfo < price) return false;
   r->IsOwned = true;
   sdm->PlayerAnalytics.TotalPlanesUnlocked += 1;
+  if (PlaneUnlockedPopupManager::Instance) PlaneUnlockedPopupManager::Instance->SetValues(ID);
   // Ownership is saved before the coins go, so a crash in between never loses a paid aircraft.
   sdm->SaveSingle(SaveDataTypes::SavedData_Plane);
   if (!DebugAllPlanesFree && CoinsManager::Instance) CoinsManager::Instance->RemoveCoins(price);
@@ -188,11 +199,137 @@ void PlaneManager::ResetPlanePositions() {
 
 void PlaneManager::SelectPlane(int PlaneID, bool ManualSelection) {
   HideAllPlaneSelectPlanes();
-  int level = LevelManager::Instance ? LevelManager::Instance->ActiveLevelID : 0;
+  LevelManager* lm = LevelManager::Instance;
+  int level = lm ? lm->ActiveLevelID : 0;
   if (PlaneID >= TotalPlanes || PlaneID < 0 || !IsPlaneUsable(level, PlaneID)) PlaneID = -1;
-  if (PlaneID >= 0 && PlaneID < static_cast<int>(PlaneSelectModels.size()))
-    if (auto* m = PlaneSelectModels[static_cast<size_t>(PlaneID)].Get()) m->SetActive(true);
+  if (PlaneID >= 0) {
+    if (PlaneID < static_cast<int>(PlaneSelectModels.size()))
+      if (auto* m = PlaneSelectModels[static_cast<size_t>(PlaneID)].Get()) m->SetActive(true);
+    if (lm && lm->ActiveLevelState == LevelManager::PlayerLevelStates::PlaneSelection) {
+      const PlaneInternalData& p = Planes[static_cast<size_t>(PlaneID)];
+      if (RightPlaneInfoHandler* info = PlaneSelectRightInfo.Get())
+        info->SetValues(p.PlaneName, p.Seats, DoesOwnPlane(PlaneID), HasCompletedTraining(PlaneID),
+                        IsRequiredPlaneLevel(PlaneID), IsPlaneRewardedOnly(PlaneID), p.ShortRewardLockMessage, p.Speed,
+                        p.Handling, p.Weight, p.Fuel, p.UnlockViaRewardLockMessage, ShownPrice(PlaneID), false);
+      if (AutoScrollUntilTouched* scroller = AutoScroller.Get()) scroller->Touched();
+      if (!ManualSelection) {
+        if (CenterOnChild* centre = PlaneSelectCenterOnChild.Get()) {
+          centre->SetEnabled(true);
+          centre->Recenter();
+          if (PlaneSelectIconDataHandler* icon = Icon(PlaneID)) centre->CenterOn(&icon->GetTransform());
+          centre->OnFinished.Add([this] { FinishedInitialCentering(); }, true);
+          StartTask(CenterAgainAtEndOfFrame(PlaneID));
+        }
+      }
+    }
+    // One reflection frame per selection, except on the lowest quality.
+    SaveDataManager* sdm = SaveDataManager::Instance;
+    if (PlaneReflectionCamera && (!sdm || sdm->PlayerSettings.QualityLevel != QualityLevels::Low))
+      StartTask(ReflectOneFrame());
+  }
+  MarkSelectedPlane(PlaneID);
+}
+
+int PlaneManager::ShownPrice(int ID) const {
+  if (!ValidId(ID)) return 0;
+  const PlaneDataStore* r = Record(ID);
+  if (!r || r->DiscountPercentage <= 0) return Planes[static_cast<size_t>(ID)].Price;
+  int64_t now = GameManager::Instance ? GameManager::Instance->SecondsSinceEpoch() : 0;
+  return r->DiscountEndTimestamp - now >= 1 ? CurrentPrice(ID) : Planes[static_cast<size_t>(ID)].Price;
+}
+
+Task PlaneManager::CenterAgainAtEndOfFrame(int PlaneID) {
+  co_await EndOfFrame{};
+  CenterOnChild* centre = PlaneSelectCenterOnChild.Get();
+  PlaneSelectIconDataHandler* icon = Icon(PlaneID);
+  if (centre && icon) centre->CenterOn(&icon->GetTransform());
+}
+
+Task PlaneManager::ReflectOneFrame() {
+  Camera* cam = PlaneReflectionCamera.Get();
+  if (!cam) co_return;
+  cam->GetGameObject().SetActive(true);
+  co_await EndOfFrame{};
+  if (Camera* again = PlaneReflectionCamera.Get()) again->GetGameObject().SetActive(false);
+}
+
+void PlaneManager::FinishedInitialCentering() {
+  if (CenterOnChild* centre = PlaneSelectCenterOnChild.Get()) centre->SetEnabled(false);
+  if (AutoScrollUntilTouched* scroller = AutoScroller.Get()) scroller->Activate();
+}
+
+void PlaneManager::MarkSelectedPlane(int PlaneID) {
+  if (SelectedPlaneID >= 0)
+    if (PlaneSelectIconDataHandler* old = Icon(SelectedPlaneID)) old->SetSelectedState(false);
+  if (PlaneID >= 0)
+    if (PlaneSelectIconDataHandler* now = Icon(PlaneID)) now->SetSelectedState(true);
   SelectedPlaneID = PlaneID;
+}
+
+PlaneSelectIconDataHandler* PlaneManager::Icon(int ID) const {
+  if (ID < 0 || ID >= static_cast<int>(GeneratedPlaneIcons.size())) return nullptr;
+  GameObject* icon = GeneratedPlaneIcons[static_cast<size_t>(ID)].Get();
+  return icon ? icon->GetComponent<PlaneSelectIconDataHandler>() : nullptr;
+}
+
+void PlaneManager::OnEnterPlaneSelection() {
+  UpdatePlaneList();
+  LevelManager* lm = LevelManager::Instance;
+  SaveDataManager* sdm = SaveDataManager::Instance;
+  int level = lm ? lm->ActiveLevelID : 0;
+  int last = sdm ? sdm->PlayerAnalytics.LastUsedPlaneID : 0;
+  if (IsPlaneUsable(level, last)) {
+    SelectPlane(last, false);
+  } else {
+    SelectPlane(GetFirstUsablePlane(level), true);
+    if (!CanAffordAnyUsablePlanes(level) && MessagePopupHandler::Instance)
+      MessagePopupHandler::Instance->SetValues(
+          "没有足够金钱!", "不足购买飞机!\n玩以前的任务以获得更多现金并获得未获得的星星!", "点击继续!", false);
+  }
+  if (DebugAllPlanesFree && MessagePopupHandler::Instance)
+    MessagePopupHandler::Instance->SetValues("Debug mode!", "All planes are free in this build for testing!",
+                                             "Tap to continue!", false);
+}
+
+void PlaneManager::GeneratePlaneList() {
+  if (!PlaneSelectIconTemplate || !PlaneSelectIconContainer) return;
+  if (!GeneratedPlaneIcons.empty()) {
+    UpdatePlaneList();
+    return;
+  }
+  Transform* parent = &PlaneSelectIconContainer->GetTransform();
+  for (int id = 0; id < TotalPlanes; ++id) {
+    GameObject* icon = GetScene().Instantiate(PlaneSelectIconTemplate, parent);
+    GeneratedPlaneIcons.emplace_back(icon);
+    if (icon && !icon->GetComponent<PlaneSelectIconDataHandler>())
+      Log::Error("Plane select icon template has no PlaneSelectIconDataHandler");
+    CalculatePlaneIconInfo(id, icon);
+  }
+  if (Table* table = PlaneSelectUITable.Get()) table->Reposition();
+}
+
+void PlaneManager::UpdatePlaneList() {
+  for (int id = 0; id < static_cast<int>(GeneratedPlaneIcons.size()); ++id)
+    CalculatePlaneIconInfo(id, GeneratedPlaneIcons[static_cast<size_t>(id)].Get());
+  if (Table* table = PlaneSelectUITable.Get()) table->Reposition();
+}
+
+void PlaneManager::CalculatePlaneIconInfo(int PlaneID, GameObject* IconObject) {
+  if (!IconObject || !ValidId(PlaneID)) return;
+  PlaneSelectIconDataHandler* icon = IconObject->GetComponent<PlaneSelectIconDataHandler>();
+  if (!icon) return;
+  Color border = Color::White();
+  int level = LevelManager::Instance ? LevelManager::Instance->ActiveLevelID : 0;
+  bool usable = IsPlaneUsable(level, PlaneID);
+  if (GameManager::Instance) GameManager::Instance->UpdateDiscountPercentages();
+  const PlaneDataStore* r = Record(PlaneID);
+  int pct = r ? r->DiscountPercentage : 0;
+  bool discounted = pct > 0;
+  if (discounted) border = Color(1, 0.784f, 0.211f, 1);
+  const PlaneInternalData& p = Planes[static_cast<size_t>(PlaneID)];
+  GameObject* model =
+      PlaneID < static_cast<int>(PlaneSelectModels.size()) ? PlaneSelectModels[static_cast<size_t>(PlaneID)].Get() : nullptr;
+  icon->SetValues(PlaneID, border, p.IconSpriteName, Format::ToLower(p.PlaneShortName), discounted, model, usable, pct);
 }
 
 }  // namespace tv

@@ -2,9 +2,18 @@
 #include <vector>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/tasks/Task.h"
 #include "roster/data/PlaneInternalData.h"
 
 namespace tv {
+
+class AutoScrollUntilTouched;
+class Camera;
+class CenterOnChild;
+class PlaneSelectIconDataHandler;
+class RightPlaneInfoHandler;
+class Table;
 
 // The aircraft roster: which missions allow which aircraft, prices, purchase, grants and the
 // aircraft being flown.
@@ -20,6 +29,16 @@ class PlaneManager : public Component {
   std::vector<Ref<GameObject>> PlaneSelectModels;
   std::vector<Vector3> OriginalPos;
   std::vector<Quaternion> OriginalRot;
+  // The plane select screen's icon row and information panel (each may be missing).
+  Ref<GameObject> PlaneSelectIconContainer;
+  // Builds one icon; the icon carries a PlaneSelectIconDataHandler.
+  TemplateBuilder PlaneSelectIconTemplate;
+  std::vector<Ref<GameObject>> GeneratedPlaneIcons;
+  Ref<RightPlaneInfoHandler> PlaneSelectRightInfo;
+  Ref<AutoScrollUntilTouched> AutoScroller;
+  Ref<CenterOnChild> PlaneSelectCenterOnChild;
+  Ref<Table> PlaneSelectUITable;
+  Ref<Camera> PlaneReflectionCamera;
 
   void OnCreate() override;
   void OnDestroy() override {
@@ -27,6 +46,14 @@ class PlaneManager : public Component {
   }
 
   void Init();
+  void OnEnterPlaneSelection();
+  void GeneratePlaneList();
+  void UpdatePlaneList();
+  void CalculatePlaneIconInfo(int PlaneID, GameObject* Icon);
+  void MarkSelectedPlane(int PlaneID);
+  void FinishedInitialCentering();
+  // The price the information panel shows: discounted only while the discount still runs.
+  int ShownPrice(int ID) const;
   bool IsPlaneUsable(int LevelID, int PlaneID) const;
   int GetFirstUsablePlane(int LevelID) const;
   bool CanAffordAnyUsablePlanes(int LevelID);
@@ -45,6 +72,9 @@ class PlaneManager : public Component {
   void ResetPlanePositions();
 
  private:
+  PlaneSelectIconDataHandler* Icon(int ID) const;
+  Task CenterAgainAtEndOfFrame(int PlaneID);
+  Task ReflectOneFrame();
   bool ValidId(int ID) const { return ID >= 0 && ID < TotalPlanes && ID < static_cast<int>(Planes.size()); }
 };
 

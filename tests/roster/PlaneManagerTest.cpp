@@ -3,7 +3,13 @@
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Format.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Sprite.h"
 #include "roster/PlaneManager.h"
+#include "roster/PlaneSelectIconDataHandler.h"
+#include "roster/PlaneUnlockedPopupManager.h"
+#include "roster/RightPlaneInfoHandler.h"
 #include "shell/GameManager.h"
 #include "support/GameHarness.h"
 #include "ui/MessagePopupHandler.h"
@@ -134,4 +140,121 @@ TEST_F(PlaneManagerTest, FiftyFiveStarsGrantAircraftFourOnce) {
   MessagePopupHandler::Instance->Close();
   GameManager::Instance->CalculateLoadedStars();
   EXPECT_FALSE(MessagePopupHandler::Instance->IsShowing());
+}
+
+namespace {
+// A bare icon: a frame sprite and a title, like the screen's template.
+GameObject* BuildIcon(Scene& s, Transform* parent) {
+  GameObject* icon = s.CreateObject("Icon", parent);
+  auto* h = icon->AddComponent<PlaneSelectIconDataHandler>();
+  h->Border = s.CreateObject("Border", &icon->GetTransform())->AddComponent<Sprite>();
+  h->PlaneTitle = s.CreateObject("Title", &icon->GetTransform())->AddComponent<Label>();
+  h->DiscountOverlay = s.CreateObject("Discount", &icon->GetTransform());
+  h->DiscountLabel = h->DiscountOverlay->AddComponent<Label>();
+  return icon;
+}
+PlaneSelectIconDataHandler* IconOf(PlaneManager* pm, int id) {
+  return pm->GeneratedPlaneIcons[static_cast<size_t>(id)]->GetComponent<PlaneSelectIconDataHandler>();
+}
+}  // namespace
+
+TEST_F(PlaneManagerTest, IconRowShowsWhatTheMissionAllowsAndMarksDiscountsAndSelection) {
+  Scene& scene = game.GetEngine().GetScene();
+  pm->PlaneSelectIconContainer = scene.CreateObject("Icons");
+  pm->PlaneSelectIconTemplate = BuildIcon;
+  sdm->PlaneInfo[9].DiscountPercentage = 20;
+  sdm->PlaneInfo[9].DiscountEndTimestamp = now + 3600;
+  LevelManager::Instance->SetActiveLevelID(4);  // aircraft 0 and 9 only
+  pm->GeneratePlaneList();
+  ASSERT_EQ(static_cast<int>(pm->GeneratedPlaneIcons.size()), pm->TotalPlanes);
+  for (int id = 0; id < pm->TotalPlanes; ++id)
+    EXPECT_EQ(pm->GeneratedPlaneIcons[static_cast<size_t>(id)]->ActiveSelf(), id == 0 || id == 9) << id;
+
+  PlaneSelectIconDataHandler* nine = IconOf(pm, 9);
+  const Color gold(1, 0.784f, 0.211f, 1);
+  EXPECT_EQ(nine->StoredBorderColor, gold);
+  EXPECT_TRUE(nine->DiscountOverlay->ActiveSelf());
+  EXPECT_EQ(nine->DiscountLabel->Text(), "-20%");
+  EXPECT_EQ(nine->PlaneTitle->Text(), Format::ToLower(pm->Planes[9].PlaneShortName));
+  EXPECT_FALSE(IconOf(pm, 0)->DiscountOverlay->ActiveSelf());
+
+  pm->SelectPlane(9, true);
+  EXPECT_EQ(nine->Border->GetColor(), PlaneSelectIconDataHandler::SelectedBorderColor);
+  pm->SelectPlane(0, true);
+  EXPECT_EQ(nine->Border->GetColor(), gold);  // back to its discount frame
+  EXPECT_EQ(IconOf(pm, 0)->Border->GetColor(), PlaneSelectIconDataHandler::SelectedBorderColor);
+
+  // A new mission refills the same icons.
+  LevelManager::Instance->SetActiveLevelID(35);
+  pm->UpdatePlaneList();
+  EXPECT_EQ(static_cast<int>(pm->GeneratedPlaneIcons.size()), pm->TotalPlanes);
+  EXPECT_TRUE(pm->GeneratedPlaneIcons[6]->ActiveSelf());
+  EXPECT_FALSE(pm->GeneratedPlaneIcons[9]->ActiveSelf());
+}
+
+TEST_F(PlaneManagerTest, SelectionFillsThePanelOnlyOnThePlaneSelectScreen) {
+  auto* info = game.GetEngine().GetScene().CreateObject("Info")->AddComponent<RightPlaneInfoHandler>();
+  pm->PlaneSelectRightInfo = info;
+  LevelManager::Instance->SetActiveLevelID(2);
+  pm->Planes[9].Price = 1000;
+  sdm->PlaneInfo[9].DiscountPercentage = 25;
+
+  struct Case {
+    const char* what;
+    LevelManager::PlayerLevelStates state;
+    int64_t discountEnds;
+    int expectedSets, expectedPrice;
+  } cases[] = {
+      {"menu: no panel", LevelManager::PlayerLevelStates::Menu, now + 100, 0, 0},
+      {"running discount", LevelManager::PlayerLevelStates::PlaneSelection, now + 100, 1, 750},
+      {"discount ends this second", LevelManager::PlayerLevelStates::PlaneSelection, now, 1, 1000},
+  };
+  for (auto& c : cases) {
+    info->TimesSet = 0;
+    info->CachedPrice = 0;
+    LevelManager::Instance->ActiveLevelState = c.state;
+    sdm->PlaneInfo[9].DiscountEndTimestamp = c.discountEnds;
+    pm->SelectPlane(9, true);
+    EXPECT_EQ(info->TimesSet, c.expectedSets) << c.what;
+    EXPECT_EQ(info->CachedPrice, c.expectedPrice) << c.what;
+  }
+  EXPECT_EQ(info->CachedPlaneTitle, pm->Planes[9].PlaneName);
+  EXPECT_EQ(info->CachedTotalSeats, pm->Planes[9].Seats);
+  EXPECT_EQ(info->CachedIsOwned, sdm->PlaneInfo[9].IsOwned);
+}
+
+TEST_F(PlaneManagerTest, EnteringThePlaneSelectScreen) {
+  MessagePopupHandler::Instance->Close();
+  LevelManager::Instance->ActiveLevelState = LevelManager::PlayerLevelStates::PlaneSelection;
+  // The last aircraft flown is kept when the mission allows it...
+  LevelManager::Instance->SetActiveLevelID(2);
+  sdm->PlayerAnalytics.LastUsedPlaneID = 0;
+  pm->OnEnterPlaneSelection();
+  EXPECT_EQ(pm->SelectedPlaneID, 0);
+  EXPECT_FALSE(MessagePopupHandler::Instance->IsShowing());
+  // ...otherwise the first allowed one, with a warning when none can be owned.
+  LevelManager::Instance->SetActiveLevelID(3);
+  sdm->CoinInfo = 0;
+  pm->Planes[9].Price = 2500;
+  ASSERT_FALSE(sdm->PlaneInfo[9].IsOwned);
+  pm->OnEnterPlaneSelection();
+  EXPECT_EQ(pm->SelectedPlaneID, 9);
+  EXPECT_EQ(MessagePopupHandler::Instance->TitleText, "没有足够金钱!");
+}
+
+TEST_F(PlaneManagerTest, APurchaseAnnouncesTheAircraft) {
+  Scene& scene = game.GetEngine().GetScene();
+  auto* popup = scene.CreateObject("Unlocked")->AddComponent<PlaneUnlockedPopupManager>();
+  popup->Container = scene.CreateObject("Container");
+  popup->Container->SetActive(false);
+  popup->NewPlaneLabel = scene.CreateObject("Label", &popup->Container->GetTransform())->AddComponent<Label>();
+  pm->Planes[9].Price = 100;
+  sdm->CoinInfo = 100;
+  ASSERT_TRUE(pm->PurchasePlane(9));
+  EXPECT_TRUE(popup->Container->ActiveSelf());
+  EXPECT_EQ(popup->NewPlaneLabel->Text(), "你现在拥有 [c]" + pm->Planes[9].PlaneName + "![/c]");
+  // Grants stay silent.
+  popup->Hide();
+  pm->SilentPurchaseMarkUsedPlane(5);
+  EXPECT_FALSE(popup->Container->ActiveSelf());
 }
