@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 
@@ -77,5 +78,18 @@ TEST(AircraftBuilder, EveryRosterAircraftIsAFlyablePartTree) {
     char key[64];
     std::snprintf(key, sizeof key, "%.1f x %.1f x %.1f", all.Size().x, all.Size().y, all.Size().z);
     EXPECT_TRUE(silhouettes.insert(key).second) << "same size as another aircraft: " << key;
+    // The water bombers carry a sprayer; the cargo aircraft a jeep release point below everything.
+    int sprayers = 0;
+    for (ParticleSystem* p : root->GetComponentsInChildren<ParticleSystem>(true))
+      sprayers += p->GetGameObject().Name() == AircraftBuilder::SprayerName;
+    EXPECT_EQ(sprayers, id == 2 || id == 7 ? 1 : 0);
+    Transform* jeep = root->GetTransform().Find(AircraftBuilder::JeepSpawnName);
+    EXPECT_EQ(jeep != nullptr, id == 9);
+    if (jeep) {
+      // A jeep-sized box there touches no part of the aircraft, gear down included.
+      const Bounds jeepBox(jeep->Position(), {3, 2.5f, 5});
+      for (Collider* c : root->GetComponentsInChildren<Collider>(true))
+        EXPECT_FALSE(jeepBox.Intersects(c->GetBounds())) << "a dropped jeep would start inside " << c->GetGameObject().Name();
+    }
   }
 }

@@ -319,6 +319,33 @@ void AddEffects(Assembly& a, int id) {
     p->StartSize = 1.5f;
     a.flight->Special_SmokeTrail = p;
   }
+  // The water bombers' spray under the belly (the sprayer manager finds it by name).
+  GameObject* middle = s.BodyMiddle.Part.Get() ? s.BodyMiddle.Part.Get() : a.root;
+  const Collider* belly = middle->GetComponent<Collider>();
+  const Bounds mid = belly ? belly->GetBounds() : Bounds();
+  if (id == 2 || id == 7) {
+    GameObject* sprayer = a.Node(AircraftBuilder::SprayerName, middle, {0, -mid.Extents.y, 0});
+    sprayer->GetTransform().SetLocalEulerAngles({90, 0, 0});  // particles leave along local +z: downwards
+    auto* p = sprayer->AddComponent<ParticleSystem>();
+    p->PlayOnAwake = false;
+    p->Emission.Enabled = false;
+    p->Emission.RateOverTime = 180;
+    p->StartColor = Color(0.85f, 0.92f, 1, 0.75f);
+    p->StartLifetime = 2.5f;
+    p->StartSpeed = 6;
+    p->StartSize = 2.2f;
+    p->GravityModifier = 0.6f;
+    p->Shape.Angle = 12;
+    p->Shape.Radius = 0.6f;
+    p->SetSharedMaterial(std::make_shared<Material>(Shaders::Particles));
+  }
+  // The cargo aircraft releases its jeep below the rear fuselage, clear of the gear legs.
+  if (id == 9) {
+    GameObject* rear = s.BodyRear.Part.Get() ? s.BodyRear.Part.Get() : middle;
+    const Collider* c = rear->GetComponent<Collider>();
+    const Bounds b = c ? c->GetBounds() : Bounds();
+    a.Node(AircraftBuilder::JeepSpawnName, a.root, {0, b.Center.y - b.Extents.y - 3, b.Center.z});
+  }
 }
 }  // namespace
 

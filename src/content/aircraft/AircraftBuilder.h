@@ -20,6 +20,10 @@ class AircraftBuilder {
   static GameObject* Build(Scene& scene, int id, const PhysicsMaterialHandle& wheelMaterial, Transform* parent = nullptr);
   // Aircraft this builder knows.
   static bool CanBuild(int id);
+  // Child objects the mission systems look up: the spray particles of the water bombers (2, 7)
+  // and the release point of the cargo aircraft's jeep (9).
+  static constexpr const char* SprayerName = "WaterSprayer";
+  static constexpr const char* JeepSpawnName = "JeepSpawnPos";
 };
 
 }  // namespace tv
