@@ -34,6 +34,9 @@ void FlightFrame(benchmark::State& state) {
     pilot->Update(frame);
   }
   state.SetLabel(id == 0 ? "light single-prop" : "four-engine superjumbo");
+  // Percent of a 60 fps frame (16.7 ms) that one flight frame takes: time ÷ (iterations × budget).
+  state.counters["pct_of_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0 / 100.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
