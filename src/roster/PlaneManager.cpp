@@ -208,9 +208,10 @@ void PlaneManager::SelectPlane(int PlaneID, bool ManualSelection) {
     if (lm && lm->ActiveLevelState == LevelManager::PlayerLevelStates::PlaneSelection) {
       const PlaneInternalData& p = Planes[static_cast<size_t>(PlaneID)];
       if (RightPlaneInfoHandler* info = PlaneSelectRightInfo.Get())
-        info->SetValues(p.PlaneName, p.Seats, DoesOwnPlane(PlaneID), HasCompletedTraining(PlaneID),
-                        IsRequiredPlaneLevel(PlaneID), IsPlaneRewardedOnly(PlaneID), p.ShortRewardLockMessage, p.Speed,
-                        p.Handling, p.Weight, p.Fuel, p.UnlockViaRewardLockMessage, ShownPrice(PlaneID), false);
+        info->SetValues({p.PlaneName, p.Seats, DoesOwnPlane(PlaneID), HasCompletedTraining(PlaneID),
+                         IsRequiredPlaneLevel(PlaneID), IsPlaneRewardedOnly(PlaneID), p.ShortRewardLockMessage, p.Speed,
+                         p.Handling, p.Weight, p.Fuel, p.UnlockViaRewardLockMessage, ShownPrice(PlaneID)},
+                        false);
       if (AutoScrollUntilTouched* scroller = AutoScroller.Get()) scroller->Touched();
       if (!ManualSelection) {
         if (CenterOnChild* centre = PlaneSelectCenterOnChild.Get()) {

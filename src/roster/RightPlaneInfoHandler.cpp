@@ -2,32 +2,25 @@
 
 namespace tv {
 
-void RightPlaneInfoHandler::SetValues(const std::string& Title, int Seats, bool Owned, bool Trained, bool ForSale,
-                                      bool RewardOnly, const std::string& ShortLockMessage, float Speed,
-                                      float Handling, float Weight, float Fuel, const std::string& LongLockMessage,
-                                      int Price, bool) {
-  CacheValues(Title, Seats, Owned, Trained, ForSale, RewardOnly, ShortLockMessage, Speed, Handling, Weight, Fuel,
-              LongLockMessage, Price);
+void RightPlaneInfoHandler::SetValues(const PlaneInfo& Values, bool) {
+  CacheValues(Values);
   ++TimesSet;
 }
 
-void RightPlaneInfoHandler::CacheValues(const std::string& Title, int Seats, bool Owned, bool Trained, bool ForSale,
-                                        bool RewardOnly, const std::string& ShortLockMessage, float Speed,
-                                        float Handling, float Weight, float Fuel, const std::string& LongLockMessage,
-                                        int Price) {
-  CachedPlaneTitle = Title;
-  CachedTotalSeats = Seats;
-  CachedIsOwned = Owned;
-  CachedHasCompletedTraining = Trained;
-  CachedIsForSale = ForSale;
-  CachedIsRewardOnly = RewardOnly;
-  CachedShortLockMessage = ShortLockMessage;
-  CachedSpeedValue = Speed;
-  CachedHandlingValue = Handling;
-  CachedWeightValue = Weight;
-  CachedFuelValue = Fuel;
-  CachedLongLockMessage = LongLockMessage;
-  CachedPrice = Price;
+void RightPlaneInfoHandler::CacheValues(const PlaneInfo& v) {
+  CachedPlaneTitle = v.Title;
+  CachedTotalSeats = v.Seats;
+  CachedIsOwned = v.Owned;
+  CachedHasCompletedTraining = v.Trained;
+  CachedIsForSale = v.ForSale;
+  CachedIsRewardOnly = v.RewardOnly;
+  CachedShortLockMessage = v.ShortLockMessage;
+  CachedSpeedValue = v.Speed;
+  CachedHandlingValue = v.Handling;
+  CachedWeightValue = v.Weight;
+  CachedFuelValue = v.Fuel;
+  CachedLongLockMessage = v.LongLockMessage;
+  CachedPrice = v.Price;
 }
 
 }  // namespace tv

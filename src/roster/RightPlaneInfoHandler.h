@@ -16,12 +16,18 @@ class RightPlaneInfoHandler : public Component {
   // How many selections the panel has been given (the screen slides once per selection).
   int TimesSet = 0;
 
-  void SetValues(const std::string& Title, int Seats, bool Owned, bool Trained, bool ForSale, bool RewardOnly,
-                 const std::string& ShortLockMessage, float Speed, float Handling, float Weight, float Fuel,
-                 const std::string& LongLockMessage, int Price, bool AlreadySlidOut);
-  void CacheValues(const std::string& Title, int Seats, bool Owned, bool Trained, bool ForSale, bool RewardOnly,
-                   const std::string& ShortLockMessage, float Speed, float Handling, float Weight, float Fuel,
-                   const std::string& LongLockMessage, int Price);
+  // One selection's contents, in the order the roster hands them over.
+  struct PlaneInfo {
+    std::string Title;
+    int Seats = 0;
+    bool Owned = false, Trained = false, ForSale = false, RewardOnly = false;
+    std::string ShortLockMessage;
+    float Speed = 0, Handling = 0, Weight = 0, Fuel = 0;
+    std::string LongLockMessage;
+    int Price = 0;
+  };
+  void SetValues(const PlaneInfo& Values, bool AlreadySlidOut);
+  void CacheValues(const PlaneInfo& Values);
 };
 
 }  // namespace tv
