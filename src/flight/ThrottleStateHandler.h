@@ -1,9 +1,14 @@
 #pragma once
+#include "platform/core/Vector3.h"
 #include "platform/scene/Component.h"
+#include "platform/tasks/Task.h"
 
 namespace tv {
 
 class ScrollBar;
+class TouchArea;
+class Widget;
+class ThrottleLeverBarHandler;
 
 // The three throttle levers (left engine, right engine, and the middle handle that moves
 // both). Levers within 0.1 of each other join; a lock holds every lever at its value.
@@ -13,8 +18,15 @@ class ThrottleStateHandler : public Component {
   static inline ThrottleStateHandler* Instance = nullptr;
   bool IsThrottleLocked = false;
   bool IsThrottleJoint = true;
-  // The sliders the player drags; without them the levers keep their values here.
+  // The sliders the player drags (value 0 at the bottom, 1 at the top); without them the
+  // levers keep their values here.
   Ref<ScrollBar> LeftThrottle, RightThrottle, MiddleThrottle;
+  Ref<Widget> LeftThrottleLeverWidget, RightThrottleLeverWidget;
+  // The sliders' touch areas and their authored offset and size (x, y, width, height).
+  Ref<TouchArea> LeftThrottleCollider, RightThrottleCollider, MiddleThrottleCollider;
+  Vector4 middleThrottleColliderState, leftThrottleColliderState, rightThrottleColliderState;
+  Ref<Widget> MiddleThrottleWidget;
+  Ref<ThrottleLeverBarHandler> LeftLeverBar, RightLeverBar;
   float LeftThrottleLockValue = 0, RightThrottleLockValue = 0, MiddleThrottleLockValue = 0;
 
   float GetThrottle(ThrottleType Type) const;
@@ -30,6 +42,18 @@ class ThrottleStateHandler : public Component {
   // Moves the middle handle as a drag would (desktop throttle keys).
   void NudgeMiddle(float Delta);
 
+  // Scene assembly: once the sliders and touch areas are set, connect the sliders' change
+  // handlers and record the touch areas' authored boxes.
+  void BindSliders();
+  void RecordColliderStates();
+  // What showing the levers does: join them at the left value, unlock, fit the middle handle
+  // to the aircraft's engine count and lay everything out again at the end of the frame. Runs
+  // on activation; the head-up display also calls it each time it opens.
+  void PrepareLevers();
+  // The middle handle spans both levers of a one-engine aircraft, else the space between them.
+  void AnchorMiddleWidget();
+  void RedrawBars();
+
   // Desktop: Shift opens and Ctrl closes the middle lever, half its travel per second.
   float KeyThrottleSpeed = 0.5f;
   void OnFrame() override;
@@ -41,7 +65,11 @@ class ThrottleStateHandler : public Component {
  private:
   float Read(ThrottleType t) const;
   void Write(ThrottleType t, float v, bool notify);
+  int Engines() const;
+  void Reanchor(const Ref<Widget>& w);
+  Task LayoutAtEndOfFrame();
   float values_[3] = {0, 0, 0};
+  bool bound_ = false;
 };
 
 }  // namespace tv

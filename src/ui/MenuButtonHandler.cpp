@@ -1,5 +1,7 @@
 #include "ui/MenuButtonHandler.h"
 
+#include "flight/ButtonStateHandler.h"
+#include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
@@ -12,6 +14,7 @@
 #include "ui/MessagePopupHandler.h"
 #include "ui/QuestionPopupManager.h"
 #include "ui/SoundManager.h"
+#include "views/CameraFollow.h"
 
 namespace tv {
 
@@ -21,8 +24,19 @@ void MenuButtonHandler::OnClick() {
   if (RequireClickAction) RunAction(true);
 }
 
+namespace {
+// The special of an aircraft whose special is held rather than switched.
+bool HeldSpecial() {
+  const FlightManager* fm = FlightManager::Instance;
+  const FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
+  return fh && !fh->SpecialIsToggle;
+}
+}  // namespace
+
 void MenuButtonHandler::OnPress(bool IsDown) {
-  if (!RequireClickAction && (IsDown || SendAgainOnRelease)) RunAction(IsDown);
+  // A held special needs the release too, whatever the button was authored with.
+  const bool again = SendAgainOnRelease || (CurrentButtonAction == BA::ToggleSpecial && HeldSpecial());
+  if (!RequireClickAction && (IsDown || again)) RunAction(IsDown);
 }
 
 void MenuButtonHandler::ClearSaveData() {
@@ -56,7 +70,30 @@ void MenuButtonHandler::RunAction(bool IsDown) {
   QuestionPopupManager* question = QuestionPopupManager::Instance;
   MenuScreenManager* screens = MenuScreenManager::Instance;
   GameManager* gm = GameManager::Instance;
+  FlightManager* fm = FlightManager::Instance;
   switch (CurrentButtonAction) {
+    case BA::EngineToggle:
+      if (fm) fm->ToggleEngine(false);
+      break;
+    case BA::LandingGearToggle:
+      if (fm) fm->SetLandingGearState(!fm->IsLandingGearDown, true);
+      break;
+    case BA::ReverseToggle:
+      if (fm) fm->SetDrivingGearState(!fm->IsDrivingGearForward);
+      break;
+    case BA::NextCamera:
+      if (CameraFollow::Instance) CameraFollow::Instance->NextCamera();
+      break;
+    case BA::ToggleDoubleSpeed:
+      if (fm) fm->ToggleDoubleSpeed();
+      break;
+    case BA::ToggleSpecial:
+      if (FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr) {
+        if (SendAgainOnRelease || !fh->SpecialIsToggle) fh->ToggleSpecial(IsDown);
+        else fh->ToggleSpecial();
+      }
+      ButtonStateHandler::UpdateAll(GetScene());
+      break;
     case BA::IntroMoreGames:
       if (gm) Application::OpenURL(gm->MoreGamesURL);
       break;
@@ -93,13 +130,13 @@ void MenuButtonHandler::RunAction(bool IsDown) {
       if (popup) popup->SetValues("每颗星星赚取的现金!", "完成此页面的任务将奖励每获得一位新星的现金!", "点击继续!", false);
       break;
     case BA::LowerPlaneStrengthMultiplier:
-      if (auto* fm = FlightManager::Instance) {
+      if (fm) {
         float v = fm->BreakForceMultiplier - 0.5f;
         fm->BreakForceMultiplier = v <= 0.5f ? 0.5f : v;
       }
       break;
     case BA::RaisePlaneStrengthMultiplier:
-      if (auto* fm = FlightManager::Instance) {
+      if (fm) {
         float v = fm->BreakForceMultiplier + 0.5f;
         fm->BreakForceMultiplier = v >= 100.0f ? 100.0f : v;
       }

@@ -1,6 +1,7 @@
 #include "ui/MenuScreenManager.h"
 
 #include "flight/AccelerometerManager.h"
+#include "flight/ButtonStateHandler.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
@@ -202,6 +203,6 @@ void MenuScreenManager::ForceCloseAllScreens() {
   ActiveScreens.clear();
 }
 
-void MenuScreenManager::UpdateButtonStateHandlers() {}
+void MenuScreenManager::UpdateButtonStateHandlers() { ButtonStateHandler::UpdateAll(GetScene()); }
 
 }  // namespace tv

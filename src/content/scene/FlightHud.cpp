@@ -1,7 +1,546 @@
 #include "content/scene/FlightHud.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "flight/ButtonStateHandler.h"
+#include "flight/DisplayCurrentButtonState.h"
+#include "flight/FlightManager.h"
+#include "flight/JoystickButtonAlpha.h"
+#include "flight/NotifyThrottleRelease.h"
+#include "flight/OnScreenJoystick.h"
+#include "flight/ThrottleLeverBarHandler.h"
+#include "flight/ThrottleStateHandler.h"
+#include "flight/WaterLever3D.h"
+#include "platform/core/Mathf.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+#include "platform/widgets/Atlas.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/ScrollBar.h"
+#include "platform/widgets/Sprite.h"
+#include "platform/widgets/TouchArea.h"
+#include "shell/GameManager.h"
+#include "ui/MenuButtonHandler.h"
+
 namespace tv {
 
-void BuildFlightHud(Scene&, Transform*, Transform*) {}
+namespace {
+
+using BA = MenuButtonHandler::ButtonAction;
+using BT = ButtonStateHandler::ButtonType;
+using TT = ThrottleStateHandler::ThrottleType;
+
+// ---------------------------------------------------------------------------------------------
+// Sprites the head-up display needs beyond the toolkit's own: the toggle button in its two
+// states and the engine and gear icons, painted into free cells of the default atlas.
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+bool CellIsFree(const Atlas& atlas, int x, int y, int cell) {
+  for (const std::string& name : atlas.Names()) {
+    const SpriteData* s = atlas.Find(name);
+    if (s && s->X < x + cell && x < s->X + s->Width && s->Y < y + cell && y < s->Y + s->Height) return false;
+  }
+  return true;
+}
+
+// Paints a cell with 4x4 supersampling; colour(x, y) gives the colour of a covered point or
+// nothing (alpha 0) outside the shape.
+void AddPainted(Atlas& atlas, const std::string& name, int border, const std::function<Rgba(float, float)>& colour) {
+  if (atlas.Contains(name)) return;
+  constexpr int cell = 64;
+  Image& img = atlas.GetImage();
+  for (int y = 0; y + cell <= img.Height; y += cell)
+    for (int x = 0; x + cell <= img.Width; x += cell) {
+      if (!CellIsFree(atlas, x, y, cell)) continue;
+      for (int py = 0; py < cell; ++py)
+        for (int px = 0; px < cell; ++px) {
+          int r = 0, g = 0, b = 0, a = 0;
+          for (int sy = 0; sy < 4; ++sy)
+            for (int sx = 0; sx < 4; ++sx) {
+              Rgba c = colour(px + (sx + 0.5f) / 4, py + (sy + 0.5f) / 4);
+              r += c.r * c.a;
+              g += c.g * c.a;
+              b += c.b * c.a;
+              a += c.a;
+            }
+          uint8_t* p = img.At(x + px, y + py);
+          p[0] = static_cast<uint8_t>(a ? r / a : 255);
+          p[1] = static_cast<uint8_t>(a ? g / a : 255);
+          p[2] = static_cast<uint8_t>(a ? b / a : 255);
+          p[3] = static_cast<uint8_t>(a / 16);
+        }
+      SpriteData s;
+      s.Name = name;
+      s.X = x;
+      s.Y = y;
+      s.Width = s.Height = cell;
+      s.BorderLeft = s.BorderRight = s.BorderTop = s.BorderBottom = border;
+      atlas.Add(s);
+      img.Touch();
+      return;
+    }
+}
+
+float RoundedBoxDistance(float x, float y, float inset, float radius) {
+  const float lo = inset + radius, hi = 64 - inset - radius;
+  float dx = std::max({lo - x, 0.0f, x - hi}), dy = std::max({lo - y, 0.0f, y - hi});
+  return std::sqrt(dx * dx + dy * dy) - radius;  // <= 0 inside
+}
+
+void RegisterHudSprites() {
+  Atlas& atlas = *Atlas::Default();
+  // Released: a raised dark key with a light rim and a shadow along its bottom edge.
+  AddPainted(atlas, "DarkButton2", 20, [](float x, float y) -> Rgba {
+    if (RoundedBoxDistance(x, y, 1, 14) > 0) return {0, 0, 0, 0};
+    if (RoundedBoxDistance(x, y, 4, 11) > 0) return y > 52 ? Rgba{20, 22, 28, 255} : Rgba{120, 128, 140, 255};
+    return y > 48 ? Rgba{38, 42, 50, 255} : Rgba{64, 70, 82, 255};
+  });
+  // Pressed: sunk in, darker, lit from below.
+  AddPainted(atlas, "DarkButton2_press", 20, [](float x, float y) -> Rgba {
+    if (RoundedBoxDistance(x, y, 1, 14) > 0) return {0, 0, 0, 0};
+    if (RoundedBoxDistance(x, y, 4, 11) > 0) return y < 12 ? Rgba{14, 16, 20, 255} : Rgba{90, 150, 110, 255};
+    return y < 16 ? Rgba{22, 26, 30, 255} : Rgba{36, 52, 44, 255};
+  });
+  // A three-bladed propeller round a hub.
+  AddPainted(atlas, "icon_engine", 0, [](float x, float y) -> Rgba {
+    const float cx = 32, cy = 32, dx = x - cx, dy = y - cy, d = std::hypot(dx, dy);
+    if (d <= 7) return {255, 255, 255, 255};
+    if (d > 29) return {0, 0, 0, 0};
+    float a = std::atan2(dy, dx);
+    for (int k = 0; k < 3; ++k) {
+      float rel = Mathf::Repeat(a - k * 2 * Mathf::Pi / 3 + Mathf::Pi, 2 * Mathf::Pi) - Mathf::Pi;
+      if (std::fabs(rel) * d <= 6 + 0.12f * d) return {255, 255, 255, 255};
+    }
+    return {0, 0, 0, 0};
+  });
+  // A wheel on its strut, the wheel at the top: the gear tucked up (drawn flipped when down).
+  AddPainted(atlas, "icon_gear", 0, [](float x, float y) -> Rgba {
+    const float d = std::hypot(x - 32, y - 20);
+    bool wheel = d <= 16 && d >= 7;
+    bool hub = d <= 3;
+    bool strut = std::fabs(x - 32) <= 3.5f && y >= 20 && y <= 58;
+    bool foot = std::fabs(y - 56) <= 3 && std::fabs(x - 32) <= 16;
+    return (wheel || hub || strut || foot) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small scene helpers.
+
+template <class W>
+W* AddWidget(Scene& s, Transform* parent, const std::string& name, Vector2 size, Vector3 pos, int depth,
+             Color color = Color::White()) {
+  GameObject* o = s.CreateObject(name, parent);
+  o->GetTransform().SetLocalPosition(pos);
+  auto* w = o->AddComponent<W>();
+  w->SetSize(size.x, size.y);
+  w->SetDepth(depth);
+  w->SetColor(color);
+  return w;
+}
+
+Sprite* AddSprite(Scene& s, Transform* parent, const std::string& name, const std::string& sprite, Vector2 size,
+                  Vector3 pos, int depth, Color color = Color::White()) {
+  auto* sp = AddWidget<Sprite>(s, parent, name, size, pos, depth, color);
+  sp->SetSpriteName(sprite);
+  if (sprite == "panel" || sprite == "button" || sprite.rfind("DarkButton2", 0) == 0) sp->SetType(Sprite::Type::Sliced);
+  return sp;
+}
+
+Label* AddLabel(Scene& s, Transform* parent, const std::string& name, const std::string& text, int size, Vector3 pos,
+                int depth, Color color = Color::White()) {
+  GameObject* o = s.CreateObject(name, parent);
+  o->GetTransform().SetLocalPosition(pos);
+  auto* l = o->AddComponent<Label>();
+  l->SetFontSize(size);
+  l->SetDepth(depth);
+  l->SetColor(color);
+  l->SetText(text);
+  return l;
+}
+
+// Runs a function each time its object becomes active (the head-up display opening).
+class OnShown : public Component {
+ public:
+  std::function<void()> Run;
+  void OnActivate() override {
+    if (Run) Run();
+  }
+};
+
+// Keeps a widget facing the screen while its parent turns (the water lever's knob).
+class FaceScreen : public Component {
+ public:
+  void OnLateFrame() override {
+    if (Transform* p = GetTransform().Parent()) GetTransform().SetRotation(UiFacing(*p));
+  }
+  static Quaternion UiFacing(const Transform& from) {
+    const Transform* t = &from;
+    while (t->Parent()) t = t->Parent();
+    return t->Rotation();
+  }
+};
+
+// Shows its children only while one of the listed aircraft is flown.
+class ShowForAircraft : public Component {
+ public:
+  std::vector<int> Aircraft;
+  Ref<GameObject> Content;
+  void OnFrame() override {
+    const int id = FlightManager::Instance ? FlightManager::Instance->CurrentPlaneId() : -1;
+    const bool show = std::find(Aircraft.begin(), Aircraft.end(), id) != Aircraft.end();
+    if (GameObject* c = Content.Get(); c && c->ActiveSelf() != show) c->SetActive(show);
+  }
+};
+
+// Keyboard shortcuts for the cockpit buttons; each presses and releases its button's action as
+// a touch would, so held specials work from the keyboard too.
+class HudKeys : public Component {
+ public:
+  struct Binding {
+    KeyCode Key;
+    Ref<MenuButtonHandler> Action;
+    Ref<ButtonStateHandler> Look;
+  };
+  std::vector<Binding> Bindings;
+  void OnFrame() override {
+    for (Binding& b : Bindings) {
+      MenuButtonHandler* act = b.Action.Get();
+      if (!act || !act->IsActiveAndEnabled()) continue;
+      bool down = Input::GetKeyDown(b.Key), up = Input::GetKeyUp(b.Key);
+      if (down) act->OnPress(true);
+      if (up) act->OnPress(false);
+      if (ButtonStateHandler* look = b.Look.Get(); look && (down || up)) look->UpdateButton();
+    }
+  }
+};
+
+// A key that clicks a button's action.
+class ClickKey : public Component {
+ public:
+  void Set(KeyCode key, MenuButtonHandler* action) {
+    key_ = key;
+    action_ = action;
+  }
+  void OnFrame() override {
+    if (Input::GetKeyDown(key_))
+      if (MenuButtonHandler* a = action_.Get()) a->OnClick();
+  }
+
+ private:
+  KeyCode key_ = KeyCode::None;
+  Ref<MenuButtonHandler> action_;
+};
+
+// Moves the stick under the game manager's joystick object once the scene is complete (the
+// game manager shows it only in the joystick control modes).
+class JoystickMount : public Component {
+ public:
+  Ref<GameObject> Pad;
+  Ref<GameObject> Fallback;
+  void OnFirstFrame() override {
+    GameObject* pad = Pad.Get();
+    if (!pad) return;
+    GameObject* holder = GameManager::Instance ? GameManager::Instance->JoystickObject.Get() : nullptr;
+    if (!holder) holder = Fallback.Get();
+    if (holder) pad->GetTransform().SetParent(&holder->GetTransform(), false);
+    pad->SetActive(true);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+const Color kKey(0.92f, 0.94f, 1.0f);
+const Color kPlate(0.04f, 0.06f, 0.1f, 0.7f);
+
+void BuildJoystick(Scene& s, Transform* hud, Transform* uiRoot) {
+  GameObject* mount = s.CreateObject("Joystick Mount", uiRoot);
+  GameObject* pad = s.CreateObject("Joystick Pad", &mount->GetTransform());
+  pad->SetActive(false);
+  pad->GetTransform().SetLocalPosition({-470, -195, 0});
+  Sprite* bg = AddSprite(s, &pad->GetTransform(), "Joystick Background", "circle", {300, 300}, {}, 2,
+                         Color(0.1f, 0.13f, 0.2f, 0.55f));
+  Sprite* knob = AddSprite(s, &bg->GetTransform(), "Joystick Knob", "button", {180, 113}, {}, 3,
+                           Color(0.85f, 0.88f, 0.95f, 0.9f));
+  bg->GetGameObject().AddComponent<TouchArea>();
+  auto* stick = bg->GetGameObject().AddComponent<OnScreenJoystick>();
+  stick->JoystickObject = &knob->GetGameObject();
+  stick->JoystickSprite = knob;
+  auto* hint = bg->GetGameObject().AddComponent<JoystickButtonAlpha>();
+  hint->JoystickBG = bg;
+  hint->JoystickButton = knob;
+  hint->OrigBGAlpha = bg->Alpha();
+  hint->OrigBTAlpha = knob->Alpha();
+  auto* m = mount->AddComponent<JoystickMount>();
+  m->Pad = pad;
+  m->Fallback = &hud->GetGameObject();
+}
+
+// One throttle lever: a track (the slider's own widget and touch area), a bar from the middle
+// of the travel to the handle, and the handle.
+struct Lever {
+  ScrollBar* Slider = nullptr;
+  Sprite* Track = nullptr;
+  Sprite* Handle = nullptr;
+  ThrottleLeverBarHandler* Bar = nullptr;
+};
+
+Lever BuildLever(Scene& s, Transform* frame, const std::string& name, TT type, int depth, Color handleTint, bool withBar) {
+  Lever l;
+  l.Track = AddSprite(s, frame, name, "panel", {50, 360}, {}, depth, Color(0.2f, 0.24f, 0.32f, withBar ? 0.9f : 0.01f));
+  GameObject* o = &l.Track->GetGameObject();
+  if (withBar) {
+    auto* centre = AddSprite(s, &l.Track->GetTransform(), name + " Centre", "white", {30, 2}, {}, depth + 1,
+                             Color(1, 1, 1, 0.35f));
+    centre->SetAnchor(o, 0.2f, 0, 0.5f, -1, 0.8f, 0, 0.5f, 1);
+    Sprite* bar = AddSprite(s, &l.Track->GetTransform(), name + " Bar", "white", {14, 10}, {}, depth + 1,
+                            Color(0.35f, 0.8f, 0.45f, 0.85f));
+    bar->SetAnchor(o, 0.5f, -7, 0.5f, 0, 0.5f, 7, 0.5f, 0);
+    l.Bar = bar->GetGameObject().AddComponent<ThrottleLeverBarHandler>();
+  }
+  l.Handle = AddSprite(s, &l.Track->GetTransform(), name + " Handle", "button", {50, 44}, {}, depth + 2, handleTint);
+  o->AddComponent<TouchArea>();  // the lever's own, named now (creation hooks may run later)
+  l.Slider = o->AddComponent<ScrollBar>();
+  l.Slider->Direction = ProgressBar::FillDirection::TopToBottom;  // 0 at the bottom
+  l.Slider->Foreground = l.Handle;
+  l.Slider->SetBarSize(0.12f);
+  l.Slider->SetValueWithoutNotify(0);
+  if (l.Bar) l.Bar->ThrottleBar = l.Handle;
+  o->AddComponent<NotifyThrottleRelease>()->ThrottleType = type;
+  return l;
+}
+
+void BuildThrottle(Scene& s, Transform* hud) {
+  ThrottleStateHandler* levers = ThrottleStateHandler::Instance;
+  if (!levers) levers = s.FindComponent<ThrottleStateHandler>(true);
+  if (!levers) return;
+  Sprite* frame = AddSprite(s, hud, "Throttle Frame", "panel", {170, 400}, {530, -110, 0}, 2, kPlate);
+  GameObject* f = &frame->GetGameObject();
+  AddLabel(s, &frame->GetTransform(), "Throttle Caption", "油门", 22, {0, 218, 0}, 3, Color(0.8f, 0.85f, 0.95f));
+  // The middle handle is laid out against the left part of the frame: relative 1.85 of it is
+  // the whole frame (one engine), 0.5 .. 1.333 runs from lever centre to lever centre.
+  auto* scale = AddWidget<Widget>(s, &frame->GetTransform(), "Throttle Scale", {10, 10}, {}, 0);
+  scale->SetAnchor(f, 0, 10, 0, 20, 1 / 1.85f, -5, 1, -20);
+  scale->SetEnabled(false);  // measures only
+
+  Lever left = BuildLever(s, &frame->GetTransform(), "Left Throttle", TT::Left, 4, Color(0.9f, 0.92f, 1.0f), true);
+  left.Track->SetAnchor(f, 0, 10, 0, 20, 0.5f, -5, 1, -20);
+  Lever right = BuildLever(s, &frame->GetTransform(), "Right Throttle", TT::Right, 4, Color(0.9f, 0.92f, 1.0f), true);
+  right.Track->SetAnchor(f, 0.5f, -10, 0, 20, 1, -10, 1, -20);
+  Lever middle = BuildLever(s, &frame->GetTransform(), "Middle Throttle", TT::Middle, 8, Color(1.0f, 0.7f, 0.25f), false);
+  middle.Track->SetAnchor(&scale->GetGameObject(), 0.5f, 0, 0, 0, 1.333f, 0, 1, 0);
+  middle.Handle->SetHeight(30);
+
+  levers->LeftThrottle = left.Slider;
+  levers->RightThrottle = right.Slider;
+  levers->MiddleThrottle = middle.Slider;
+  levers->LeftThrottleLeverWidget = left.Track;
+  levers->RightThrottleLeverWidget = right.Track;
+  levers->MiddleThrottleWidget = middle.Track;
+  levers->LeftThrottleCollider = left.Track->GetGameObject().GetComponent<TouchArea>();
+  levers->RightThrottleCollider = right.Track->GetGameObject().GetComponent<TouchArea>();
+  levers->MiddleThrottleCollider = middle.Track->GetGameObject().GetComponent<TouchArea>();
+  levers->LeftLeverBar = left.Bar;
+  levers->RightLeverBar = right.Bar;
+  levers->RecordColliderStates();
+  levers->BindSliders();
+  Ref<ThrottleStateHandler> handler(levers);
+  f->AddComponent<OnShown>()->Run = [handler] {
+    if (ThrottleStateHandler* h = handler.Get()) h->PrepareLevers();
+  };
+}
+
+struct HudButton {
+  MenuButtonHandler* Action = nullptr;
+  ButtonStateHandler* Look = nullptr;
+};
+
+// A cockpit toggle: the key, an icon and/or a label anchored to it (so the press can push them
+// down), the action and its look.
+HudButton BuildToggle(Scene& s, Transform* parent, const std::string& name, Vector3 pos, BA action, BT type,
+                      const char* icon, const char* text, const char* caption) {
+  Sprite* key = AddSprite(s, parent, name, "DarkButton2", {104, 92}, pos, 4);
+  GameObject* k = &key->GetGameObject();
+  Sprite* iconSprite = nullptr;
+  Label* label = nullptr;
+  const bool both = icon && text;
+  if (icon) {
+    iconSprite = AddSprite(s, &key->GetTransform(), name + " Icon", icon, {44, 44}, {}, 5, kKey);
+    if (both) iconSprite->SetAnchor(k, 0.5f, -36, 1, -46, 0.5f, -4, 1, -14);
+    else iconSprite->SetAnchor(k, 0.5f, -22, 1, -58, 0.5f, 22, 1, -14);
+  }
+  if (text) {
+    label = AddLabel(s, &key->GetTransform(), name + " Label", text, 28, {}, 5, kKey);
+    label->SetOverflow(Label::Overflow::ShrinkContent);
+    label->SetAlignment(Label::Alignment::Center);
+    if (both) label->SetAnchor(k, 0.5f, -4, 1, -48, 0.5f, 44, 1, -12);
+    else label->SetAnchor(k, 0, 8, 1, -56, 1, -8, 1, -16);
+  }
+  AddLabel(s, &key->GetTransform(), name + " Caption", caption, 16, {0, -32, 0}, 5, Color(0.7f, 0.75f, 0.85f));
+  k->AddComponent<TouchArea>();
+  HudButton b;
+  b.Action = k->AddComponent<MenuButtonHandler>();
+  b.Action->CurrentButtonAction = action;
+  b.Look = k->AddComponent<ButtonStateHandler>();
+  b.Look->Type = type;
+  b.Look->SelfWidget = key;
+  b.Look->BackgroundSprite = key;
+  b.Look->IconSprite = iconSprite;
+  b.Look->IconLabel = label;
+  b.Look->RecordAnchors();
+  auto* button = k->AddComponent<Button>();
+  button->TintColors = false;
+  Ref<MenuButtonHandler> act(b.Action);
+  Ref<ButtonStateHandler> look(b.Look);
+  button->OnPress.Add([act, look](bool down) {
+    if (MenuButtonHandler* a = act.Get()) a->OnPress(down);
+    if (ButtonStateHandler* l = look.Get()) l->UpdateButton();
+  });
+  return b;
+}
+
+void BuildButtons(Scene& s, Transform* hud) {
+  GameObject* row = s.CreateObject("Cockpit Buttons", hud);
+  row->GetTransform().SetLocalPosition({-20, -300, 0});
+  Transform* t = &row->GetTransform();
+  AddSprite(s, t, "Cockpit Buttons Plate", "panel", {620, 116}, {0, 2, 0}, 2, kPlate);
+  struct Def {
+    const char* Name;
+    BA Action;
+    BT Type;
+    const char* Icon;
+    const char* Text;
+    const char* Caption;
+    KeyCode Key;
+  };
+  const Def defs[] = {
+      {"Engine Button", BA::EngineToggle, BT::Engine, "icon_engine", nullptr, "引擎 E", KeyCode::E},
+      {"Gear Button", BA::LandingGearToggle, BT::LandingGear, "icon_gear", nullptr, "起落架 G", KeyCode::G},
+      {"Drive Button", BA::ReverseToggle, BT::DrivingGear, nullptr, "F", "方向 R", KeyCode::R},
+      {"Double Speed Button", BA::ToggleDoubleSpeed, BT::DoubleSpeed, "arrow", "X1", "加速 F", KeyCode::F},
+      {"Special Button", BA::ToggleSpecial, BT::Special, nullptr, "???", "特殊 空格", KeyCode::Space},
+  };
+  auto* keys = row->AddComponent<HudKeys>();
+  float x = -240;
+  for (const Def& d : defs) {
+    HudButton b = BuildToggle(s, t, d.Name, {x, 10, 0}, d.Action, d.Type, d.Icon, d.Text, d.Caption);
+    keys->Bindings.push_back({d.Key, b.Action, b.Look});
+    x += 120;
+  }
+
+  // The camera: the next viewpoint of the aircraft.
+  Sprite* cam = AddSprite(s, hud, "Camera Button", "DarkButton2", {92, 80}, {570, 215, 0}, 4);
+  AddSprite(s, &cam->GetTransform(), "Camera Icon", "circle", {30, 30}, {0, 12, 0}, 5, kKey);
+  AddLabel(s, &cam->GetTransform(), "Camera Caption", "视角 V", 16, {0, -22, 0}, 5, Color(0.7f, 0.75f, 0.85f));
+  GameObject* c = &cam->GetGameObject();
+  c->AddComponent<TouchArea>();
+  auto* camAction = c->AddComponent<MenuButtonHandler>();
+  camAction->CurrentButtonAction = BA::NextCamera;
+  camAction->RequireClickAction = true;
+  Ref<MenuButtonHandler> camRef(camAction);
+  auto* camButton = c->AddComponent<Button>();
+  camButton->PressedColor = Color(0.7f, 0.75f, 0.8f);
+  camButton->OnClick.Add([camRef] {
+    if (MenuButtonHandler* a = camRef.Get()) a->OnClick();
+  });
+  camButton->OnPress.Add([camRef](bool down) {
+    if (MenuButtonHandler* a = camRef.Get()) a->OnPress(down);
+  });
+  // The camera acts on a click, so its key runs the action the way a click would.
+  c->AddComponent<ClickKey>()->Set(KeyCode::V, camAction);
+}
+
+void BuildStatusPanels(Scene& s, Transform* hud) {
+  using DT = DisplayCurrentButtonState::ButtonType;
+  GameObject* column = s.CreateObject("Status Panels", hud);
+  column->GetTransform().SetLocalPosition({-560, 60, 0});
+  auto panel = [&](Transform* parent, const char* name, const char* caption, DT type, float y) {
+    AddLabel(s, parent, std::string(name) + " Caption", caption, 16, {-58, y, 0}, 4, Color(0.75f, 0.8f, 0.9f))
+        ->SetPivot(Widget::Pivot::Right);
+    Sprite* plate = AddSprite(s, parent, name, "panel", {104, 40}, {0, y, 0}, 3);
+    Label* text = AddLabel(s, &plate->GetTransform(), std::string(name) + " Text", "", 16, {}, 4);
+    text->SetAlignment(Label::Alignment::Center);
+    auto* d = plate->GetGameObject().AddComponent<DisplayCurrentButtonState>();
+    d->SelectedButtonType = type;
+    d->OnOffBG = plate;
+    d->OnOffLabel = text;
+    d->Refresh();
+  };
+  Transform* t = &column->GetTransform();
+  t->SetLocalPosition({-520, 60, 0});
+  panel(t, "Engine State", "引擎", DT::Engine, 0);
+  panel(t, "Gear State", "起落架", DT::LandingGear, -48);
+  panel(t, "Drive State", "方向", DT::DrivingGear, -96);
+  panel(t, "Radio State", "无线电", DT::Radio, -144);
+  // The cargo panels matter only on the freighter.
+  GameObject* cargo = s.CreateObject("Cargo Panels", t);
+  panel(&cargo->GetTransform(), "Cargo Door State", "舱门", DT::CargoDoor, -192);
+  panel(&cargo->GetTransform(), "Cargo Drop State", "货物", DT::CargoDrop, -240);
+  auto* only = column->AddComponent<ShowForAircraft>();
+  only->Aircraft = {9};
+  only->Content = cargo;
+}
+
+// The water bombers' spray lever, drawn flat on the display: the lever turns about its pivot
+// and is measured on screen through the UI root.
+void BuildWaterLever(Scene& s, Transform* hud) {
+  GameObject* group = s.CreateObject("Water Lever Group", hud);
+  group->GetTransform().SetLocalPosition({380, -150, 0});
+  GameObject* content = s.CreateObject("Water Lever Box", &group->GetTransform());
+  Transform* t = &content->GetTransform();
+  AddSprite(s, t, "Water Lever Plate", "panel", {96, 190}, {}, 2, kPlate);
+  AddLabel(s, t, "Water Lever Caption", "水", 22, {0, 80, 0}, 3, Color(0.6f, 0.8f, 1));
+  AddSprite(s, t, "Water Lever Slot", "white", {8, 120}, {0, -8, 0}, 3, Color(0, 0, 0, 0.6f));
+  GameObject* touch = s.CreateObject("Water Lever", t);
+  touch->GetTransform().SetLocalPosition({0, -8, 0});
+  auto* area = touch->AddComponent<TouchArea>();
+  area->Size = {90, 130};
+  GameObject* pivot = s.CreateObject("Water Lever Pivot", &touch->GetTransform());
+  GameObject* armNode = s.CreateObject("Water Lever Arm", &pivot->GetTransform());
+  // The arm lies along the pivot's forward axis, so turning the pivot swings it up and down.
+  armNode->GetTransform().SetLocalPosition({0, 0, 30});
+  armNode->GetTransform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
+  armNode->AddComponent<Sprite>()->SetSpriteName("white");
+  armNode->GetComponent<Sprite>()->SetSize(8, 60);
+  armNode->GetComponent<Sprite>()->SetDepth(4);
+  armNode->GetComponent<Sprite>()->SetColor(Color(0.75f, 0.78f, 0.82f));
+  GameObject* knobNode = s.CreateObject("Water Lever Knob", &pivot->GetTransform());
+  knobNode->GetTransform().SetLocalPosition({0, 0, 60});
+  auto* knob = knobNode->AddComponent<Sprite>();
+  knob->SetSpriteName("circle");
+  knob->SetSize(34, 34);
+  knob->SetDepth(5);
+  knob->SetColor(Color(0.3f, 0.6f, 1.0f));
+  knobNode->AddComponent<FaceScreen>();
+  auto* lever = touch->AddComponent<WaterLever3D>();
+  lever->LeverObject = pivot;
+  lever->MoveDistance = 0.15f;
+  lever->SetLeverPosition(0, true);
+  auto* only = group->AddComponent<ShowForAircraft>();
+  only->Aircraft = {2, 7};
+  only->Content = content;
+}
+
+}  // namespace
+
+void BuildFlightHud(Scene& scene, Transform* hud, Transform* uiRoot) {
+  if (!hud || !uiRoot) return;
+  RegisterHudSprites();
+  BuildJoystick(scene, hud, uiRoot);
+  BuildThrottle(scene, hud);
+  BuildButtons(scene, hud);
+  BuildStatusPanels(scene, hud);
+  BuildWaterLever(scene, hud);
+}
 
 }  // namespace tv

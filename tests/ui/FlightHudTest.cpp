@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "flight/FlightHandler.h"
+#include "flight/FlightManager.h"
+#include "flight/ThrottleStateHandler.h"
+#include "missions/LevelManager.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+#include "platform/widgets/Sprite.h"
+#include "platform/widgets/TouchArea.h"
+#include "platform/widgets/UiRoot.h"
+#include "roster/PlaneManager.h"
+#include "support/GameHarness.h"
+#include "ui/MenuScreenManager.h"
+
+using namespace tv;
+
+namespace {
+class FlightHudTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    ASSERT_TRUE(game.Start());
+  }
+  void TearDown() override { Log::SetEcho(true); }
+
+  // Puts aircraft `id` on its start position with the head-up display open, as a mission does.
+  FlightHandler* Fly(int id) {
+    PlaneManager* planes = PlaneManager::Instance;
+    FlightManager* fm = FlightManager::Instance;
+    if (!planes || !fm) return nullptr;
+    planes->SelectPlane(id, true);
+    planes->CurrentPlane = id;
+    MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
+    LevelManager::Instance->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
+    fm->StartLevel();
+    game.Step(3);
+    return fm->CurrentFlightHandler();
+  }
+  Scene& GetScene() { return game.GetEngine().GetScene(); }
+  // The window point at the given fraction across a touch area (0, 0 bottom-left).
+  Vector2 On(const char* name, float fx = 0.5f, float fy = 0.5f) {
+    GameObject* o = GetScene().Find(name);
+    EXPECT_NE(o, nullptr) << name;
+    if (!o) return {};
+    auto* area = o->GetComponent<TouchArea>();
+    EXPECT_NE(area, nullptr) << name;
+    if (!area) return {};
+    auto c = area->WorldCorners();  // bottom-left, top-left, top-right, bottom-right
+    Vector3 p = c[0] + (c[3] - c[0]) * fx + (c[1] - c[0]) * fy;
+    return UiRoot::Of(o->GetTransform())->WorldToScreen(p);
+  }
+  void Drag(Vector2 from, Vector2 to, int steps = 8) {
+    game.Input().InjectPointer(1, Touch::TouchPhase::Began, from);
+    game.Step(1);
+    for (int i = 1; i <= steps; ++i) {
+      game.Input().InjectPointer(1, Touch::TouchPhase::Moved, from + (to - from) * (static_cast<float>(i) / steps));
+      game.Step(1);
+    }
+    game.Input().InjectPointer(1, Touch::TouchPhase::Ended, to);
+    game.Step(1);
+  }
+
+  GameHarness game{nullptr, 1.0 / 30};
+};
+}  // namespace
+
+TEST_F(FlightHudTest, TappingTheEngineAndDraggingTheThrottleGetsTheAircraftGoing) {
+  FlightHandler* fh = Fly(0);
+  ASSERT_NE(fh, nullptr);
+  FlightManager* fm = FlightManager::Instance;
+  ThrottleStateHandler* levers = ThrottleStateHandler::Instance;
+  ASSERT_NE(levers, nullptr);
+  using T = ThrottleStateHandler::ThrottleType;
+  ASSERT_FALSE(fm->IsEngineStarted);
+  auto* engineKey = GetScene().Find("Engine Button")->GetComponent<Sprite>();
+  EXPECT_EQ(engineKey->SpriteName(), "DarkButton2");
+
+  game.Tap(On("Engine Button"));
+  EXPECT_TRUE(fm->IsEngineStarted);
+  EXPECT_EQ(engineKey->SpriteName(), "DarkButton2_press");
+
+  // A one-engine aircraft: only the middle handle takes touches, and it spans the levers.
+  EXPECT_FALSE(levers->LeftThrottleCollider->Enabled());
+  EXPECT_TRUE(levers->MiddleThrottleCollider->Enabled());
+  Drag(On("Middle Throttle", 0.5f, 0.05f), On("Middle Throttle", 0.5f, 0.98f));
+  EXPECT_GT(levers->GetThrottle(T::Middle), 0.95f);
+  EXPECT_FLOAT_EQ(levers->GetThrottle(T::Left), levers->GetThrottle(T::Middle)) << "joined levers follow";
+  game.Step(60);
+  EXPECT_GT(fh->EnginePercent, 0.3f) << "the engine spools up towards the open throttle";
+
+  // Closing it again by a drag the other way, then the engine off by the same button.
+  Drag(On("Middle Throttle", 0.5f, 0.9f), On("Middle Throttle", 0.5f, 0.0f));
+  EXPECT_LT(levers->GetThrottle(T::Middle), 0.05f);
+  game.Tap(On("Engine Button"));
+  EXPECT_FALSE(fm->IsEngineStarted);
+  EXPECT_EQ(engineKey->SpriteName(), "DarkButton2");
+}
+
+TEST_F(FlightHudTest, SplitLeversOnATwinAndTheirSnapOnRelease) {
+  // Aircraft 9 has two engines or more: the side levers take touches and split apart.
+  ASSERT_NE(Fly(9), nullptr);
+  ThrottleStateHandler* levers = ThrottleStateHandler::Instance;
+  using T = ThrottleStateHandler::ThrottleType;
+  ASSERT_TRUE(levers->LeftThrottleCollider->Enabled());
+  // The left lever's outer edge lies outside the middle handle.
+  Drag(On("Left Throttle", 0.15f, 0.1f), On("Left Throttle", 0.15f, 0.8f));
+  EXPECT_GT(levers->GetThrottle(T::Left), 0.6f);
+  EXPECT_LT(levers->GetThrottle(T::Right), 0.05f);
+  EXPECT_FALSE(levers->IsThrottleJoint);
+  EXPECT_FALSE(levers->MiddleThrottleCollider->Enabled());
+  // Brought back next to the right lever and let go: it snaps to it and the pair joins.
+  const float right = levers->GetThrottle(T::Right);
+  Drag(On("Left Throttle", 0.15f, 0.8f), On("Left Throttle", 0.15f, 0.1f));
+  EXPECT_FLOAT_EQ(levers->GetThrottle(T::Left), right);
+  EXPECT_TRUE(levers->IsThrottleJoint);
+  EXPECT_TRUE(levers->MiddleThrottleCollider->Enabled());
+}
