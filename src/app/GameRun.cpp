@@ -2,6 +2,14 @@
 
 #include <chrono>
 
+#include "app/TestFlight.h"
+#include "flight/FlightHandler.h"
+#include "flight/FlightManager.h"
+#include "platform/core/Format.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Transform.h"
+#include "roster/PlaneManager.h"
+
 #include "content/scene/GameScene.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
@@ -33,6 +41,7 @@ const char* StateName(LevelManager::PlayerLevelStates s) {
   }
   return "Unknown";
 }
+const char* TrueFalse(bool v) { return v ? "true" : "false"; }
 const char* QualityName(QualityLevels q) {
   return q == QualityLevels::Low ? "Low" : q == QualityLevels::Mid ? "Mid" : q == QualityLevels::High ? "High" : "?";
 }
@@ -48,7 +57,8 @@ RunReport RunHeadless(const RunOptions& options) {
   auto started = options.Started;
   RunReport report;
 
-  if (options.InMemoryStore) {
+  const bool flying = options.FlyPlane >= 0;
+  if (options.InMemoryStore || flying) {
     Preferences::Install(std::make_unique<MemoryPreferenceStore>());
   } else {
     std::filesystem::path dir = options.DataDir.empty() ? DefaultDataDirectory() : options.DataDir;
@@ -82,11 +92,24 @@ RunReport RunHeadless(const RunOptions& options) {
     HeadlessDriver driver(engine, options.FrameTime);
     auto finished = [] { return GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure; };
     auto gaveUp = [] { return GameManager::Instance && GameManager::Instance->StartupFailed(); };
-    int limit = options.Frames >= 0 ? options.Frames : 2000;
+    int limit = options.Frames >= 0 && !flying ? options.Frames : 2000;
     int frames = 0;
     for (; frames < limit; ++frames) {
-      if (options.Frames < 0 && (finished() || gaveUp())) break;
+      if ((options.Frames < 0 || flying) && (finished() || gaveUp())) break;
       driver.Step(1);
+    }
+    TestFlight flight(options.FlyPlane);
+    if (flying && finished()) {
+      // The aircraft comes out first and is started a frame later.
+      for (int i = 0; i < 3 && !flight.Started() && flight.Failure().empty(); ++i) {
+        flight.Update(content.Airports);
+        if (!flight.Started()) driver.Step(1);
+      }
+      if (flight.Started()) {
+        const int flown = options.Frames >= 0 ? options.Frames : 60;
+        driver.Step(flown);
+        frames += flown;
+      }
     }
     report.Frames = frames;
     report.Milliseconds =
@@ -113,6 +136,22 @@ RunReport RunHeadless(const RunOptions& options) {
     if (GameManager* gm = GameManager::Instance) {
       v["control_mode"] = ControlName(gm->ActiveControlMode);
       v["invalid_save_screen"] = gm->InvalidSaveScreen && gm->InvalidSaveScreen->ActiveSelf() ? "shown" : "hidden";
+    }
+    if (flying) {
+      v["flight"] = flight.Started() ? "started" : "failed: " + (flight.Failure().empty() ? report.Failure : flight.Failure());
+      if (!flight.Started() && report.Failure.empty()) report.Failure = "the test flight could not start: " + flight.Failure();
+      FlightManager* fm = FlightManager::Instance;
+      FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
+      if (flight.Started() && fh) {
+        const Vector3 p = fh->GetTransform().Position();
+        v["aircraft"] = std::to_string(PlaneManager::Instance ? PlaneManager::Instance->CurrentPlane : -1);
+        v["aircraft_active"] = TrueFalse(fh->GetGameObject().ActiveInHierarchy());
+        v["aircraft_position"] = Format::OneDecimal(p.x) + " " + Format::OneDecimal(p.y) + " " + Format::OneDecimal(p.z);
+        v["controllable"] = TrueFalse(fm->IsControllable);
+        v["engine"] = fm->IsEngineStarted ? "on" : "off";
+        v["on_ground"] = TrueFalse(fm->IsOnGround);
+        v["crashed"] = TrueFalse(fm->IsCrashed);
+      }
     }
     std::string keys;
     for (auto& k : Preferences::Current().Keys()) keys += (keys.empty() ? "" : ",") + k;

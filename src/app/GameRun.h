@@ -13,6 +13,9 @@ struct RunOptions {
   std::filesystem::path ContentDir;
   double FrameTime = 1.0 / 60.0;
   bool InMemoryStore = false;
+  // >= 0: start a test flight with this aircraft once start-up is done, then run Frames more
+  // frames (60 when Frames is -1). The preferences stay in memory.
+  int FlyPlane = -1;
   // When the process started (the report counts from here).
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
 };

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/Showcase.h"
+#include "app/TestFlight.h"
 #include "content/scene/GameScene.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioSystem.h"
@@ -18,6 +19,7 @@
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/OffscreenContext.h"
 #include "platform/render/gl/Window.h"
+#include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/storage/Preferences.h"
 #include "platform/widgets/UiSystem.h"
 
@@ -49,7 +51,10 @@ int RunWithMedia(const MediaOptions& options) {
     return 1;
   }
 
-  if (options.Scene == "game") {
+  const bool flying = options.Scene == "game" && options.FlyPlane >= 0;
+  if (flying) {
+    Preferences::Install(std::make_unique<MemoryPreferenceStore>());
+  } else if (options.Scene == "game") {
     std::filesystem::path dir = options.DataDir.empty() ? DefaultDataDirectory() : options.DataDir;
     OpenedPreferenceStore opened = OpenPreferenceStore(dir);
     if (opened.IsFallback) Log::Warning("Playing without saving: progress is kept in memory only");
@@ -74,6 +79,7 @@ int RunWithMedia(const MediaOptions& options) {
     auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
     render.SetUiOverlay(&ui);
 
+    std::vector<AirportSiteData> airports;
     if (options.Scene == "showcase") {
       engine.RegisterScene("showcase", [](Scene& s) { BuildShowcase(s); });
       engine.LoadScene("showcase");
@@ -87,11 +93,24 @@ int RunWithMedia(const MediaOptions& options) {
       }
       RegisterScenes(engine, content);
       engine.LoadScene("scene_loader");
+      airports = content.Airports;
     }
 
     int frames = options.Frames >= 0 ? options.Frames : (window ? -1 : 120);
+    TestFlight flight(options.FlyPlane);
+    // A test flight counts its frames from its start; start-up gets this many to reach it.
+    constexpr int kStartupFrames = 2000;
+    int startup = 0;
     auto last = std::chrono::steady_clock::now();
     for (int i = 0; frames < 0 || i < frames; ++i) {
+      if (flying && !flight.Started()) {
+        if (!flight.Failure().empty() || startup++ >= kStartupFrames) {
+          Log::Error("The test flight did not start" + (flight.Failure().empty() ? std::string() : ": " + flight.Failure()));
+          status = 1;
+          break;
+        }
+        i = -1;  // the flight's frames have not begun
+      }
       if (engine.QuitRequested() || (window && !window->IsOpen())) break;
       double dt = 1.0 / 60.0;
       if (window) {
@@ -108,8 +127,9 @@ int RunWithMedia(const MediaOptions& options) {
         window->ApplyTargetFrameRate(fps);
       }
       engine.RunFrame(dt);
+      if (flying && !flight.Started()) flight.Update(airports);
     }
-    if (!options.Screenshot.empty() && !render.Screenshot(options.Screenshot.string())) status = 1;
+    if (status == 0 && !options.Screenshot.empty() && !render.Screenshot(options.Screenshot.string())) status = 1;
     engine.Shutdown();
   }
   if (options.Scene == "game") Preferences::Install(nullptr);

@@ -11,6 +11,9 @@ struct MediaOptions {
   std::filesystem::path Screenshot;
   std::filesystem::path DataDir;
   std::filesystem::path ContentDir;
+  // >= 0: a test flight with this aircraft once start-up is done (the game scene only); Frames
+  // then counts the frames flown. The preferences stay in memory.
+  int FlyPlane = -1;
 };
 
 // Runs a scene with the real renderer, UI, audio and input: in a window, or offscreen with no

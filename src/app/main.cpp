@@ -12,12 +12,14 @@ using namespace tv;
 namespace {
 void Usage() {
   std::puts(
-      "tervalis [--headless] [--scene game|showcase] [--screenshot FILE] [--frames N] [--data-dir DIR]\n"
-      "         [--content DIR]\n"
+      "tervalis [--headless] [--scene game|showcase] [--fly N] [--screenshot FILE] [--frames N]\n"
+      "         [--data-dir DIR] [--content DIR]\n"
       "  (no option)   play in a window\n"
       "  --headless    run with no window: the game prints a start-up report; with --screenshot or\n"
       "                --scene showcase it renders offscreen\n"
       "  --scene S     the game (default) or the media showcase\n"
+      "  --fly N       a free test flight with aircraft N (0-11) on the first runway, engine off;\n"
+      "                nothing is saved, and --frames counts the frames flown\n"
       "  --screenshot F  write the last frame as a PNG\n"
       "  --frames N    run exactly N frames (default: until start-up finishes)\n"
       "  --data-dir D  keep the saved game in D (default: $XDG_DATA_HOME/tervalis)\n"
@@ -53,6 +55,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--scene is game or showcase\n");
         return 2;
       }
+    } else if (a == "--fly") {
+      char* end = nullptr;
+      long n = std::strtol(next(), &end, 10);
+      if (!end || *end || n < 0 || n > 1000) {
+        std::fprintf(stderr, "--fly wants an aircraft number (0-11)\n");
+        return 2;
+      }
+      options.FlyPlane = static_cast<int>(n);
     } else if (a == "--screenshot") media.Screenshot = next();
     else if (a == "--data-dir") options.DataDir = next();
     else if (a == "--content") options.ContentDir = next();
@@ -70,6 +80,7 @@ int main(int argc, char** argv) {
   media.Frames = options.Frames;
   media.DataDir = options.DataDir;
   media.ContentDir = options.ContentDir;
+  media.FlyPlane = media.Scene == "game" ? options.FlyPlane : -1;
   if (!options.Headless || media.Scene == "showcase" || !media.Screenshot.empty()) {
     int status = RunWithMedia(media);
     if (status != kNoWindow) return status;

@@ -1,27 +1,387 @@
 #include "content/scene/FlightWorld.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "content/aircraft/AircraftBuilder.h"
+#include "content/scene/GameScene.h"
 #include "platform/assets/Resources.h"
+#include "platform/core/Mathf.h"
 #include "platform/loop/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/HeightfieldCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Texture2D.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
 #include "views/CameraFollow.h"
 #include "world/MapChunkManager.h"
 
 namespace tv {
 
-// A low-quality terrain chunk until the real terrain arrives: a named, placed object.
-void RegisterTerrainChunks(Engine& engine, const GameContent&) {
-  for (int x = 0; x < 8; ++x)
-    for (int y = 0; y < 8; ++y) {
-      std::string name = MapChunkManager::ChunkName("PRELOAD", x, y);
-      if (engine.GetResources().HasTemplate(name)) continue;
-      engine.GetResources().RegisterTemplate(name, [name](Scene& s, Transform* parent) { return s.CreateObject(name, parent); });
+namespace {
+// The terrain grid the chunk templates are cut for (the grid's own defaults).
+constexpr int kChunksPerSide = 8;
+constexpr float kChunkSize = 1050;
+// Samples per chunk edge: one every 25 units, shared by the drawn surface and the collider so
+// the wheels roll on what the player sees.
+constexpr int kChunkCells = 42;
+constexpr float kCellSize = kChunkSize / kChunkCells;
+
+constexpr float kSeaSize = 60000;
+constexpr float kSeaDepth = 20;
+const Color kHaze(0.60f, 0.73f, 0.87f);
+
+// Where the grid puts cell `index` along one axis: index 0 on the positive side.
+float CellCentre(int index) {
+  return kChunkSize * static_cast<float>(kChunksPerSide - index - 1) - (kChunkSize * kChunksPerSide * 0.5f - kChunkSize * 0.5f);
+}
+
+uint32_t Hash(int x, int z, uint32_t seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+float Lattice(int x, int z, uint32_t seed) { return static_cast<float>(Hash(x, z, seed) & 0xFFFFFFu) / 16777215.0f; }
+
+float Smooth(float t) { return t * t * (3 - 2 * t); }
+
+// Smooth value noise in [0, 1].
+float ValueNoise(float x, float z, uint32_t seed) {
+  const float fx = std::floor(x), fz = std::floor(z);
+  const int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
+  const float u = Smooth(x - fx), v = Smooth(z - fz);
+  const float a = Lattice(ix, iz, seed), b = Lattice(ix + 1, iz, seed);
+  const float c = Lattice(ix, iz + 1, seed), d = Lattice(ix + 1, iz + 1, seed);
+  return (a + (b - a) * u) + ((c + (d - c) * u) - (a + (b - a) * u)) * v;
+}
+
+float Fbm(float x, float z, int octaves, uint32_t seed) {
+  float sum = 0, amplitude = 1, total = 0;
+  for (int i = 0; i < octaves; ++i) {
+    sum += ValueNoise(x, z, seed + static_cast<uint32_t>(i) * 101u) * amplitude;
+    total += amplitude;
+    amplitude *= 0.5f;
+    x *= 2.03f;
+    z *= 2.03f;
+  }
+  return sum / total;
+}
+
+// Sharp crests where the noise crosses its middle.
+float Ridged(float x, float z, int octaves, uint32_t seed) {
+  float sum = 0, amplitude = 1, total = 0;
+  for (int i = 0; i < octaves; ++i) {
+    float n = 1 - std::fabs(ValueNoise(x, z, seed + static_cast<uint32_t>(i) * 37u) * 2 - 1);
+    sum += n * n * amplitude;
+    total += amplitude;
+    amplitude *= 0.5f;
+    x *= 2.1f;
+    z *= 2.1f;
+  }
+  return sum / total;
+}
+
+float SmoothStep(float edge0, float edge1, float x) { return Smooth(Mathf::Clamp01((x - edge0) / (edge1 - edge0))); }
+
+struct Mountain {
+  float X, Z, Radius, Height;
+};
+// Inland, clear of every airport's runways.
+constexpr Mountain kMountains[] = {
+    {1600, 1700, 800, 950}, {-1500, 200, 650, 700}, {-2900, 1000, 500, 520}, {2000, -1500, 600, 560}};
+
+Color GroundColor(float h, float slope, float variation) {
+  const Color sand(0.84f, 0.78f, 0.58f), lush(0.36f, 0.58f, 0.23f), dry(0.50f, 0.60f, 0.30f);
+  const Color forest(0.20f, 0.40f, 0.16f), rock(0.50f, 0.47f, 0.43f), snow(0.95f, 0.96f, 0.98f);
+  Color grass = Color::Lerp(lush, dry, Mathf::Clamp01(variation * 1.6f - 0.3f));
+  grass = Color::Lerp(grass, forest, SmoothStep(40, 260, h) * 0.8f);
+  Color c = Color::Lerp(sand, grass, SmoothStep(2.5f, 6, h));
+  // Steep slopes and the heights are bare rock; the highest peaks keep snow where it can lie.
+  c = Color::Lerp(c, rock, std::max(SmoothStep(0.86f, 0.68f, slope), SmoothStep(380, 620, h)));
+  c = Color::Lerp(c, snow, SmoothStep(700, 780, h) * SmoothStep(0.55f, 0.75f, slope));
+  return c;
+}
+
+// Axis-aligned boxes appended into one mesh (one draw for a whole runway's markings).
+void AppendBox(Mesh& mesh, const Vector3& centre, const Vector3& size) {
+  auto box = Mesh::CreateBox(size);
+  const uint32_t base = static_cast<uint32_t>(mesh.Vertices.size());
+  for (const Vector3& v : box->Vertices) mesh.Vertices.push_back(v + centre);
+  mesh.Normals.insert(mesh.Normals.end(), box->Normals.begin(), box->Normals.end());
+  for (uint32_t i : box->Indices) mesh.Indices.push_back(base + i);
+}
+
+std::shared_ptr<Material> LitMaterial(Color c) {
+  auto m = std::make_shared<Material>(Shaders::Lit);
+  m->SetMainColor(c);
+  return m;
+}
+
+GameObject* Drawn(Scene& scene, Transform* parent, const char* name, std::shared_ptr<Mesh> mesh,
+                  std::shared_ptr<Material> material, int layer) {
+  GameObject* o = scene.CreateObject(name, parent);
+  o->SetLayer(layer);
+  auto* r = o->AddComponent<MeshRenderer>();
+  r->SetMesh(std::move(mesh));
+  r->SetSharedMaterial(std::move(material));
+  return o;
+}
+
+// One cell's ground: heights, the drawn surface and the collider grid, made on first use and
+// shared by every copy of the template.
+struct ChunkRecipe {
+  std::shared_ptr<const IslandTerrain> Terrain;
+  std::shared_ptr<tv::Material> Surfacing;
+  int X = 0, Y = 0;
+  std::shared_ptr<Mesh> Surface;  // null when the whole cell lies under the sea
+  std::shared_ptr<HeightfieldData> Grid;
+
+  void Make() {
+    if (Grid) return;
+    const float cx = CellCentre(X), cz = CellCentre(Y);
+    const float x0 = cx - kChunkSize * 0.5f, z0 = cz - kChunkSize * 0.5f;
+    auto grid = std::make_shared<HeightfieldData>();
+    grid->Width = grid->Depth = kChunkCells + 1;
+    grid->CellSize = kCellSize;
+    grid->Heights.resize(static_cast<size_t>(grid->Width * grid->Depth));
+    for (int iz = 0; iz <= kChunkCells; ++iz)
+      for (int ix = 0; ix <= kChunkCells; ++ix)
+        grid->Heights[static_cast<size_t>(iz * grid->Width + ix)] = Terrain->Height(x0 + ix * kCellSize, z0 + iz * kCellSize);
+    Grid = grid;
+    if (grid->MaxHeight() < IslandTerrain::SeaLevel - 0.5f) return;
+
+    auto at = [&](int ix, int iz) { return grid->Heights[static_cast<size_t>(iz * grid->Width + ix)]; };
+    auto mesh = Mesh::CreateHeightfield(kChunkCells, kChunkCells, kCellSize, at);
+    mesh->Colors.resize(mesh->Vertices.size());
+    for (int iz = 0; iz <= kChunkCells; ++iz)
+      for (int ix = 0; ix <= kChunkCells; ++ix) {
+        const size_t i = static_cast<size_t>(iz * (kChunkCells + 1) + ix);
+        const float wx = x0 + ix * kCellSize, wz = z0 + iz * kCellSize;
+        // Normals from the height function itself, so neighbouring cells shade alike at their seam.
+        auto h = [&](int dx, int dz) {
+          const int jx = ix + dx, jz = iz + dz;
+          if (jx >= 0 && jx <= kChunkCells && jz >= 0 && jz <= kChunkCells) return at(jx, jz);
+          return Terrain->Height(wx + dx * kCellSize, wz + dz * kCellSize);
+        };
+        Vector3 n = Vector3(h(-1, 0) - h(1, 0), 2 * kCellSize, h(0, -1) - h(0, 1)).Normalized();
+        mesh->Normals[i] = n;
+        mesh->Colors[i] = GroundColor(at(ix, iz), n.y, ValueNoise(wx * 0.004f, wz * 0.004f, 77));
+      }
+    mesh->Apply();
+    Surface = mesh;
+  }
+
+  GameObject* Build(Scene& scene, Transform* parent, const std::string& name) {
+    Make();
+    const int layer = AircraftBuilder::GroundLayer();
+    GameObject* chunk = scene.CreateObject(name, parent);
+    chunk->SetLayer(layer);
+    if (Surface) {
+      auto* r = chunk->AddComponent<MeshRenderer>();
+      r->SetMesh(Surface);
+      r->SetSharedMaterial(Surfacing);
+    }
+    // The collider grid starts at its corner; the chunk object sits at the cell's centre.
+    GameObject* ground = scene.CreateObject("Ground", &chunk->GetTransform());
+    ground->SetLayer(layer);
+    ground->GetTransform().SetLocalPosition({-kChunkSize * 0.5f, 0, -kChunkSize * 0.5f});
+    ground->AddComponent<HeightfieldCollider>(Grid);
+    return chunk;
+  }
+};
+
+// A runway as the pilot sees it: a dark strip with a dashed centre line, edge lines and
+// threshold bars at both ends, lying just above the flattened ground.
+std::shared_ptr<Mesh> RunwayMarkings(float length, float width) {
+  auto mesh = std::make_shared<Mesh>();
+  const float top = 0.32f, h = 0.06f;
+  const float half = length * 0.5f;
+  for (float z = -half + 90; z + 30 <= half - 90; z += 60) AppendBox(*mesh, {0, top, z + 15}, {1.2f, h, 30});
+  for (int side = -1; side <= 1; side += 2)
+    AppendBox(*mesh, {side * (width * 0.5f - 1.2f), top, 0}, {0.8f, h, length - 6});
+  const int bars = 8;
+  const float barWidth = width * 0.045f, spacing = (width - 8) / bars;
+  for (int end = -1; end <= 1; end += 2)
+    for (int i = 0; i < bars; ++i) {
+      float x = -width * 0.5f + 4 + spacing * (i + 0.5f);
+      if (std::fabs(x) < 2.5f) continue;
+      AppendBox(*mesh, {x, top, end * (half - 25)}, {barWidth, h, 30});
+    }
+  mesh->Apply();
+  return mesh;
+}
+
+// A small sky-coloured gradient the sea reflects.
+std::shared_ptr<Texture2D> SkyReflection() {
+  auto tex = std::make_shared<Texture2D>(4, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, Color::Lerp(Color(0.85f, 0.90f, 0.95f), Color(0.35f, 0.55f, 0.85f), y / 31.0f));
+  tex->Apply();
+  return tex;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+IslandTerrain::IslandTerrain(const std::vector<AirportSiteData>& airports) {
+  for (const AirportSiteData& a : airports)
+    for (const RunwayData& r : a.Runways) {
+      const float rad = r.Heading * Mathf::Deg2Rad;
+      flats_.push_back({r.Position.x, r.Position.z, std::sin(rad), std::cos(rad), r.Length * 0.5f + RunwayEndMargin,
+                        r.Width * 0.5f + RunwaySideMargin, r.Position.y});
     }
 }
 
-void BuildFlightWorld(Scene&, const GameContent&, Camera& mainCamera) {
+float IslandTerrain::NaturalHeight(float x, float z) const {
+  // A rounded square coast, ragged by noise, with the sea all round inside the grid.
+  const float ax = std::fabs(x), az = std::fabs(z);
+  const float d = std::sqrt(std::sqrt(ax * ax * ax * ax + az * az * az * az));
+  const float coast = 3720 + 520 * (Fbm(x * 0.00055f, z * 0.00055f, 3, 11) - 0.5f);
+  const float inland = coast - d;
+  float h = inland < 0 ? std::max(-45.0f, inland * 0.03f) : std::min(inland * 0.012f, 3.0f);
+  const float hills = Fbm(x / 950, z / 950, 4, 3);
+  h += 150 * hills * hills * SmoothStep(80, 900, inland);
+  float peaks = 0;
+  for (const Mountain& m : kMountains) {
+    const float dx = x - m.X, dz = z - m.Z;
+    const float q = (dx * dx + dz * dz) / (m.Radius * m.Radius);
+    if (q < 6) peaks += m.Height * std::exp(-q) * (0.55f + 0.45f * Ridged(x / 420, z / 420, 3, 5));
+  }
+  return h + peaks * SmoothStep(150, 1200, inland);
+}
+
+float IslandTerrain::Height(float x, float z) const {
+  // Between airports of different heights the ground leans towards the nearer one, and it is
+  // exactly level on each airport's own ground.
+  float strongest = 0, sum = 0, sumY = 0;
+  for (const Flat& f : flats_) {
+    const float dx = x - f.X, dz = z - f.Z;
+    const float along = std::fmax(std::fabs(dx * f.Sin + dz * f.Cos) - f.HalfLength, 0.0f);
+    const float across = std::fmax(std::fabs(dx * f.Cos - dz * f.Sin) - f.HalfWidth, 0.0f);
+    if (along >= FlattenBlend || across >= FlattenBlend) continue;
+    const float w = 1 - SmoothStep(0, FlattenBlend, std::sqrt(along * along + across * across));
+    if (w >= 1) return f.Y;
+    if (w <= 0) continue;
+    const float k = w / (1 - w);
+    sum += k;
+    sumY += k * f.Y;
+    strongest = std::fmax(strongest, w);
+  }
+  const float h = NaturalHeight(x, z);
+  return strongest > 0 ? Mathf::Lerp(h, sumY / sum, strongest) : h;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void RegisterTerrainChunks(Engine& engine, const GameContent& content) {
+  auto terrain = std::make_shared<const IslandTerrain>(content.Airports);
+  auto material = std::make_shared<Material>(Shaders::Terrain);
+  material->SetMainColor(Color::White());
+  Resources& res = engine.GetResources();
+  for (int x = 0; x < kChunksPerSide; ++x)
+    for (int y = 0; y < kChunksPerSide; ++y) {
+      std::string name = MapChunkManager::ChunkName("PRELOAD", x, y);
+      if (res.HasTemplate(name)) continue;
+      auto recipe = std::make_shared<ChunkRecipe>();
+      recipe->Terrain = terrain;
+      recipe->Surfacing = material;
+      recipe->X = x;
+      recipe->Y = y;
+      res.RegisterTemplate(name, [recipe, name](Scene& s, Transform* parent) { return recipe->Build(s, parent, name); });
+    }
+}
+
+void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCamera) {
+  GameObject* map = scene.Find("Map");
+  Transform* mapT = map ? &map->GetTransform() : nullptr;
+  const int terrain = AircraftBuilder::GroundLayer();
+
+  // The sea: a surface to see and a slab under it that is solid for seaplanes and a trigger for
+  // the rest (what each mission sets).
+  int waterLayer = Layers::NameToLayer("Water");
+  if (waterLayer < 0) {
+    waterLayer = 4;
+    Layers::SetName(waterLayer, "Water");
+  }
+  auto seaMat = std::make_shared<Material>(Shaders::Road);
+  seaMat->SetMainColor(Color(0.10f, 0.30f, 0.46f));
+  seaMat->SetTexture("_BakedReflectionProbe", SkyReflection());
+  seaMat->SetFloat("_ReflectionAmount", 0.3f);
+  GameObject* sea = Drawn(scene, mapT, "Sea", Mesh::CreatePlane(kSeaSize, kSeaSize), seaMat, waterLayer);
+  sea->SetTag("Water");
+  sea->GetTransform().SetPosition({0, IslandTerrain::SeaLevel, 0});
+  // Slabs no wider than a chunk over the grid: rays and contacts against one vast box are
+  // off by a good fraction of a unit, against these they are exact. Beyond the grid (out of
+  // bounds) four wide slabs do.
+  auto slab = [&](float x0, float z0, float x1, float z1) {
+    GameObject* tile = scene.CreateObject("Sea Slab", &sea->GetTransform());
+    tile->SetTag("Water");
+    tile->SetLayer(waterLayer);
+    tile->GetTransform().SetLocalPosition({(x0 + x1) * 0.5f, -kSeaDepth * 0.5f, (z0 + z1) * 0.5f});
+    tile->AddComponent<BoxCollider>(Vector3(x1 - x0, kSeaDepth, z1 - z0))->SetIsTrigger(true);
+  };
+  const float edge = kChunkSize * kChunksPerSide * 0.5f, far = kSeaSize * 0.5f;
+  for (int x = 0; x < kChunksPerSide; ++x)
+    for (int y = 0; y < kChunksPerSide; ++y) {
+      const float cx = CellCentre(x), cz = CellCentre(y), half = kChunkSize * 0.5f;
+      slab(cx - half, cz - half, cx + half, cz + half);
+    }
+  slab(-far, edge, far, far);
+  slab(-far, -far, far, -edge);
+  slab(edge, -edge, far, edge);
+  slab(-far, -edge, -edge, edge);
+
+  // Every runway of every airport, on the ground flattened for it.
+  GameObject* airports = scene.CreateObject("Airports", mapT);
+  auto strip = LitMaterial(Color(0.16f, 0.16f, 0.17f));
+  auto paint = LitMaterial(Color(0.92f, 0.92f, 0.88f));
+  for (const AirportSiteData& a : content.Airports) {
+    GameObject* airport = scene.CreateObject(a.Name, &airports->GetTransform());
+    airport->GetTransform().SetPosition(a.Position);
+    for (const RunwayData& r : a.Runways) {
+      GameObject* runway = scene.CreateObject(r.Name, &airport->GetTransform());
+      runway->SetLayer(terrain);
+      runway->GetTransform().SetPositionAndRotation(r.Position, Quaternion::Euler(0, r.Heading, 0));
+      Drawn(scene, &runway->GetTransform(), "Strip", Mesh::CreateBox({r.Width, 0.6f, r.Length}), strip, terrain)
+          ->GetTransform()
+          .SetLocalPosition({0, -0.05f, 0});
+      Drawn(scene, &runway->GetTransform(), "Markings", RunwayMarkings(r.Length, r.Width), paint, terrain);
+    }
+  }
+
+  // Daylight: a high sun and a haze that melts the far sea into the sky.
+  GameObject* sun = scene.CreateObject("Sun");
+  sun->GetTransform().SetEulerAngles({48, 35, 0});
+  auto* light = sun->AddComponent<Light>();
+  light->Intensity = 1.0f;
+  light->LightColor = Color(1.0f, 0.97f, 0.90f);
+  RenderSettings::AmbientLight = Color(0.46f, 0.50f, 0.58f);
+  RenderSettings::Fog = true;
+  RenderSettings::FogModeValue = RenderSettings::FogMode::Linear;
+  RenderSettings::FogColor = kHaze;
+  RenderSettings::FogStartDistance = 3000;
+  RenderSettings::FogEndDistance = 16000;
+  mainCamera.BackgroundColor = kHaze;
+
   auto* follow = mainCamera.GetGameObject().AddComponent<CameraFollow>();
   follow->MainCamera = &mainCamera;
+}
+
+void SetSeaSolid(Scene& scene, bool solid) {
+  GameObject* map = scene.Find("Map");
+  Transform* sea = map ? map->GetTransform().Find("Sea") : nullptr;
+  if (!sea) return;
+  for (BoxCollider* c : sea->GetGameObject().GetComponentsInChildren<BoxCollider>(true)) c->SetIsTrigger(!solid);
 }
 
 }  // namespace tv

@@ -1,16 +1,47 @@
 #pragma once
+#include <vector>
 
 namespace tv {
 
 class Camera;
 class Engine;
 class Scene;
+struct AirportSiteData;
 struct GameContent;
 
-// The world a flight happens in (ground, runways, water) and the chase camera on `mainCamera`.
-// The terrain chunk templates ("PRELOAD X0 Y0" ...) the terrain grid instantiates at start-up.
+// The island the flights happen on: a deterministic height function of the world position,
+// with hills, a few mountains, beaches and sea, flattened to each airport's height around its
+// runways.
+class IslandTerrain {
+ public:
+  // The sea's surface height.
+  static constexpr float SeaLevel = 0;
+  // Flat ground kept around a runway beyond its ends and edges, and the blend into the land.
+  static constexpr float RunwayEndMargin = 150;
+  static constexpr float RunwaySideMargin = 90;
+  static constexpr float FlattenBlend = 400;
+
+  explicit IslandTerrain(const std::vector<AirportSiteData>& airports);
+  // Ground height at world x, z.
+  float Height(float x, float z) const;
+
+ private:
+  struct Flat {
+    float X, Z, Sin, Cos, HalfLength, HalfWidth, Y;
+  };
+  float NaturalHeight(float x, float z) const;
+  std::vector<Flat> flats_;
+};
+
+// The terrain chunk templates ("PRELOAD X0 Y0" ...) the terrain grid instantiates at start-up:
+// the island's heightfield for each cell, drawn and solid, on the "Terrain" layer.
 void RegisterTerrainChunks(Engine& engine, const GameContent& content);
 
+// The rest of the world a flight happens in: the runways drawn on the ground, the sea (tagged
+// "Water" on the "Water" layer), the sun and the haze; and the chase camera on `mainCamera`.
 void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCamera);
+
+// Whether the sea carries an aircraft (a seaplane) or lets it through as a trigger.
+void SetSeaSolid(Scene& scene, bool solid);
 
 }  // namespace tv
