@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "content/aircraft/AircraftBuilder.h"
 #include "content/scene/GameScene.h"
@@ -100,14 +101,15 @@ struct Mountain {
 constexpr Mountain kMountains[] = {
     {1600, 1700, 800, 950}, {-1500, 200, 650, 700}, {-2900, 1000, 500, 520}, {2000, -1500, 600, 560}};
 
-Color GroundColor(float h, float slope, float variation) {
-  const Color sand(0.84f, 0.78f, 0.58f), lush(0.36f, 0.58f, 0.23f), dry(0.50f, 0.60f, 0.30f);
+// Airport embankments stay grassed however steep they are.
+Color GroundColor(float h, float slope, float variation, float levelled) {
+  const Color sand(0.76f, 0.70f, 0.52f), lush(0.36f, 0.58f, 0.23f), dry(0.50f, 0.60f, 0.30f);
   const Color forest(0.20f, 0.40f, 0.16f), rock(0.50f, 0.47f, 0.43f), snow(0.95f, 0.96f, 0.98f);
   Color grass = Color::Lerp(lush, dry, Mathf::Clamp01(variation * 1.6f - 0.3f));
   grass = Color::Lerp(grass, forest, SmoothStep(40, 260, h) * 0.8f);
-  Color c = Color::Lerp(sand, grass, SmoothStep(2.5f, 6, h));
+  Color c = Color::Lerp(sand, grass, SmoothStep(2, 4, h));
   // Steep slopes and the heights are bare rock; the highest peaks keep snow where it can lie.
-  c = Color::Lerp(c, rock, std::max(SmoothStep(0.86f, 0.68f, slope), SmoothStep(380, 620, h)));
+  c = Color::Lerp(c, rock, std::max(SmoothStep(0.86f, 0.68f, slope) * (1 - levelled), SmoothStep(380, 620, h)));
   c = Color::Lerp(c, snow, SmoothStep(700, 780, h) * SmoothStep(0.55f, 0.75f, slope));
   return c;
 }
@@ -154,9 +156,12 @@ struct ChunkRecipe {
     grid->Width = grid->Depth = kChunkCells + 1;
     grid->CellSize = kCellSize;
     grid->Heights.resize(static_cast<size_t>(grid->Width * grid->Depth));
+    std::vector<float> levelled(grid->Heights.size());
     for (int iz = 0; iz <= kChunkCells; ++iz)
-      for (int ix = 0; ix <= kChunkCells; ++ix)
-        grid->Heights[static_cast<size_t>(iz * grid->Width + ix)] = Terrain->Height(x0 + ix * kCellSize, z0 + iz * kCellSize);
+      for (int ix = 0; ix <= kChunkCells; ++ix) {
+        const size_t i = static_cast<size_t>(iz * grid->Width + ix);
+        grid->Heights[i] = Terrain->Height(x0 + ix * kCellSize, z0 + iz * kCellSize, &levelled[i]);
+      }
     Grid = grid;
     if (grid->MaxHeight() < IslandTerrain::SeaLevel - 0.5f) return;
 
@@ -175,7 +180,7 @@ struct ChunkRecipe {
         };
         Vector3 n = Vector3(h(-1, 0) - h(1, 0), 2 * kCellSize, h(0, -1) - h(0, 1)).Normalized();
         mesh->Normals[i] = n;
-        mesh->Colors[i] = GroundColor(at(ix, iz), n.y, ValueNoise(wx * 0.004f, wz * 0.004f, 77));
+        mesh->Colors[i] = GroundColor(at(ix, iz), n.y, ValueNoise(wx * 0.004f, wz * 0.004f, 77), levelled[i]);
       }
     mesh->Apply();
     Surface = mesh;
@@ -248,7 +253,7 @@ float IslandTerrain::NaturalHeight(float x, float z) const {
   const float d = std::sqrt(std::sqrt(ax * ax * ax * ax + az * az * az * az));
   const float coast = 3720 + 520 * (Fbm(x * 0.00055f, z * 0.00055f, 3, 11) - 0.5f);
   const float inland = coast - d;
-  float h = inland < 0 ? std::max(-45.0f, inland * 0.03f) : std::min(inland * 0.012f, 3.0f);
+  float h = inland < 0 ? std::max(-45.0f, inland * 0.03f) : std::min(inland * 0.03f, 3.0f);
   const float hills = Fbm(x / 950, z / 950, 4, 3);
   h += 150 * hills * hills * SmoothStep(80, 900, inland);
   float peaks = 0;
@@ -260,7 +265,7 @@ float IslandTerrain::NaturalHeight(float x, float z) const {
   return h + peaks * SmoothStep(150, 1200, inland);
 }
 
-float IslandTerrain::Height(float x, float z) const {
+float IslandTerrain::Height(float x, float z, float* levelled) const {
   // Between airports of different heights the ground leans towards the nearer one, and it is
   // exactly level on each airport's own ground.
   float strongest = 0, sum = 0, sumY = 0;
@@ -270,7 +275,10 @@ float IslandTerrain::Height(float x, float z) const {
     const float across = std::fmax(std::fabs(dx * f.Cos - dz * f.Sin) - f.HalfWidth, 0.0f);
     if (along >= FlattenBlend || across >= FlattenBlend) continue;
     const float w = 1 - SmoothStep(0, FlattenBlend, std::sqrt(along * along + across * across));
-    if (w >= 1) return f.Y;
+    if (w >= 1) {
+      if (levelled) *levelled = 1;
+      return f.Y;
+    }
     if (w <= 0) continue;
     const float k = w / (1 - w);
     sum += k;
@@ -278,6 +286,7 @@ float IslandTerrain::Height(float x, float z) const {
     strongest = std::fmax(strongest, w);
   }
   const float h = NaturalHeight(x, z);
+  if (levelled) *levelled = strongest;
   return strongest > 0 ? Mathf::Lerp(h, sumY / sum, strongest) : h;
 }
 
@@ -348,10 +357,13 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   for (const AirportSiteData& a : content.Airports) {
     GameObject* airport = scene.CreateObject(a.Name, &airports->GetTransform());
     airport->GetTransform().SetPosition(a.Position);
-    for (const RunwayData& r : a.Runways) {
+    for (size_t i = 0; i < a.Runways.size(); ++i) {
+      const RunwayData& r = a.Runways[i];
       GameObject* runway = scene.CreateObject(r.Name, &airport->GetTransform());
       runway->SetLayer(terrain);
-      runway->GetTransform().SetPositionAndRotation(r.Position, Quaternion::Euler(0, r.Heading, 0));
+      // Crossing runways of one airport lie a hair apart so neither flickers through the other.
+      runway->GetTransform().SetPositionAndRotation(r.Position + Vector3(0, 0.04f * static_cast<float>(i), 0),
+                                                    Quaternion::Euler(0, r.Heading, 0));
       Drawn(scene, &runway->GetTransform(), "Strip", Mesh::CreateBox({r.Width, 0.6f, r.Length}), strip, terrain)
           ->GetTransform()
           .SetLocalPosition({0, -0.05f, 0});
@@ -363,9 +375,9 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   GameObject* sun = scene.CreateObject("Sun");
   sun->GetTransform().SetEulerAngles({48, 35, 0});
   auto* light = sun->AddComponent<Light>();
-  light->Intensity = 1.0f;
+  light->Intensity = 0.9f;
   light->LightColor = Color(1.0f, 0.97f, 0.90f);
-  RenderSettings::AmbientLight = Color(0.46f, 0.50f, 0.58f);
+  RenderSettings::AmbientLight = Color(0.42f, 0.45f, 0.52f);
   RenderSettings::Fog = true;
   RenderSettings::FogModeValue = RenderSettings::FogMode::Linear;
   RenderSettings::FogColor = kHaze;

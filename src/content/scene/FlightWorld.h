@@ -22,8 +22,9 @@ class IslandTerrain {
   static constexpr float FlattenBlend = 400;
 
   explicit IslandTerrain(const std::vector<AirportSiteData>& airports);
-  // Ground height at world x, z.
-  float Height(float x, float z) const;
+  // Ground height at world x, z; `levelled` (optional) gets how much of it is an airport's
+  // levelled ground (1 on it, 0 on untouched land).
+  float Height(float x, float z, float* levelled = nullptr) const;
 
  private:
   struct Flat {
