@@ -2,15 +2,18 @@
 
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
+#include "flight/InputManager.h"
 #include "flight/ThrottleStateHandler.h"
 #include "missions/LevelManager.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "platform/widgets/Label.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TouchArea.h"
 #include "platform/widgets/UiRoot.h"
 #include "roster/PlaneManager.h"
+#include "shell/GameManager.h"
 #include "support/GameHarness.h"
 #include "ui/MenuScreenManager.h"
 
@@ -116,4 +119,75 @@ TEST_F(FlightHudTest, SplitLeversOnATwinAndTheirSnapOnRelease) {
   EXPECT_FLOAT_EQ(levers->GetThrottle(T::Left), right);
   EXPECT_TRUE(levers->IsThrottleJoint);
   EXPECT_TRUE(levers->MiddleThrottleCollider->Enabled());
+}
+
+TEST_F(FlightHudTest, TheStickShowsInJoystickModeAndSteers) {
+  ASSERT_NE(Fly(0), nullptr);
+  GameManager* gm = GameManager::Instance;
+  gm->SetControlMethod(ControlModes::Accelerometer);
+  GameObject* pad = GetScene().FindIncludingInactive("Joystick Pad");
+  ASSERT_NE(pad, nullptr);
+  EXPECT_TRUE(pad->GetTransform().IsChildOf(gm->JoystickObject->GetTransform())) << "shown and hidden with the controls";
+  EXPECT_FALSE(pad->ActiveInHierarchy());
+  gm->SetControlMethod(ControlModes::Buttons);
+  game.Step(1);
+  ASSERT_TRUE(pad->ActiveInHierarchy());
+  const Vector2 centre = On("Joystick Background");
+  game.Input().InjectPointer(1, Touch::TouchPhase::Began, centre);
+  game.Step(1);
+  for (int i = 1; i <= 5; ++i) {
+    game.Input().InjectPointer(1, Touch::TouchPhase::Moved, centre + Vector2(20.0f * i, 0));
+    game.Step(1);
+  }
+  EXPECT_FLOAT_EQ(InputManager::Instance->GetExtraAxisVal("Horizontal"), 1) << "100 pixels right: the knob on the rim";
+  EXPECT_FLOAT_EQ(InputManager::Instance->GetExtraAxisVal("Vertical"), 0);
+  game.Input().InjectPointer(1, Touch::TouchPhase::Ended, centre + Vector2(100, 0));
+  game.Step(1);
+  EXPECT_EQ(InputManager::Instance->GetExtraAxisVal("Horizontal"), 0) << "let go: centred";
+}
+
+TEST_F(FlightHudTest, KeysPressTheCockpitButtons) {
+  ASSERT_NE(Fly(7), nullptr);  // retractable gear
+  FlightManager* fm = FlightManager::Instance;
+  auto press = [&](KeyCode key) {
+    game.Input().InjectKey(key, true);
+    game.Step(2);
+    game.Input().InjectKey(key, false);
+    game.Step(2);
+  };
+  press(KeyCode::E);
+  EXPECT_TRUE(fm->IsEngineStarted);
+  const bool gear = fm->IsLandingGearDown;
+  press(KeyCode::G);
+  EXPECT_NE(fm->IsLandingGearDown, gear);
+  press(KeyCode::F);
+  EXPECT_TRUE(fm->IsDoubleSpeedActive);
+  EXPECT_EQ(GetScene().Find("Double Speed Button Label")->GetComponent<Label>()->Text(), "X2");
+  press(KeyCode::F);
+  EXPECT_FALSE(fm->IsDoubleSpeedActive);
+}
+
+TEST_F(FlightHudTest, SpecialButtonHoldsOrSwitchesByAircraft) {
+  FlightHandler* fh = Fly(0);
+  ASSERT_NE(fh, nullptr);
+  const Vector2 at = On("Special Button");
+  auto down = [&](bool d) {
+    game.Input().InjectPointer(1, d ? Touch::TouchPhase::Began : Touch::TouchPhase::Ended, at);
+    game.Step(1);
+  };
+  // A switch: on with one tap, off with the next.
+  down(true);
+  down(false);
+  EXPECT_TRUE(fh->SpecialEnabled);
+  down(true);
+  down(false);
+  EXPECT_FALSE(fh->SpecialEnabled);
+  // Held: on while the finger stays, off when it lifts.
+  fh->SpecialIsToggle = false;
+  down(true);
+  EXPECT_TRUE(fh->SpecialEnabled);
+  EXPECT_EQ(GetScene().Find("Special Button")->GetComponent<Sprite>()->SpriteName(), "DarkButton2_press");
+  down(false);
+  EXPECT_FALSE(fh->SpecialEnabled);
+  EXPECT_EQ(GetScene().Find("Special Button")->GetComponent<Sprite>()->SpriteName(), "DarkButton2");
 }

@@ -290,14 +290,17 @@ void BuildJoystick(Scene& s, Transform* hud, Transform* uiRoot) {
 // of the travel to the handle, and the handle.
 struct Lever {
   ScrollBar* Slider = nullptr;
-  Sprite* Track = nullptr;
+  Widget* Track = nullptr;
   Sprite* Handle = nullptr;
   ThrottleLeverBarHandler* Bar = nullptr;
 };
 
 Lever BuildLever(Scene& s, Transform* frame, const std::string& name, TT type, int depth, Color handleTint, bool withBar) {
   Lever l;
-  l.Track = AddSprite(s, frame, name, "panel", {50, 360}, {}, depth, Color(0.2f, 0.24f, 0.32f, withBar ? 0.9f : 0.01f));
+  // The middle lever shows only its handle; its track is a bare (undrawn) widget, since a faint
+  // one would fade the handle with it.
+  l.Track = withBar ? AddSprite(s, frame, name, "panel", {50, 360}, {}, depth, Color(0.2f, 0.24f, 0.32f, 0.9f))
+                    : AddWidget<Widget>(s, frame, name, {50, 360}, {}, depth);
   GameObject* o = &l.Track->GetGameObject();
   if (withBar) {
     auto* centre = AddSprite(s, &l.Track->GetTransform(), name + " Centre", "white", {30, 2}, {}, depth + 1,
@@ -411,7 +414,7 @@ HudButton BuildToggle(Scene& s, Transform* parent, const std::string& name, Vect
 
 void BuildButtons(Scene& s, Transform* hud) {
   GameObject* row = s.CreateObject("Cockpit Buttons", hud);
-  row->GetTransform().SetLocalPosition({-20, -300, 0});
+  row->GetTransform().SetLocalPosition({20, -300, 0});
   Transform* t = &row->GetTransform();
   AddSprite(s, t, "Cockpit Buttons Plate", "panel", {620, 116}, {0, 2, 0}, 2, kPlate);
   struct Def {
@@ -462,12 +465,12 @@ void BuildButtons(Scene& s, Transform* hud) {
 
 void BuildStatusPanels(Scene& s, Transform* hud) {
   using DT = DisplayCurrentButtonState::ButtonType;
-  GameObject* column = s.CreateObject("Status Panels", hud);
-  column->GetTransform().SetLocalPosition({-560, 60, 0});
-  auto panel = [&](Transform* parent, const char* name, const char* caption, DT type, float y) {
-    AddLabel(s, parent, std::string(name) + " Caption", caption, 16, {-58, y, 0}, 4, Color(0.75f, 0.8f, 0.9f))
-        ->SetPivot(Widget::Pivot::Right);
-    Sprite* plate = AddSprite(s, parent, name, "panel", {104, 40}, {0, y, 0}, 3);
+  // A row along the top of the screen, captions above their plates.
+  GameObject* row = s.CreateObject("Status Panels", hud);
+  row->GetTransform().SetLocalPosition({-390, 292, 0});
+  auto panel = [&](Transform* parent, const char* name, const char* caption, DT type, float x) {
+    AddLabel(s, parent, std::string(name) + " Caption", caption, 16, {x, 32, 0}, 4, Color(0.85f, 0.9f, 1));
+    Sprite* plate = AddSprite(s, parent, name, "panel", {120, 40}, {x, 0, 0}, 3);
     Label* text = AddLabel(s, &plate->GetTransform(), std::string(name) + " Text", "", 16, {}, 4);
     text->SetAlignment(Label::Alignment::Center);
     auto* d = plate->GetGameObject().AddComponent<DisplayCurrentButtonState>();
@@ -476,17 +479,18 @@ void BuildStatusPanels(Scene& s, Transform* hud) {
     d->OnOffLabel = text;
     d->Refresh();
   };
-  Transform* t = &column->GetTransform();
-  t->SetLocalPosition({-520, 60, 0});
+  Transform* t = &row->GetTransform();
+  AddSprite(s, t, "Status Plate", "panel", {520, 84}, {195, 12, 0}, 2, kPlate);
   panel(t, "Engine State", "引擎", DT::Engine, 0);
-  panel(t, "Gear State", "起落架", DT::LandingGear, -48);
-  panel(t, "Drive State", "方向", DT::DrivingGear, -96);
-  panel(t, "Radio State", "无线电", DT::Radio, -144);
+  panel(t, "Gear State", "起落架", DT::LandingGear, 130);
+  panel(t, "Drive State", "方向", DT::DrivingGear, 260);
+  panel(t, "Radio State", "无线电", DT::Radio, 390);
   // The cargo panels matter only on the freighter.
   GameObject* cargo = s.CreateObject("Cargo Panels", t);
-  panel(&cargo->GetTransform(), "Cargo Door State", "舱门", DT::CargoDoor, -192);
-  panel(&cargo->GetTransform(), "Cargo Drop State", "货物", DT::CargoDrop, -240);
-  auto* only = column->AddComponent<ShowForAircraft>();
+  AddSprite(s, &cargo->GetTransform(), "Cargo Plate", "panel", {260, 84}, {585, 12, 0}, 2, kPlate);
+  panel(&cargo->GetTransform(), "Cargo Door State", "舱门", DT::CargoDoor, 520);
+  panel(&cargo->GetTransform(), "Cargo Drop State", "货物", DT::CargoDrop, 650);
+  auto* only = row->AddComponent<ShowForAircraft>();
   only->Aircraft = {9};
   only->Content = cargo;
 }
