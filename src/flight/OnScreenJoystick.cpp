@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "platform/widgets/UiRoot.h"
 #include "platform/widgets/Widget.h"
 
 namespace tv {
@@ -38,6 +39,12 @@ void OnScreenJoystick::Drag(Vector2 d) {
   const float width = w ? w->Width() : 180.0f, height = w ? w->Height() : 113.0f;
   CurPos += Vector2(d.x * width / 180.0f, d.y * height / 113.0f);
   SetJoystickPosition(CurPos);
+}
+
+void OnScreenJoystick::OnPointerDrag(Vector2 deltaPixels, const PointerInfo&) {
+  const UiRoot* root = UiRoot::Of(GetTransform());
+  const float ppu = root ? root->PixelsPerUnit() : 1.0f;
+  Drag(ppu > 0 ? deltaPixels / ppu : deltaPixels);
 }
 
 void OnScreenJoystick::DragEnd() {

@@ -30,7 +30,9 @@ class OnScreenJoystick : public Component, public PointerHandler {
 
   void OnCreate() override;
   void OnDestroy() override;
-  void OnPointerDrag(Vector2 deltaPixels, const PointerInfo& p) override { Drag(deltaPixels); }
+  // The toolkit reports window pixels; the knob moves in UI units, so it keeps up with the
+  // finger at any window size.
+  void OnPointerDrag(Vector2 deltaPixels, const PointerInfo& p) override;
   void OnPointerDragEnd(const PointerInfo& p) override { DragEnd(); }
 };
 

@@ -65,6 +65,27 @@ TEST_F(Controls, JoystickDragWritesTheAxesAndReleaseRecentres) {
   EXPECT_EQ(input->GetAxis("Horizontal"), 0) << "a zero travel radius reads centred";
 }
 
+TEST_F(Controls, JoystickKnobKeepsUpWithTheFingerAtAnyWindowSize) {
+  struct Case {
+    int w, h;
+    float pixels, units;
+  } cases[] = {{1280, 720, 30, 30}, {1920, 1080, 30, 20}, {640, 360, 30, 60}};
+  GameObject* ui = engine.GetScene().CreateObject("UI");
+  auto* root = ui->AddComponent<UiRoot>();
+  auto* knob = engine.GetScene().CreateObject("Knob", &ui->GetTransform())->AddComponent<Widget>();
+  knob->SetSize(180, 113);
+  auto* stick = engine.GetScene().CreateObject("Joystick", &ui->GetTransform())->AddComponent<OnScreenJoystick>();
+  stick->JoystickObject = &knob->GetGameObject();
+  stick->JoystickSprite = knob;
+  stick->MoveDistance = 100;
+  for (const Case& c : cases) {
+    root->SetWindowSize(c.w, c.h);
+    stick->DragEnd();
+    stick->OnPointerDrag({c.pixels, 0}, PointerInfo{});
+    EXPECT_FLOAT_EQ(knob->GetTransform().LocalPosition().x, c.units) << c.w << "x" << c.h;
+  }
+}
+
 TEST_F(Controls, LeversJoinWithinATenthAndSplitBeyond) {
   throttle->SetThrottle(0.55f, T::Left);
   throttle->SetThrottle(0.5f, T::Right);
