@@ -22,12 +22,11 @@ Vector4 BoxOf(const Ref<TouchArea>& area) {
   return a ? Vector4(a->Offset.x, a->Offset.y, a->Size.x, a->Size.y) : Vector4();
 }
 
-void Restore(const Ref<TouchArea>& area, const Vector4& box, bool enabled) {
-  TouchArea* a = area.Get();
-  if (!a) return;
-  a->Offset = {box.x, box.y};
-  a->Size = {box.z, box.w};
-  a->SetEnabled(enabled);
+void Restore(const Ref<TouchArea>& area, const Vector4& box) {
+  if (TouchArea* a = area.Get()) {
+    a->Offset = {box.x, box.y};
+    a->Size = {box.z, box.w};
+  }
 }
 }  // namespace
 
@@ -56,6 +55,9 @@ void ThrottleStateHandler::PrepareLevers() {
 
 Task ThrottleStateHandler::LayoutAtEndOfFrame() {
   co_await EndOfFrame{};
+  // The aircraft may have been chosen after the levers were shown.
+  AnchorMiddleWidget();
+  UpdateTouchAreas();
   Reanchor(LeftThrottleLeverWidget);
   Reanchor(RightThrottleLeverWidget);
   Reanchor(MiddleThrottleWidget);
@@ -149,15 +151,22 @@ void ThrottleStateHandler::SetThrottle(float value, ThrottleType type) {
   RedrawBars();
 }
 
+void ThrottleStateHandler::UpdateTouchAreas() {
+  const bool sides = !IsThrottleLocked && Engines() > 1;
+  // A one-engine aircraft has only the middle handle, so it stays usable even when code has
+  // moved the side levers apart.
+  const bool middle = !IsThrottleLocked && (IsThrottleJoint || Engines() <= 1);
+  for (TouchArea* a : {LeftThrottleCollider.Get(), RightThrottleCollider.Get()})
+    if (a) a->SetEnabled(sides);
+  if (TouchArea* a = MiddleThrottleCollider.Get()) a->SetEnabled(middle);
+}
+
 void ThrottleStateHandler::SetThrottleLocked(bool locked) {
   IsThrottleLocked = locked;
-  const bool sides = !locked && Engines() > 1;
-  // A one-engine aircraft has only the middle handle, so it stays usable even when code has
-  // moved the hidden side levers apart.
-  const bool middle = !locked && (IsThrottleJoint || Engines() <= 1);
-  Restore(LeftThrottleCollider, leftThrottleColliderState, sides);
-  Restore(RightThrottleCollider, rightThrottleColliderState, sides);
-  Restore(MiddleThrottleCollider, middleThrottleColliderState, middle);
+  Restore(LeftThrottleCollider, leftThrottleColliderState);
+  Restore(RightThrottleCollider, rightThrottleColliderState);
+  Restore(MiddleThrottleCollider, middleThrottleColliderState);
+  UpdateTouchAreas();
   LeftThrottleLockValue = Read(ThrottleType::Left);
   RightThrottleLockValue = Read(ThrottleType::Right);
   MiddleThrottleLockValue = Read(ThrottleType::Middle);
@@ -166,7 +175,7 @@ void ThrottleStateHandler::SetThrottleLocked(bool locked) {
 void ThrottleStateHandler::SetJointThrottle(bool joint, float value) {
   if (joint) Write(ThrottleType::Middle, value, false);
   IsThrottleJoint = joint;
-  if (TouchArea* a = MiddleThrottleCollider.Get()) a->SetEnabled(!IsThrottleLocked && (joint || Engines() <= 1));
+  UpdateTouchAreas();
   // Joined levers sit edge to edge; split ones leave a gap between them.
   if (Widget* l = LeftThrottleLeverWidget.Get()) l->RightAnchor.Absolute = joint ? -5 : -15;
   if (Widget* r = RightThrottleLeverWidget.Get()) r->LeftAnchor.Absolute = joint ? -10 : 0;

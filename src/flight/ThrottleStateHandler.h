@@ -67,6 +67,9 @@ class ThrottleStateHandler : public Component {
   void Write(ThrottleType t, float v, bool notify);
   int Engines() const;
   void Reanchor(const Ref<Widget>& w);
+  // Which levers take touches: none while locked, the side ones with two engines or more, the
+  // middle one while joined (always on a one-engine aircraft).
+  void UpdateTouchAreas();
   Task LayoutAtEndOfFrame();
   float values_[3] = {0, 0, 0};
   bool bound_ = false;

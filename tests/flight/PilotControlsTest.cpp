@@ -378,6 +378,14 @@ TEST_F(ThrottleWidgets, MiddleHandleSpansBothLeversOfAOneEngineAircraft) {
     EXPECT_NEAR(r.Left - frame->LocalRect().Left, c.left, 0.05f);
     EXPECT_NEAR(r.Right - frame->LocalRect().Left, c.right, 0.05f);
   }
+  // An aircraft chosen after the levers were shown is fitted at the end of that frame.
+  SetEngines(1);
+  levers->GetGameObject().SetActive(false);
+  levers->GetGameObject().SetActive(true);
+  SetEngines(2);
+  HeadlessDriver(engine, 0.02).Step(1);
+  EXPECT_FLOAT_EQ(tracks[2]->LeftAnchor.Relative, 0.5f);
+  EXPECT_TRUE(Area(0)->Enabled());
 }
 
 TEST_F(ThrottleWidgets, ShowingTheLeversJoinsAndUnlocksThem) {
