@@ -18,9 +18,13 @@
 #include "platform/core/Image.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
+#include "platform/assets/Resources.h"
+#include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/PngFile.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Transform.h"
@@ -28,6 +32,7 @@
 #include "support/GameHarness.h"
 #include "ui/MenuScreenManager.h"
 #include "views/CameraFollow.h"
+#include "world/MapChunkManager.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -197,6 +202,29 @@ TEST_F(TestFlightGame, TheIslandIsFlatUnderEveryRunwayWithSeaAllAround) {
     EXPECT_TRUE(hit.gameObject->HasTag("Water"));
     EXPECT_EQ(hit.gameObject->Layer(), Layers::NameToLayer("Water"));
     EXPECT_NEAR(hit.point.y, IslandTerrain::SeaLevel, 0.05f);
+  }
+}
+
+TEST_F(TestFlightGame, FinerChunksDrawMoreOverTheSameCollider) {
+  Engine& engine = game.GetEngine();
+  for (auto [x, y] : {std::pair{3, 4}, std::pair{0, 0}, std::pair{6, 2}}) {
+    const std::string low = MapChunkManager::ChunkName("PRELOAD", x, y), high = MapChunkManager::ChunkName("LOD", x, y);
+    SCOPED_TRACE(high);
+    const TemplateBuilder* lowT = engine.GetResources().FindTemplate(low);
+    const TemplateBuilder* highT = engine.GetResources().FindTemplate(high);
+    ASSERT_TRUE(lowT && highT);
+    GameObject* a = engine.GetScene().Instantiate(*lowT);
+    GameObject* b = engine.GetScene().Instantiate(*highT);
+    auto* ca = a->GetComponentInChildren<HeightfieldCollider>();
+    auto* cb = b->GetComponentInChildren<HeightfieldCollider>();
+    ASSERT_TRUE(ca && cb);
+    EXPECT_EQ(ca->Data()->Heights, cb->Data()->Heights);
+    auto* ra = a->GetComponent<MeshRenderer>();
+    auto* rb = b->GetComponent<MeshRenderer>();
+    ASSERT_EQ(ra == nullptr, rb == nullptr);  // a cell under the sea draws nothing in either
+    if (ra) EXPECT_GT(rb->GetMesh()->TriangleCount(), ra->GetMesh()->TriangleCount() * 3);
+    engine.GetScene().DestroyImmediate(a);
+    engine.GetScene().DestroyImmediate(b);
   }
 }
 

@@ -139,48 +139,76 @@ GameObject* Drawn(Scene& scene, Transform* parent, const char* name, std::shared
   return o;
 }
 
-// One cell's ground: heights, the drawn surface and the collider grid, made on first use and
-// shared by every copy of the template.
+// One cell's ground: the collider grid and a drawn surface, made on first use and shared by
+// every copy of the template. The finer qualities draw more detail over the same collider grid
+// (the wheels roll alike whichever quality is shown).
 struct ChunkRecipe {
   std::shared_ptr<const IslandTerrain> Terrain;
   std::shared_ptr<tv::Material> Surfacing;
   int X = 0, Y = 0;
-  std::shared_ptr<Mesh> Surface;  // null when the whole cell lies under the sea
+  int Detail = 1;  // drawn cells per collider cell
+  std::shared_ptr<ChunkRecipe> Collision;  // the recipe whose grid this one shares, or null
+  std::shared_ptr<Mesh> Surface;           // null when the whole cell lies under the sea
   std::shared_ptr<HeightfieldData> Grid;
+  std::vector<float> GridLevelled;  // how levelled each grid sample is (for its colour)
+  bool Made = false;
 
-  void Make() {
+  float X0() const { return CellCentre(X) - kChunkSize * 0.5f; }
+  float Z0() const { return CellCentre(Y) - kChunkSize * 0.5f; }
+
+  void MakeGrid() {
     if (Grid) return;
-    const float cx = CellCentre(X), cz = CellCentre(Y);
-    const float x0 = cx - kChunkSize * 0.5f, z0 = cz - kChunkSize * 0.5f;
     auto grid = std::make_shared<HeightfieldData>();
     grid->Width = grid->Depth = kChunkCells + 1;
     grid->CellSize = kCellSize;
     grid->Heights.resize(static_cast<size_t>(grid->Width * grid->Depth));
-    std::vector<float> levelled(grid->Heights.size());
+    GridLevelled.resize(grid->Heights.size());
     for (int iz = 0; iz <= kChunkCells; ++iz)
       for (int ix = 0; ix <= kChunkCells; ++ix) {
         const size_t i = static_cast<size_t>(iz * grid->Width + ix);
-        grid->Heights[i] = Terrain->Height(x0 + ix * kCellSize, z0 + iz * kCellSize, &levelled[i]);
+        grid->Heights[i] = Terrain->Height(X0() + ix * kCellSize, Z0() + iz * kCellSize, &GridLevelled[i]);
       }
     Grid = grid;
-    if (grid->MaxHeight() < IslandTerrain::SeaLevel - 0.5f) return;
+  }
 
-    auto at = [&](int ix, int iz) { return grid->Heights[static_cast<size_t>(iz * grid->Width + ix)]; };
-    auto mesh = Mesh::CreateHeightfield(kChunkCells, kChunkCells, kCellSize, at);
+  void Make() {
+    if (Made) return;
+    Made = true;
+    ChunkRecipe& source = Collision ? *Collision : *this;
+    source.MakeGrid();
+    Grid = source.Grid;
+    if (Grid->MaxHeight() < IslandTerrain::SeaLevel - 0.5f) return;
+
+    const int cells = kChunkCells * Detail;
+    const float step = kCellSize / static_cast<float>(Detail);
+    const int side = cells + 1;
+    // One ring of samples beyond the edges, so normals at the seams match the neighbours'.
+    std::vector<float> heights(static_cast<size_t>((side + 2) * (side + 2)));
+    std::vector<float> levelled(heights.size());
+    auto index = [&](int ix, int iz) { return static_cast<size_t>((iz + 1) * (side + 2) + ix + 1); };
+    for (int iz = -1; iz <= cells + 1; ++iz)
+      for (int ix = -1; ix <= cells + 1; ++ix) {
+        const size_t i = index(ix, iz);
+        if (ix >= 0 && iz >= 0 && ix <= cells && iz <= cells && ix % Detail == 0 && iz % Detail == 0) {
+          const size_t g = static_cast<size_t>((iz / Detail) * Grid->Width + ix / Detail);
+          heights[i] = Grid->Heights[g];
+          levelled[i] = source.GridLevelled[g];
+        } else {
+          heights[i] = Terrain->Height(X0() + ix * step, Z0() + iz * step, &levelled[i]);
+        }
+      }
+    auto mesh = Mesh::CreateHeightfield(cells, cells, step, [&](int ix, int iz) { return heights[index(ix, iz)]; });
     mesh->Colors.resize(mesh->Vertices.size());
-    for (int iz = 0; iz <= kChunkCells; ++iz)
-      for (int ix = 0; ix <= kChunkCells; ++ix) {
-        const size_t i = static_cast<size_t>(iz * (kChunkCells + 1) + ix);
-        const float wx = x0 + ix * kCellSize, wz = z0 + iz * kCellSize;
-        // Normals from the height function itself, so neighbouring cells shade alike at their seam.
-        auto h = [&](int dx, int dz) {
-          const int jx = ix + dx, jz = iz + dz;
-          if (jx >= 0 && jx <= kChunkCells && jz >= 0 && jz <= kChunkCells) return at(jx, jz);
-          return Terrain->Height(wx + dx * kCellSize, wz + dz * kCellSize);
-        };
-        Vector3 n = Vector3(h(-1, 0) - h(1, 0), 2 * kCellSize, h(0, -1) - h(0, 1)).Normalized();
+    for (int iz = 0; iz <= cells; ++iz)
+      for (int ix = 0; ix <= cells; ++ix) {
+        const size_t i = static_cast<size_t>(iz * side + ix);
+        const float h = heights[index(ix, iz)];
+        Vector3 n = Vector3(heights[index(ix - 1, iz)] - heights[index(ix + 1, iz)], 2 * step,
+                            heights[index(ix, iz - 1)] - heights[index(ix, iz + 1)])
+                        .Normalized();
         mesh->Normals[i] = n;
-        mesh->Colors[i] = GroundColor(at(ix, iz), n.y, ValueNoise(wx * 0.004f, wz * 0.004f, 77), levelled[i]);
+        const float wx = X0() + ix * step, wz = Z0() + iz * step;
+        mesh->Colors[i] = GroundColor(h, n.y, ValueNoise(wx * 0.004f, wz * 0.004f, 77), levelled[index(ix, iz)]);
       }
     mesh->Apply();
     Surface = mesh;
@@ -297,16 +325,22 @@ void RegisterTerrainChunks(Engine& engine, const GameContent& content) {
   auto material = std::make_shared<Material>(Shaders::Terrain);
   material->SetMainColor(Color::White());
   Resources& res = engine.GetResources();
+  auto add = [&](const std::string& name, const std::shared_ptr<ChunkRecipe>& recipe) {
+    if (!res.HasTemplate(name))
+      res.RegisterTemplate(name, [recipe, name](Scene& s, Transform* parent) { return recipe->Build(s, parent, name); });
+  };
   for (int x = 0; x < kChunksPerSide; ++x)
     for (int y = 0; y < kChunksPerSide; ++y) {
-      std::string name = MapChunkManager::ChunkName("PRELOAD", x, y);
-      if (res.HasTemplate(name)) continue;
-      auto recipe = std::make_shared<ChunkRecipe>();
-      recipe->Terrain = terrain;
-      recipe->Surfacing = material;
-      recipe->X = x;
-      recipe->Y = y;
-      res.RegisterTemplate(name, [recipe, name](Scene& s, Transform* parent) { return recipe->Build(s, parent, name); });
+      auto low = std::make_shared<ChunkRecipe>();
+      low->Terrain = terrain;
+      low->Surfacing = material;
+      low->X = x;
+      low->Y = y;
+      auto high = std::make_shared<ChunkRecipe>(*low);
+      high->Detail = 2;
+      high->Collision = low;
+      add(MapChunkManager::ChunkName("PRELOAD", x, y), low);
+      add(MapChunkManager::ChunkName("LOD", x, y), high);
     }
 }
 

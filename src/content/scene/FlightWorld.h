@@ -34,8 +34,9 @@ class IslandTerrain {
   std::vector<Flat> flats_;
 };
 
-// The terrain chunk templates ("PRELOAD X0 Y0" ...) the terrain grid instantiates at start-up:
-// the island's heightfield for each cell, drawn and solid, on the "Terrain" layer.
+// The terrain chunk templates the terrain grid instantiates: the island's heightfield for each
+// cell, drawn and solid, on the "Terrain" layer; "PRELOAD X0 Y0" ... at start-up, and the finer
+// "LOD X0 Y0" ... (twice the drawn detail, the same collider) for cells near the aircraft.
 void RegisterTerrainChunks(Engine& engine, const GameContent& content);
 
 // The rest of the world a flight happens in: the runways drawn on the ground, the sea (tagged
