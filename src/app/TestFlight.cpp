@@ -69,7 +69,10 @@ void TestFlight::Start(const std::vector<AirportSiteData>& airports) {
   if (MenuScreenManager* screens = MenuScreenManager::Instance)
     screens->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
   fm->StartLevel();
-  if (CameraFollow* camera = CameraFollow::Instance) camera->ResetCamera();
+  if (CameraFollow* camera = CameraFollow::Instance) {
+    camera->ResetCamera();
+    camera->SetFarClipRange(fm->CameraFarClip);
+  }
   Log::Info("Test flight: aircraft " + std::to_string(fm->CurrentPlaneId()) + " on " + runway.Name);
 }
 

@@ -101,13 +101,13 @@ struct Mountain {
 constexpr Mountain kMountains[] = {
     {1600, 1700, 800, 950}, {-1500, 200, 650, 700}, {-2900, 1000, 500, 520}, {2000, -1500, 600, 560}};
 
-// Airport embankments stay grassed however steep they are.
+// Airport ground and embankments are grassed however low or steep they are.
 Color GroundColor(float h, float slope, float variation, float levelled) {
   const Color sand(0.76f, 0.70f, 0.52f), lush(0.36f, 0.58f, 0.23f), dry(0.50f, 0.60f, 0.30f);
   const Color forest(0.20f, 0.40f, 0.16f), rock(0.50f, 0.47f, 0.43f), snow(0.95f, 0.96f, 0.98f);
   Color grass = Color::Lerp(lush, dry, Mathf::Clamp01(variation * 1.6f - 0.3f));
   grass = Color::Lerp(grass, forest, SmoothStep(40, 260, h) * 0.8f);
-  Color c = Color::Lerp(sand, grass, SmoothStep(2, 4, h));
+  Color c = Color::Lerp(sand, grass, std::max(SmoothStep(2, 4, h), levelled));
   // Steep slopes and the heights are bare rock; the highest peaks keep snow where it can lie.
   c = Color::Lerp(c, rock, std::max(SmoothStep(0.86f, 0.68f, slope) * (1 - levelled), SmoothStep(380, 620, h)));
   c = Color::Lerp(c, snow, SmoothStep(700, 780, h) * SmoothStep(0.55f, 0.75f, slope));
@@ -405,7 +405,8 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
     }
   }
 
-  // Daylight: a high sun and a haze that melts the far sea into the sky.
+  // Daylight: a high sun and a haze that melts the far sea into the sky, thick before the
+  // nearest far clip of the quality levels (10000).
   GameObject* sun = scene.CreateObject("Sun");
   sun->GetTransform().SetEulerAngles({48, 35, 0});
   auto* light = sun->AddComponent<Light>();
@@ -415,8 +416,8 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   RenderSettings::Fog = true;
   RenderSettings::FogModeValue = RenderSettings::FogMode::Linear;
   RenderSettings::FogColor = kHaze;
-  RenderSettings::FogStartDistance = 3000;
-  RenderSettings::FogEndDistance = 16000;
+  RenderSettings::FogStartDistance = 2500;
+  RenderSettings::FogEndDistance = 9500;
   mainCamera.BackgroundColor = kHaze;
 
   auto* follow = mainCamera.GetGameObject().AddComponent<CameraFollow>();
