@@ -9,6 +9,8 @@
 #include "flight/InputManager.h"
 #include "flight/PlanePartHandler.h"
 #include "flight/ThrottleStateHandler.h"
+#include "missions/JeepDropManager.h"
+#include "missions/WaterSprayerManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/loop/Time.h"
@@ -22,8 +24,11 @@
 #include "platform/scene/Transform.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
-#include "ui/SoundManager.h"
 #include "ui/MessageLogManager.h"
+#include "ui/RespawnButtonManager.h"
+#include "ui/SoundManager.h"
+#include "views/CameraFollow.h"
+#include "world/SkyboxManager.h"
 
 namespace tv {
 
@@ -84,8 +89,18 @@ void FlightHandler::ResetPlane() {
     else ToggleSpecial();
   }
   SpecialLocked = false;
+  if (SoundManager* sound = SoundManager::Instance) {
+    using S = SoundManager::SoundList;
+    for (S s : {S::Alarm1, S::TooFast, S::Alarm2, S::PullUpWarn, S::TerrainWarn, S::FireAlarm}) sound->StopSound(s);
+  }
   SyncMalfunctionFire();
   PartCollisions.clear();
+  if (CameraFollow* camera = CameraFollow::Instance) {
+    PlanePartHandler* parts = SelfPlanePartHandler.Get();
+    GameObject* root = parts ? parts->RootPart.Get() : nullptr;
+    Rigidbody* body = root ? root->GetComponentInParent<Rigidbody>() : SelfRigidbody.Get();
+    camera->LookAtTransform = body ? &body->GetGameObject() : root;
+  }
   PlayerInput = {};
   PlaneRollValue = {};
   ResetPlaneUnfreeze();
@@ -118,6 +133,7 @@ void FlightHandler::StartLevel() {
     fm->IsControllable = true;
   }
   if (rb) rb->SetIsKinematic(false);
+  if (RespawnButtonManager::Instance) RespawnButtonManager::Instance->SetRespawnButtonActive(false);
 }
 
 void FlightHandler::DebugUnfreezePlane() {
@@ -128,6 +144,7 @@ void FlightHandler::DebugUnfreezePlane() {
   }
   if (Rigidbody* rb = SelfRigidbody.Get()) rb->SetIsKinematic(false);
   if (PlanePartHandler* parts = SelfPlanePartHandler.Get()) parts->UnfreezePlane();
+  if (RespawnButtonManager::Instance) RespawnButtonManager::Instance->SetRespawnButtonActive(false);
 }
 
 void FlightHandler::SetPlanePosition(const Vector3& position, const Quaternion& rotation) {
@@ -222,8 +239,12 @@ void FlightHandler::SpecialLockRule() {
     case EngineModel::LockChange::Lock:
       if (SpecialEnabled) ToggleSpecial();
       SpecialLocked = true;
+      FlightManager::RefreshCockpitButtons();
       break;
-    case EngineModel::LockChange::Unlock: SpecialLocked = false; break;
+    case EngineModel::LockChange::Unlock:
+      SpecialLocked = false;
+      FlightManager::RefreshCockpitButtons();
+      break;
     case EngineModel::LockChange::None: break;
   }
 }
@@ -254,8 +275,10 @@ void FlightHandler::UpdateEngineTarget() {
     if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundManager::SoundList::TooFast, 1, 1, true);
     MessageLogManager::Post("发动机熄火！ 降低螺距并重新启动发动机!", MessageLogManager::MessageType::Warning, false);
     fm->ToggleEngine(true);
+    FlightManager::RefreshCockpitButtons();
   } else if (r.Stall == EngineModel::StallChange::Recovered) {
     IsStalled = false;
+    if (SoundManager::Instance) SoundManager::Instance->StopSound(SoundManager::SoundList::TooFast);
   }
 }
 
@@ -308,6 +331,12 @@ void FlightHandler::MeasureAltitude() {
   EngineModel::AltitudeInputs in{hit, GroundHit.distance, fm->IsOnGround, fm->FixedAltitude};
   fm->Altitude = EngineModel::Altitude(in);
   if (fm->Altitude < -10) fm->OnCrashed(FlightManager::CrashTypes::Other);
+  if (CameraFollow* camera = CameraFollow::Instance) {
+    // The near plane moves out with height (depth precision over distant terrain) and stays at
+    // the camera's floor close to the ground.
+    const bool low = fm->Altitude <= 50 || fm->FixedAltitude <= 50 || fm->IsOnGround;
+    camera->SetNearClipRange(low ? 0.0f : fm->Altitude * 0.1f, false);
+  }
   if (!fm->HasLeftGround && fm->GetPublicAltitude() >= 30 && !fm->IsOnGround) fm->HasLeftGround = true;
 }
 
@@ -365,7 +394,7 @@ void FlightHandler::Rotations(float dt) {
   in.PlaneSpeed = PlaneSpeed;
   in.SpeedRatio = FlightModel::SpeedRatio(PlaneSpeed, cfg.MaxSpeed);
   in.Jitter = (fm->IsMalfunctionActive && !fm->IsOnGround) ? Random::Shared().Range(0.2f, 0.8f) : 0.0f;
-  const int weather = 0;  // clear skies until the sky's weather state is wired in
+  const int weather = SkyboxManager::Instance ? static_cast<int>(SkyboxManager::Instance->CurrentWeatherState) : 0;
   float u = FlightModel::TurbulenceAmplitude(in.SpeedRatio, weather);
   in.Turbulence = u != 0 ? Random::Shared().Range(-std::fabs(u), std::fabs(u)) : 0.0f;
   in.IsOnGround = fm->IsOnGround;
@@ -517,7 +546,16 @@ void FlightHandler::WheelCollisionEnter(GameObject* obj) {
   }
 }
 
-void FlightHandler::WheelCollisionStay(GameObject*) {}
+void FlightHandler::WheelCollisionStay(GameObject* obj) {
+  FlightManager* fm = Manager();
+  if (!obj || !fm || !fm->IsControllable) return;
+  if (obj->HasTag("Water") && fm->CurrentIsSeaPlane()) CollectWaterFromFloats();
+}
+
+void FlightHandler::CollectWaterFromFloats() {
+  if (WaterSprayerManager::Instance)
+    WaterSprayerManager::Instance->CollectWater(static_cast<float>(WheelCollisions.size()) * Time::DeltaTime());
+}
 
 void FlightHandler::PlaneCollisionEnter(GameObject* obj, const Vector3& point, const Vector3&, bool) {
   FlightManager* fm = Manager();
@@ -539,7 +577,11 @@ void FlightHandler::PlaneCollisionEnter(GameObject* obj, const Vector3& point, c
   }
 }
 
-void FlightHandler::PlaneCollisionStay(GameObject*, bool) {}
+void FlightHandler::PlaneCollisionStay(GameObject* obj, bool) {
+  FlightManager* fm = Manager();
+  if (!obj || !fm || !fm->IsControllable || obj->Tag().empty()) return;
+  if (obj->HasTag("Water") && fm->CurrentIsSeaPlane()) CollectWaterFromFloats();
+}
 
 void FlightHandler::PlaneCollisionExit(GameObject* obj, bool) {
   FlightManager* fm = Manager();
@@ -628,8 +670,13 @@ void FlightHandler::ToggleSpecial() {
       if (SpecialEnabled && !smoke->IsPlaying()) smoke->Play();
     }
   }
+  if (id == 2 || id == 7)
+    if (WaterSprayerManager::Instance) WaterSprayerManager::Instance->SetWaterSpray(SpecialEnabled);
   if (EngineModel::HasReverseThrust(id)) IsBraking = SpecialEnabled;
-  if (id == 9) SpecialLocked = true;
+  if (id == 9) {
+    if (JeepDropManager::Instance) JeepDropManager::Instance->DropJeep();
+    SpecialLocked = true;
+  }
 }
 
 void FlightHandler::SyncMalfunctionFire() {

@@ -119,6 +119,8 @@ class FlightHandler : public Component {
   void MeasureSpeed();
   void MeasureAltitude();
   void SpecialLockRule();
+  // The seaplane's floats skim water: the tank fills by the wheel slots times the frame time.
+  void CollectWaterFromFloats();
   void Rotations(float dt);
   void AntiTunnelling();
   void LiftStep();

@@ -9,7 +9,9 @@
 #include "flight/FlightModel.h"
 #include "flight/PlanePartHandler.h"
 #include "flight/ThrottleStateHandler.h"
+#include "missions/JeepDropManager.h"
 #include "missions/LevelManager.h"
+#include "missions/WaterSprayerManager.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -20,8 +22,13 @@
 #include "platform/scene/Transform.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
-#include "ui/SoundManager.h"
+#include "ui/MenuButtonHandler.h"
+#include "ui/MenuScreenManager.h"
 #include "ui/MessageLogManager.h"
+#include "ui/RespawnButtonManager.h"
+#include "ui/SoundManager.h"
+#include "views/CameraFollow.h"
+#include "views/MinimapManager.h"
 
 namespace tv {
 
@@ -33,7 +40,14 @@ const PlaneConfig& DefaultConfig() {
 void Play(SoundManager::SoundList s) {
   if (SoundManager::Instance) SoundManager::Instance->PlaySound(s, 1, 1, false);
 }
+void ShowRespawnButton(bool show) {
+  if (RespawnButtonManager::Instance) RespawnButtonManager::Instance->SetRespawnButtonActive(show);
+}
 }  // namespace
+
+void FlightManager::RefreshCockpitButtons() {
+  if (MenuScreenManager::Instance) MenuScreenManager::Instance->UpdateButtonStateHandlers();
+}
 
 void FlightManager::OnCreate() { Instance = this; }
 
@@ -84,8 +98,11 @@ void FlightManager::StartLevel() {
     SaveDataManager::Instance->SaveSingle(SaveDataTypes::SavedData_Analytics);
   }
   ResetPlane();
-  if (LevelManager::Instance) LevelManager::Instance->ActiveLevelState = LevelManager::PlayerLevelStates::Ingame;
-  if (GameManager::Instance) GameManager::Instance->UpdateControlsIngame();
+  if (LevelManager::Instance) LevelManager::Instance->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
+  if (GameManager::Instance) {
+    GameManager::Instance->UpdateControlsIngame();
+    if (GameObject* bar = GameManager::Instance->TopBarObject.Get()) bar->SetActive(false);
+  }
   if (AccelerometerManager::Instance) AccelerometerManager::Instance->SetCalibrationAngle();
 
   IsDrivingGearForward = true;
@@ -111,6 +128,15 @@ void FlightManager::StartLevel() {
     if (fh) fh->SyncMalfunctionFire();
   }
   if (fh) fh->StartLevel();
+
+  if (MinimapManager* map = MinimapManager::Instance) {
+    Rigidbody* body = fh ? fh->SelfRigidbody.Get() : nullptr;
+    map->PlayerTransform = body ? &body->GetGameObject() : nullptr;
+    map->UpdatingEnabled = true;
+  }
+  if (CameraFollow::Instance) CameraFollow::Instance->ResetCamera();
+  if (CurrentPlaneId() == 9 && JeepDropManager::Instance) JeepDropManager::Instance->SpawnJeep();
+  RefreshCockpitButtons();
 }
 
 void FlightManager::ResetPlane() {
@@ -125,6 +151,14 @@ void FlightManager::ResetPlane() {
   Angle = 110;
   IsDoubleSpeedActive = false;
   UpdateTimescaleDoubleSpeed();
+  if (SoundManager::Instance) SoundManager::Instance->StopChatter();
+  if (WaterSprayerManager* water = WaterSprayerManager::Instance) {
+    // Refilled first, so switching off an emptied spray does not greet the next flight with
+    // the out-of-water notice.
+    water->WaterLevel = 1;
+    water->SetWaterSpray(false);
+    water->HasLoggedOutOfWater = false;
+  }
   FlightSpeed = GroundHitForce = 0;
   IsDoorLocked = IsComsActive = false;
   Altitude = PrevAltitude = FixedAltitude = PrevFixedAltitude = 0;
@@ -139,13 +173,29 @@ void FlightManager::ResetPlane() {
     t->SetThrottle(0, ThrottleStateHandler::ThrottleType::Right);
     t->SetThrottle(0, ThrottleStateHandler::ThrottleType::Middle);
   }
-  if (FlightHandler* fh = CurrentFlightHandler()) fh->ResetPlane();
+  if (FlightHandler* fh = CurrentFlightHandler()) {
+    fh->ResetPlane();
+    if (MinimapManager* map = MinimapManager::Instance) {
+      // One self marker: a reset within a flight moves it rather than leaving a stale copy.
+      using M = MinimapManager;
+      map->ClearMarkers(M::MarkerType::SelfMarker);
+      Rigidbody* body = fh->SelfRigidbody.Get();
+      map->CreateMarker(M::MarkerType::SelfMarker, true, false, false, M::MarkerStates::Hidden,
+                        M::MarkerSprites::SelfMarker, M::MarkerSprites::SelfMarker,
+                        body ? body->Position() : fh->GetTransform().Position(), {1, 1, 1}, Color::White());
+    }
+    if (MenuButtonHandler* special = SpecialButtonHandler.Get()) special->SendAgainOnRelease = !fh->SpecialIsToggle;
+    RefreshCockpitButtons();
+  }
+  ShowRespawnButton(false);
 }
 
 void FlightManager::OnCrashed(CrashTypes reason) {
   if (IsCrashed || !IsControllable) return;
   ToggleEngine(true);
+  if (LevelManager::Instance) LevelManager::Instance->SetWaterTriggerMode(true);
   if (GameManager::Instance) GameManager::Instance->SetPrimaryRenderPlane(true);
+  ShowRespawnButton(true);
   MessageLogManager::Post("重大碰撞！ 飞机失事!", MessageLogManager::MessageType::Critical, false);
   IsCrashed = true;
   IsControllable = false;
@@ -248,9 +298,13 @@ void FlightManager::OnPlaneGrounded() {
   IsOnGround = true;
   Play(IsLandingGearDown ? SoundManager::SoundList::Touch : SoundManager::SoundList::TouchMetal);
   if (!IsLandingGearDown) MessageLogManager::Post("不放下起落架就着陆了！ 降低起落架以允许地面转弯！", MessageLogManager::MessageType::Warning, false);
+  RefreshCockpitButtons();
 }
 
-void FlightManager::OnPlaneLiftOff() { IsOnGround = false; }
+void FlightManager::OnPlaneLiftOff() {
+  IsOnGround = false;
+  RefreshCockpitButtons();
+}
 
 void FlightManager::CheckInNoFlyZone() {
   FlightHandler* fh = CurrentFlightHandler();
@@ -285,6 +339,7 @@ void FlightManager::QualitySettingsChanged() {
     case QualityLevels::Mid: CameraFarClip = 17500; break;
     case QualityLevels::High: CameraFarClip = 50000; break;
   }
+  if (CameraFollow::Instance) CameraFollow::Instance->SetFarClipRange(CameraFarClip);
 }
 
 int FlightManager::GetPublicAltitude() const { return EngineModel::PublicAltitude(Altitude); }
@@ -307,6 +362,17 @@ void FlightManager::LeaveLandingZone() {
   HasMadeValidLandingTouchDown = false;
 }
 
+void FlightManager::LandingGoalReached() {
+  // An arrival follows a flight: an aircraft that starts inside a landing zone may still take
+  // off (no press-down) and does not complete the mission where it stands.
+  if (!HasLeftGround) return;
+  if (IsLandingGearDown) HasMadeValidLandingTouchDown = true;
+  FlightHandler* fh = CurrentFlightHandler();
+  if (!fh || fh->PlaneSpeed > 1) return;
+  if (LevelManager::Instance) LevelManager::Instance->LevelComplete();
+  IsControllable = false;
+}
+
 void FlightManager::UpdateDistanceFromDest() {
   if (!IsIngame()) return;
   FlightHandler* fh = CurrentFlightHandler();
@@ -319,6 +385,12 @@ void FlightManager::OnFrame() {
   Physics::SetGravity(IsControllable ? Vector3(0, -9.81f, 0) : Vector3(0, -19.62f, 0));
   if (FakeWheelPhysicsMaterial) FakeWheelPhysicsMaterial->DynamicFriction = IsControllable ? 0.0f : 0.5f;
   UpdateDistanceFromDest();
+  if (FlightHandler* fh = CurrentFlightHandler())
+    if (MinimapManager* map = MinimapManager::Instance) {
+      Rigidbody* body = fh->SelfRigidbody.Get();
+      map->SetMarkerLocation(MinimapManager::MarkerType::SelfMarker, 0,
+                             body ? body->Position() : fh->GetTransform().Position());
+    }
   if (!IsControllable) return;
 
   CheckInNoFlyZone();
@@ -326,8 +398,7 @@ void FlightManager::OnFrame() {
   TimeSinceLastChatter += dt;
   if (TimeSinceLastChatter >= RandChatterDelay) {
     // The first draw after a reset only schedules.
-    if (RandChatterDelay > 0 && SoundManager::Instance)
-      SoundManager::Instance->PlaySound(SoundManager::SoundList::RadioChatter1, 1, 1, false);
+    if (RandChatterDelay > 0 && SoundManager::Instance) SoundManager::Instance->PlayChatter();
     RandChatterDelay = Random::Shared().Range(10.0f, 40.0f);
     TimeSinceLastChatter = 0;
   }
@@ -343,7 +414,10 @@ void FlightManager::OnFrame() {
       IsControllable = false;
     }
   }
-  if (IsInLandingZone && IsOnGround && ArrivalRule) ArrivalRule(*this);
+  if (IsInLandingZone && IsOnGround) {
+    if (ArrivalRule) ArrivalRule(*this);
+    else LandingGoalReached();
+  }
   if (!IsControllable) return;
   if (!IsOnGround) TimeOffGround += dt;
   const int level = LevelManager::Instance ? LevelManager::Instance->ActiveLevelID : -1;

@@ -15,6 +15,7 @@
 namespace tv {
 
 class FlightHandler;
+class MenuButtonHandler;
 
 // Owns the state of the flight in progress: the flags every in-flight component consults, the
 // measured altitudes and timers, the aircraft systems switches; starts and resets a flight,
@@ -72,6 +73,8 @@ class FlightManager : public Component {
   TemplateBuilder SplashEffect;
   float Angle = 0;
   int MaxExplosionPool = 5;
+  // The cockpit's special ability button.
+  Ref<MenuButtonHandler> SpecialButtonHandler;
   float TargetAltitude = 0;
   float TimeSinceLastChatter = 0, RandChatterDelay = 0;
   // Far clip of the chase camera for the stored quality level.
@@ -80,7 +83,7 @@ class FlightManager : public Component {
   Vector3 StartPosition;
   Quaternion StartRotation;
   // The landing-goal rule, run each frame while the aircraft is on the ground inside a landing
-  // zone; the mission objectives supply it.
+  // zone; the mission objectives supply it. Without one, the zone is the mission's only goal.
   std::function<void(FlightManager&)> ArrivalRule;
   // What touching a waypoint or a collectable does (the objectives and the collectables
   // supply them); they run only while the player has control.
@@ -144,6 +147,11 @@ class FlightManager : public Component {
   void LeaveLandingZone();
   // True while the level state machine says a flight is in progress.
   static bool IsIngame();
+  // The single-goal landing rule: once the aircraft has flown, a touch-down with the gear down is
+  // valid, and standing still in the zone completes the mission.
+  void LandingGoalReached();
+  // Refreshes the cockpit's toggle buttons after a change of flight state.
+  static void RefreshCockpitButtons();
 
  private:
   Task CrashFailure(CrashTypes reason);

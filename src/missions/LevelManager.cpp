@@ -8,6 +8,9 @@
 #include "platform/loop/Engine.h"
 #include "shell/GameManager.h"
 #include "flight/FlightManager.h"
+#include "missions/WaterReferences.h"
+#include "platform/physics/Collider.h"
+#include "roster/PlaneManager.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/QuestionPopupManager.h"
@@ -59,6 +62,51 @@ void LevelManager::LevelFailed(FailureReason reason, bool ShowScreen) {
     sdm->SaveSingle(SaveDataTypes::SavedData_Level);
   }
   UpdateLevelList();
+}
+
+void LevelManager::LevelComplete() {
+  // Once per flight: a second arrival (or the timer) after the end changes nothing.
+  if (ActiveLevelState != PlayerLevelStates::Ingame) return;
+  GameManager* gm = GameManager::Instance;
+  if (gm && gm->TopBarObject) gm->TopBarObject->SetActive(true);
+  SaveDataManager* sdm = SaveDataManager::Instance;
+  if (sdm) {
+    sdm->PlayerAnalytics.TotalCompleted += 1;
+    sdm->SaveSingle(SaveDataTypes::SavedData_Analytics);
+  }
+  if (SoundManager* sound = SoundManager::Instance) {
+    using S = SoundManager::SoundList;
+    for (S s : {S::PullUpWarn, S::FireAlarm, S::ClockAlarm, S::Alarm1, S::Alarm2, S::TerrainWarn}) sound->StopSound(s);
+  }
+  if (FlightManager::Instance) FlightManager::Instance->IsControllable = false;
+  Log::Info("Level " + std::to_string(ActiveLevelID) + " complete");
+
+  if (ActiveLevelID <= 0) {
+    if (MessagePopupHandler::Instance)
+      MessagePopupHandler::Instance->SetValues("教程完成!", "你成功的完成了教程!\n祝你好运!", "点击继续!", false);
+    const int plane = PlaneManager::Instance ? PlaneManager::Instance->CurrentPlane : -1;
+    if (sdm && plane >= 0 && plane < static_cast<int>(sdm->PlaneInfo.size())) {
+      sdm->PlaneInfo[static_cast<size_t>(plane)].HasCompletedTraining = true;
+      sdm->SaveSingle(SaveDataTypes::SavedData_Plane);
+    }
+    SetLevelState(PlayerLevelStates::Win);
+    return;
+  }
+  SetLevelState(PlayerLevelStates::Win);
+  if (MenuScreenManager::Instance) MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Pass, false);
+  if (sdm && ValidLevel(ActiveLevelID) && ActiveLevelID < static_cast<int>(sdm->LevelInfo.size())) {
+    sdm->LevelInfo[static_cast<size_t>(ActiveLevelID)].HasCompleted = true;
+    sdm->SaveSingle(SaveDataTypes::SavedData_Level);
+  }
+  UpdateLevelList();
+}
+
+void LevelManager::SetWaterTriggerMode(bool IsTrigger) {
+  GameObject* map = MenuScreenManager::Instance ? MenuScreenManager::Instance->MainMap.Get() : nullptr;
+  WaterReferences* water = map ? map->GetComponent<WaterReferences>() : nullptr;
+  if (!water) return;
+  for (auto& c : water->WaterColliders)
+    if (Collider* collider = c.Get()) collider->SetIsTrigger(IsTrigger);
 }
 
 int LevelManager::GetTotalPages() const {

@@ -48,6 +48,11 @@ class LevelManager : public Component {
   // Counts and saves the failure; with ShowScreen the mission ends on the result screen, without
   // (a crash) the flight stays open for a respawn.
   void LevelFailed(FailureReason reason, bool ShowScreen);
+  // The goal is reached: the flight ends, the completion is counted and saved, the training is
+  // marked done. (The pilot report, stars and coins come with scoring.)
+  void LevelComplete();
+  // Water of the main map: pass-through triggers, or solid (for a seaplane).
+  void SetWaterTriggerMode(bool IsTrigger);
   void SetActiveLevelID(int LevelID) { ActiveLevelID = LevelID; }
 
   void GenerateLevelList();

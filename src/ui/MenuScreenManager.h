@@ -53,12 +53,12 @@ class MenuScreenManager : public Component {
   ScreenNames GetScreenName(const GameObject* obj) const;
   int GetScreenID(const GameObject* obj) const;
   int GetActiveScreenID(const GameObject* obj) const;
+  // Refreshes the look of every in-flight toggle button (called after each change of flight state).
+  void UpdateButtonStateHandlers();
 
  private:
   GameObject* ScreenObject(ScreenNames s) const;
   void UpdateBackButton();
-  // Refreshes the look of every in-flight toggle button (called after each change of flight state).
-  void UpdateButtonStateHandlers();
   void RemoveActive(GameObject* obj);
 };
 

@@ -517,3 +517,273 @@ TEST(FlightController, EachCollectableCountsAsANewContact) {
   w.Plane().PlanePartCollisionEnter(late, {}, {}, false);
   EXPECT_EQ(collected.size(), 2u) << "nothing is collected without control";
 }
+
+// ---------------------------------------------------------------------------------------------
+// The systems the flight calls into, held the way the game scene holds them.
+
+#include "content/aircraft/AircraftBuilder.h"
+#include "missions/JeepDropManager.h"
+#include "missions/WaterSprayerManager.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "ui/RespawnButtonManager.h"
+#include "ui/SoundManager.h"
+#include "views/CameraFollow.h"
+#include "views/MinimapManager.h"
+#include "world/SkyboxManager.h"
+
+namespace {
+GameObject* FindDescendant(GameObject& root, const std::string& name) {
+  for (Transform* child : root.GetTransform().Children()) {
+    if (child->GetGameObject().Name() == name) return &child->GetGameObject();
+    if (GameObject* found = FindDescendant(child->GetGameObject(), name)) return found;
+  }
+  return nullptr;
+}
+
+struct MissionOwners {
+  MinimapManager* Minimap;
+  CameraFollow* Chase;
+  Camera* View;
+  RespawnButtonManager* Respawn;
+  GameObject* RespawnButton;
+  SkyboxManager* Sky;
+  WaterSprayerManager* Water;
+  JeepDropManager* Jeeps;
+  SoundManager* Sound;
+  ParticleSystem* Sprayer = nullptr;
+
+  explicit MissionOwners(FlightWorld& w) {
+    Scene& scene = w.GetEngine().GetScene();
+    GameObject* o = scene.CreateObject("Mission Systems");
+    Minimap = o->AddComponent<MinimapManager>();
+    Sky = o->AddComponent<SkyboxManager>();
+    Water = o->AddComponent<WaterSprayerManager>();
+    Jeeps = o->AddComponent<JeepDropManager>();
+    Sound = o->AddComponent<SoundManager>();
+    Respawn = o->AddComponent<RespawnButtonManager>();
+    RespawnButton = scene.CreateObject("Respawn Button");
+    Respawn->RespawnButton = RespawnButton;
+    View = scene.CreateObject("Main Camera")->AddComponent<Camera>();
+    Chase = scene.CreateObject("Chase")->AddComponent<CameraFollow>();
+    Chase->MainCamera = View;
+    // A plain box for the jeep: a body that reports its first contact.
+    Jeeps->JeepObject = [](Scene& s, Transform* parent) {
+      GameObject* jeep = s.CreateObject("Jeep", parent);
+      jeep->AddComponent<Rigidbody>()->SetMass(1500);
+      jeep->AddComponent<BoxCollider>(Vector3(1.8f, 1.1f, 3.6f));
+      jeep->AddComponent<JeepDropHandler>();
+      return jeep;
+    };
+    GameObject& aircraft = w.Plane().GetGameObject();
+    if (GameObject* spray = FindDescendant(aircraft, AircraftBuilder::SprayerName)) {
+      Sprayer = spray->GetComponent<ParticleSystem>();
+      Water->WaterData.push_back({Sprayer, PlaneManager::Instance->CurrentPlane});
+    }
+    if (GameObject* spawn = FindDescendant(aircraft, AircraftBuilder::JeepSpawnName)) Jeeps->JeepSpawnPos = spawn;
+  }
+};
+}  // namespace
+
+TEST(FlightOwners, StartPutsMapCameraAndRespawnButtonOnTheAircraft) {
+  FlightWorld w(0);
+  MissionOwners o(w);
+  o.RespawnButton->SetActive(true);
+  w.StartFlight();
+  GameObject* body = &w.Body().GetGameObject();
+  EXPECT_EQ(o.Minimap->PlayerTransform.Get(), body);
+  EXPECT_TRUE(o.Minimap->UpdatingEnabled);
+  EXPECT_EQ(o.Chase->FH.Get(), &w.Plane()) << "the camera was reset onto the aircraft";
+  EXPECT_EQ(o.Chase->LookAtTransform.Get(), body);
+  EXPECT_FALSE(o.RespawnButton->ActiveSelf());
+
+  using M = MinimapManager;
+  ASSERT_EQ(o.Minimap->MarkerCount(M::MarkerType::SelfMarker), 1);
+  const M::MarkerData* self = o.Minimap->GetMarker(M::MarkerType::SelfMarker, 0);
+  EXPECT_TRUE(self->AlwaysVisible);
+  EXPECT_EQ(self->Sprite, M::MarkerSprites::SelfMarker);
+  EXPECT_EQ(self->OffScreenSprite, M::MarkerSprites::SelfMarker);
+  w.PressEngineButton();
+  w.SetThrottle(1);
+  w.Step(150);
+  ASSERT_GT(w.Body().Position().z, 20) << "it rolled";
+  self = o.Minimap->GetMarker(M::MarkerType::SelfMarker, 0);
+  EXPECT_NEAR(self->Location.z, w.Body().Position().z, 3) << "the self marker follows the aircraft";
+
+  w.FM().OnCrashed(FlightManager::CrashTypes::Other);
+  EXPECT_TRUE(o.RespawnButton->ActiveSelf()) << "a crash offers the respawn";
+  w.FM().ResetPlane();
+  EXPECT_FALSE(o.RespawnButton->ActiveSelf());
+  EXPECT_EQ(o.Minimap->MarkerCount(M::MarkerType::SelfMarker), 1) << "resets never stack self markers";
+}
+
+TEST(FlightOwners, NearClipMovesOutWithHeight) {
+  struct Case { float startHeight; bool grows; } cases[] = {{30, false}, {400, true}};
+  for (const Case& c : cases) {
+    FlightWorld w(0);
+    MissionOwners o(w);
+    w.StartFlight({0, c.startHeight, 0});
+    w.Step(3);
+    if (c.grows) EXPECT_NEAR(o.View->NearClipPlane, w.FM().Altitude * 0.1f, 0.5f) << c.startHeight;
+    else EXPECT_FLOAT_EQ(o.View->NearClipPlane, 1) << "the camera's floor on the ground";
+  }
+}
+
+TEST(FlightOwners, CargoAircraftCarriesAJeepOnEveryFlight) {
+  for (int id : {0, 9}) {
+    FlightWorld w(id);
+    MissionOwners o(w);
+    w.StartFlight();
+    GameObject* jeep = o.Jeeps->ActiveJeepObject.Get();
+    EXPECT_EQ(jeep != nullptr, id == 9) << id;
+    if (!jeep) continue;
+    EXPECT_FALSE(jeep->ActiveSelf()) << "on board until released";
+    EXPECT_EQ(o.Jeeps->TotalCargo, 3);
+    EXPECT_GE(o.Jeeps->CargoWeight, 4000);
+    EXPECT_LE(o.Jeeps->CargoWeight, 6000);
+    ASSERT_TRUE(o.Jeeps->JeepSpawnPos) << "the freighter has a release point";
+    // A second flight replaces the jeep rather than leaving one behind.
+    w.FM().StartLevel();
+    w.Step(1);
+    EXPECT_FALSE(jeep == o.Jeeps->ActiveJeepObject.Get());
+    EXPECT_NE(o.Jeeps->ActiveJeepObject.Get(), nullptr);
+  }
+}
+
+TEST(FlightOwners, CargoDropReleasesTheJeepAndJudgesWhereItLands) {
+  // Training drops keep the cargo; on the cargo level a landing 500 or more from the target fails.
+  struct Case { int level; float targetOffset; int cargoAfter; bool fails, praised; } cases[] = {
+      {0, 0, 3, false, false}, {1, 5000, 2, false, false}, {3, 0, 2, false, true}, {3, 1000, 2, true, false}};
+  for (const Case& c : cases) {
+    FlightWorld w(9);
+    MissionOwners o(w);
+    LevelManager::Instance->ActiveLevelID = c.level;
+    w.StartFlight({0, 60, 0});
+    w.Body().SetIsKinematic(true);  // held in the air while the jeep falls
+    w.Step(1);
+    const Vector3 release = o.Jeeps->JeepSpawnPos->GetTransform().Position();
+    w.FM().CurrentTargetDestination = {release.x, 0, release.z + c.targetOffset};
+    w.Plane().ToggleSpecial();
+    GameObject* jeep = o.Jeeps->ActiveJeepObject.Get();
+    ASSERT_NE(jeep, nullptr);
+    EXPECT_TRUE(jeep->ActiveSelf()) << c.level;
+    EXPECT_TRUE(o.Jeeps->IsJeepDropping);
+    EXPECT_LT(Vector3::Distance(jeep->GetTransform().Position(), release), 0.01f);
+    EXPECT_TRUE(w.Plane().SpecialLocked) << "one drop per release";
+    EXPECT_EQ(o.Jeeps->TotalCargo, c.cargoAfter) << c.level;
+    Log::Capture cap;
+    ASSERT_TRUE(w.StepUntil([&] { return !jeep->ActiveSelf(); }, 1500)) << "the jeep reaches the ground";
+    EXPECT_FALSE(o.Jeeps->IsJeepDropping);
+    EXPECT_LT(jeep->GetTransform().Position().y, 5);
+    EXPECT_EQ(cap.Contains("军用货物成功着陆!"), c.praised) << c.level << " " << c.targetOffset;
+    EXPECT_EQ(LevelManager::Instance->ActiveLevelState == LevelManager::PlayerLevelStates::Fail, c.fails);
+    if (c.fails) EXPECT_EQ(LevelManager::Instance->LastFailureReason, LevelManager::FailureReason::JeepMissed);
+  }
+}
+
+TEST(FlightOwners, SeaplaneFillsItsTankSkimmingWater) {
+  for (int id : {2, 7}) {
+    FlightWorld w(id);
+    MissionOwners o(w);
+    w.Ground().SetTag("Water");
+    o.Water->WaterLevel = 0.1f;
+    Log::Capture cap;
+    w.StartFlight();
+    w.Step(5);
+    EXPECT_FALSE(w.FM().IsCrashed) << id;
+    EXPECT_FLOAT_EQ(o.Water->WaterLevel, 1) << "one frame on the floats fills the tank";
+    EXPECT_TRUE(cap.Contains("水位: 100%")) << id;
+    EXPECT_GT(o.Water->TimeSinceLastCollectMessage, 5) << "a full tank waits longer before the next notice";
+  }
+}
+
+TEST(FlightOwners, WaterBomberSpraysUntilTheTankRunsDry) {
+  FlightWorld w(2);
+  MissionOwners o(w);
+  ASSERT_NE(o.Sprayer, nullptr);
+  w.StartFlight({0, 400, 0});
+  w.Body().SetIsKinematic(true);
+  w.Plane().ToggleSpecial();
+  EXPECT_TRUE(o.Water->IsSpraying);
+  EXPECT_TRUE(o.Sprayer->IsPlaying());
+  EXPECT_TRUE(o.Sprayer->Emission.Enabled);
+  EXPECT_TRUE(o.Sound->IsSoundPlaying(SoundManager::SoundList::WaterSpray));
+  w.Step(50);  // one second
+  EXPECT_NEAR(o.Water->WaterLevel, 0.95f, 0.002f);
+
+  o.Water->WaterLevel = 0.01f;
+  Log::Capture cap;
+  w.Step(20);
+  EXPECT_FALSE(o.Water->IsSpraying) << "an empty tank stops the spray";
+  EXPECT_FALSE(o.Sprayer->Emission.Enabled);
+  EXPECT_TRUE(cap.Contains("没水了！ 撇去或降落在水上以补充水分!"));
+  w.Step(10);
+  EXPECT_FALSE(o.Sound->IsSoundPlaying(SoundManager::SoundList::WaterSpray));
+
+  Log::Capture reset;
+  w.FM().ResetPlane();
+  EXPECT_FLOAT_EQ(o.Water->WaterLevel, 1);
+  EXPECT_FALSE(o.Water->IsSpraying);
+  EXPECT_FALSE(o.Water->HasLoggedOutOfWater);
+  EXPECT_FALSE(reset.Contains("没水了")) << "the refilled tank is not reported empty";
+}
+
+TEST(FlightOwners, StoppingInALandingZoneCompletesTheMission) {
+  // Only an aircraft that has flown arrives: one rolling through the zone it started in does not.
+  for (bool flown : {false, true}) {
+    FlightWorld w(0);
+    LevelManager* lm = LevelManager::Instance;
+    lm->ActiveLevelID = 1;
+    w.StartFlight();
+    w.PressEngineButton();
+    w.SetThrottle(0.4f);
+    ASSERT_TRUE(w.StepUntil([&] { return w.Plane().PlaneSpeed > 8; }, 1000));
+    w.FM().HasLeftGround = flown;
+    GameObject* zone = w.GetEngine().GetScene().CreateObject("Zone");
+    zone->SetTag("Landing Zone");
+    w.Plane().PlanePartCollisionEnter(zone, {}, {}, false);
+    w.Step(2);
+    EXPECT_EQ(w.FM().HasMadeValidLandingTouchDown, flown);
+    EXPECT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Ingame) << "still rolling";
+    w.SetThrottle(0);
+    const bool won = w.StepUntil([&] { return lm->ActiveLevelState == LevelManager::PlayerLevelStates::Win; }, 1500);
+    EXPECT_EQ(won, flown);
+    EXPECT_LE(w.Plane().PlaneSpeed, 1);
+    EXPECT_EQ(w.FM().IsControllable, !flown);
+  }
+}
+
+TEST(FlightOwners, WeatherShakesTheAircraft) {
+  using W = SkyboxManager::WeatherStates;
+  struct Case { W weather; bool shakes; } cases[] = {{W::Sunny, false}, {W::Cloudy, true}, {W::ThunderStorms, true}};
+  for (const Case& c : cases) {
+    FlightWorld w(0);
+    MissionOwners o(w);
+    o.Sky->SetWeather(c.weather);
+    w.StartFlight({0, 400, 0});
+    float largest = 0;
+    for (int i = 0; i < 30; ++i) {
+      w.Body().SetVelocity(w.Plane().GetTransform().Forward() * 100);
+      w.Step(1);
+      largest = std::max(largest, w.Plane().PlaneRollValue.Magnitude());
+    }
+    EXPECT_EQ(largest > 0, c.shakes) << static_cast<int>(c.weather);
+  }
+}
+
+TEST(FlightOwners, RadioChatterStartsTenToFortySecondsIn) {
+  FlightWorld w(0);
+  MissionOwners o(w);
+  auto anyChatter = [&] {
+    for (int i = 0; i < 10; ++i)
+      if (o.Sound->IsSoundPlaying(static_cast<SoundManager::SoundList>(static_cast<int>(SoundManager::SoundList::RadioChatter1) + i)))
+        return true;
+    return false;
+  };
+  w.StartFlight();
+  w.Step(static_cast<int>(9.9f / FlightWorld::FrameTime));
+  EXPECT_FALSE(anyChatter());
+  EXPECT_TRUE(w.StepUntil(anyChatter, static_cast<int>(30.2f / FlightWorld::FrameTime)));
+  w.FM().ResetPlane();
+  EXPECT_FALSE(anyChatter()) << "a reset silences the radio";
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/core/Vector3.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace tv {
+
+// The cargo aircraft's load: a jeep made ready at every flight start, released on the special
+// action and judged where it lands.
+class JeepDropManager : public Component {
+ public:
+  static inline JeepDropManager* Instance = nullptr;
+  bool IsJeepDropping = false;
+  float TimeSinceJeepDropped = 0;
+  Ref<GameObject> ActiveJeepObject;
+  // Jeeps still on board, and the weight of one.
+  int TotalCargo = 0;
+  float CargoWeight = 0;
+  // The jeep (a body carrying a JeepDropHandler).
+  TemplateBuilder JeepObject;
+  // The release point under the cargo aircraft.
+  Ref<GameObject> JeepSpawnPos;
+  Vector3 StoredWantedDropZone;
+
+  void OnCreate() override { Instance = this; }
+  void OnDestroy() override {
+    if (Instance == this) Instance = nullptr;
+  }
+
+  void SpawnJeep();
+  void DropJeep();
+  void OnJeepLanded(const Vector3& Position);
+  void CleanupJeep();
+};
+
+// On the jeep: its first contact after a release is its landing.
+class JeepDropHandler : public Component {
+ public:
+  void OnCollisionEnter(const Collision& c) override;
+};
+
+}  // namespace tv

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/aircraft/AircraftBuilder.h"
+#include "flight/FlightHandler.h"
+#include "flight/FlightManager.h"
+#include "missions/JeepDropManager.h"
+#include "missions/LevelManager.h"
+#include "missions/WaterReferences.h"
+#include "missions/WaterSprayerManager.h"
+#include "persistence/SaveDataManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+#include "roster/PlaneManager.h"
+#include "shell/GameManager.h"
+#include "support/GameHarness.h"
+#include "ui/MenuScreenManager.h"
+#include "ui/MessageLogManager.h"
+#include "ui/MessagePopupHandler.h"
+#include "ui/RespawnButtonManager.h"
+#include "ui/SoundManager.h"
+#include "views/CameraFollow.h"
+#include "views/MinimapManager.h"
+#include "world/SkyboxManager.h"
+
+using namespace tv;
+
+namespace {
+bool IsBelow(const GameObject* node, const GameObject& ancestor) {
+  for (const Transform* t = node ? &node->GetTransform() : nullptr; t; t = t->Parent())
+    if (&t->GetGameObject() == &ancestor) return true;
+  return false;
+}
+
+class MissionSystemsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    ASSERT_TRUE(game.Start());
+    fm = FlightManager::Instance;
+    lm = LevelManager::Instance;
+    sdm = SaveDataManager::Instance;
+    planes = PlaneManager::Instance;
+  }
+  void TearDown() override { Log::SetEcho(true); }
+  // A flight of `plane` on `level` started the way the mission loader hands it over.
+  void Fly(int plane, int level) {
+    planes->CurrentPlane = plane;
+    lm->ActiveLevelID = level;
+    fm->StartLevel();
+  }
+  GameObject& Aircraft(int id) { return fm->FlightHandlerList[static_cast<size_t>(id)]->GetGameObject(); }
+
+  GameHarness game;
+  FlightManager* fm = nullptr;
+  LevelManager* lm = nullptr;
+  SaveDataManager* sdm = nullptr;
+  PlaneManager* planes = nullptr;
+};
+}  // namespace
+
+TEST_F(MissionSystemsTest, TheGameSceneHoldsWhatTheFlightCalls) {
+  ASSERT_NE(SkyboxManager::Instance, nullptr);
+  EXPECT_EQ(SkyboxManager::Instance->CurrentWeatherState, SkyboxManager::WeatherStates::Sunny);
+  ASSERT_NE(MinimapManager::Instance, nullptr);
+  EXPECT_EQ(MinimapManager::Instance->Markers.size(), static_cast<size_t>(MinimapManager::MarkerTypeCount));
+
+  // The water bombers' sprays and the freighter's release point are their own.
+  WaterSprayerManager* water = WaterSprayerManager::Instance;
+  ASSERT_NE(water, nullptr);
+  ASSERT_EQ(water->WaterData.size(), 2u);
+  for (const auto& d : water->WaterData) {
+    EXPECT_TRUE(d.PlaneID == 2 || d.PlaneID == 7) << d.PlaneID;
+    ASSERT_TRUE(d.WaterSprayParticles);
+    EXPECT_TRUE(IsBelow(&d.WaterSprayParticles->GetGameObject(), Aircraft(d.PlaneID)));
+  }
+  EXPECT_EQ(water->GetWaterIDByPlane(9), -1);
+  ASSERT_NE(JeepDropManager::Instance, nullptr);
+  EXPECT_TRUE(IsBelow(JeepDropManager::Instance->JeepSpawnPos.Get(), Aircraft(9)));
+
+  ASSERT_NE(RespawnButtonManager::Instance, nullptr);
+  GameObject* respawn = RespawnButtonManager::Instance->RespawnButton.Get();
+  ASSERT_NE(respawn, nullptr);
+  EXPECT_FALSE(respawn->ActiveSelf());
+  GameObject* hud = MenuScreenManager::Instance->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Ingame)].Get();
+  EXPECT_TRUE(IsBelow(respawn, *hud)) << "on the head-up display";
+  EXPECT_NE(MenuScreenManager::Instance->MainMap->GetComponent<WaterReferences>(), nullptr);
+}
+
+TEST_F(MissionSystemsTest, TheFreightersJeepFallsFromUnderItsBelly) {
+  Fly(9, 1);
+  JeepDropManager* jeeps = JeepDropManager::Instance;
+  GameObject* jeep = jeeps->ActiveJeepObject.Get();
+  ASSERT_NE(jeep, nullptr);
+  EXPECT_FALSE(jeep->ActiveSelf());
+  EXPECT_NE(jeep->GetComponent<Rigidbody>(), nullptr);
+  EXPECT_NE(jeep->GetComponent<JeepDropHandler>(), nullptr);
+  EXPECT_NE(jeep->GetComponent<Collider>(), nullptr);
+  game.Step(2);
+  fm->FlightHandlerList[9]->ToggleSpecial();
+  EXPECT_TRUE(jeep->ActiveSelf());
+  EXPECT_TRUE(jeeps->IsJeepDropping);
+  EXPECT_EQ(jeeps->TotalCargo, 2);
+  EXPECT_LT(Vector3::Distance(jeep->GetTransform().Position(), jeeps->JeepSpawnPos->GetTransform().Position()), 0.01f);
+  // Leaving the level takes the jeep away with it.
+  jeeps->CleanupJeep();
+  game.Step(1);
+  EXPECT_FALSE(jeeps->ActiveJeepObject);
+  EXPECT_FALSE(jeeps->IsJeepDropping);
+}
+
+TEST_F(MissionSystemsTest, CompletionEndsTheFlightAndIsSavedOnce) {
+  struct Case { int level; bool training; } cases[] = {{0, true}, {1, false}};
+  for (const Case& c : cases) {
+    Fly(0, c.level);
+    ASSERT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Ingame);
+    sdm->PlaneInfo[0].HasCompletedTraining = false;
+    const int completed = sdm->PlayerAnalytics.TotalCompleted;
+    const std::string savedLevels = game.Prefs().GetString("SavedData_Level");
+    const std::string savedPlanes = game.Prefs().GetString("SavedData_Plane");
+    Log::Capture cap;
+    lm->LevelComplete();
+    EXPECT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Win) << c.level;
+    EXPECT_FALSE(fm->IsControllable);
+    EXPECT_TRUE(GameManager::Instance->TopBarObject->ActiveSelf());
+    EXPECT_EQ(sdm->PlayerAnalytics.TotalCompleted, completed + 1);
+    EXPECT_TRUE(cap.Contains("Level " + std::to_string(c.level) + " complete"));
+    if (c.training) {
+      EXPECT_TRUE(sdm->PlaneInfo[0].HasCompletedTraining);
+      EXPECT_NE(game.Prefs().GetString("SavedData_Plane"), savedPlanes) << "the trained aircraft is saved";
+      EXPECT_TRUE(MessagePopupHandler::Instance->IsShowing());
+      MessagePopupHandler::Instance->Close();
+    } else {
+      EXPECT_TRUE(sdm->LevelInfo[1].HasCompleted);
+      EXPECT_NE(game.Prefs().GetString("SavedData_Level"), savedLevels);
+      EXPECT_TRUE(MenuScreenManager::Instance->IsScreenOpen(MenuScreenManager::ScreenNames::Pass));
+    }
+    lm->LevelComplete();
+    EXPECT_EQ(sdm->PlayerAnalytics.TotalCompleted, completed + 1) << "a finished flight completes once";
+  }
+}
+
+TEST_F(MissionSystemsTest, WaterIsSolidOnlyUntilACrash) {
+  auto* refs = MenuScreenManager::Instance->MainMap->GetComponent<WaterReferences>();
+  ASSERT_NE(refs, nullptr);
+  GameObject* sea = game.GetEngine().GetScene().CreateObject("Sea", &MenuScreenManager::Instance->MainMap->GetTransform());
+  auto* surface = sea->AddComponent<BoxCollider>(Vector3(100, 1, 100));
+  refs->WaterColliders.emplace_back(surface);
+  lm->SetWaterTriggerMode(false);
+  EXPECT_FALSE(surface->IsTrigger()) << "solid for a seaplane";
+  lm->SetWaterTriggerMode(true);
+  EXPECT_TRUE(surface->IsTrigger());
+  lm->SetWaterTriggerMode(false);
+  Fly(2, 1);
+  fm->OnCrashed(FlightManager::CrashTypes::Other);
+  EXPECT_TRUE(surface->IsTrigger()) << "a wreck sinks through the water";
+  EXPECT_TRUE(RespawnButtonManager::Instance->RespawnButton->ActiveSelf());
+}
+
+TEST_F(MissionSystemsTest, QualitySetsTheChaseCamerasFarClip) {
+  ASSERT_NE(CameraFollow::Instance, nullptr);
+  Camera* view = CameraFollow::Instance->MainCamera.Get();
+  ASSERT_NE(view, nullptr);
+  struct Case { QualityLevels q; float far; } cases[] = {
+      {QualityLevels::Low, 10000}, {QualityLevels::Mid, 17500}, {QualityLevels::High, 50000}};
+  for (const Case& c : cases) {
+    sdm->PlayerSettings.QualityLevel = c.q;
+    fm->QualitySettingsChanged();
+    EXPECT_FLOAT_EQ(view->FarClipPlane, c.far) << static_cast<int>(c.q);
+  }
+}
+
+TEST_F(MissionSystemsTest, TheTankRefillsWithANoticeAtMostEveryFewSeconds) {
+  WaterSprayerManager* water = WaterSprayerManager::Instance;
+  water->WaterLevel = 0.2f;
+  auto logged = [](const std::string& prefix) {
+    int n = 0;
+    for (const auto& m : MessageLogManager::Instance->Messages) n += m.Message.rfind(prefix, 0) == 0;
+    return n;
+  };
+  water->CollectWater(0);
+  EXPECT_FLOAT_EQ(water->WaterLevel, 0.2f) << "a frame without time collects nothing";
+  water->CollectWater(0.5f);  // 0.05 / 0.5 = a tenth of a tank
+  EXPECT_NEAR(water->WaterLevel, 0.3f, 1e-5f);
+  water->CollectWater(0.5f);
+  EXPECT_NEAR(water->WaterLevel, 0.4f, 1e-5f);
+  EXPECT_EQ(logged("水位: "), 1) << "the second refill within 5 s is silent";
+  EXPECT_EQ(logged("水位: 30%"), 1);
+  water->CollectWater(0.5f);
+  EXPECT_FLOAT_EQ(water->TimeSinceLastCollectMessage, 5);
+  game.Step(static_cast<int>(5.1 * 60));
+  water->CollectWater(0.01f);
+  EXPECT_FLOAT_EQ(water->WaterLevel, 1);
+  EXPECT_EQ(logged("水位: 100%"), 1);
+  EXPECT_FLOAT_EQ(water->TimeSinceLastCollectMessage, 10);
+}
+
+TEST_F(MissionSystemsTest, FadesRiseFallAndGiveWayToTheNextRequest) {
+  SoundManager* sound = SoundManager::Instance;
+  using S = SoundManager::SoundList;
+  using D = SoundManager::Directions;
+  auto* src = game.GetEngine().GetScene().CreateObject("Spray Source")->AddComponent<AudioSource>();
+  src->SetClip(AudioClip::SynthesizeNoise("Spray", 2.0f));
+  sound->SourceList.assign(SoundManager::SoundCount, Ref<AudioSource>());
+  sound->SourceList[static_cast<size_t>(S::WaterSpray)] = src;
+
+  sound->FadeOutAudio(S::WaterSpray, true);
+  EXPECT_EQ(sound->GetWantedFadeDirection(S::WaterSpray), D::None) << "nothing to fade out";
+  sound->FadeInAudio(S::WaterSpray, 1, 1, true);
+  EXPECT_TRUE(src->IsPlaying());
+  EXPECT_TRUE(src->Loop());
+  EXPECT_EQ(sound->GetWantedFadeDirection(S::WaterSpray), D::In);
+  game.Step(60);  // one second of real time
+  EXPECT_NEAR(src->Volume(), 0.3f, 0.02f);
+  // Fading out from there: it comes down from the volume it reached, then stops.
+  sound->FadeOutAudio(S::WaterSpray, true);
+  game.Step(30);
+  EXPECT_NEAR(src->Volume(), 0.15f, 0.02f);
+  sound->FadeInAudio(S::WaterSpray, 1, 1, true);
+  game.Step(30);
+  EXPECT_NEAR(src->Volume(), 0.3f, 0.02f) << "the earlier fade-out gave way";
+  sound->FadeOutAudio(S::WaterSpray, true);
+  game.Step(120);
+  EXPECT_FLOAT_EQ(src->Volume(), 0);
+  EXPECT_FALSE(src->IsPlaying());
+  EXPECT_EQ(sound->GetWantedFadeDirection(S::WaterSpray), D::None);
+  // A plain play cancels a fade in progress.
+  sound->FadeInAudio(S::WaterSpray, 1, 1, true);
+  sound->PlaySound(S::WaterSpray, 1, 0.5f, false);
+  game.Step(30);
+  EXPECT_FLOAT_EQ(src->Volume(), 0.5f);
+}
+
+TEST_F(MissionSystemsTest, RadioChatterFollowsTheSetting) {
+  SoundManager* sound = SoundManager::Instance;
+  auto anyChatter = [&] {
+    int playing = 0;
+    for (int i = 0; i < 10; ++i)
+      playing += sound->IsSoundPlaying(static_cast<SoundManager::SoundList>(static_cast<int>(SoundManager::SoundList::RadioChatter1) + i));
+    return playing;
+  };
+  sdm->PlayerSettings.RadioChatterEnabled = false;
+  sound->PlayChatter();
+  EXPECT_EQ(anyChatter(), 0);
+  sdm->PlayerSettings.RadioChatterEnabled = true;
+  sound->PlayChatter();
+  EXPECT_EQ(anyChatter(), 1);
+  sound->StopChatter();
+  EXPECT_EQ(anyChatter(), 0);
+}
