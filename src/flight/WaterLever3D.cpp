@@ -59,8 +59,9 @@ void WaterLever3D::Tap() {
 
 float WaterLever3D::ScreenHeight() const {
   if (const Camera* cam = UI3DCamera.Get()) {
-    const Collider* col = GetGameObject().GetComponent<Collider>();
-    if (!col && LeverObject) col = LeverObject->GetComponentInChildren<Collider>();
+    const Collider* col = LeverCollider.Get();
+    if (!col) col = GetGameObject().GetComponent<Collider>();
+    if (!col && LeverObject) col = LeverObject->GetComponentInChildren<Collider>(true);
     if (col) {
       Bounds b = col->GetBounds();
       Vector3 top = cam->WorldToScreenPoint(b.Center + Vector3(0, b.Extents.y, 0));

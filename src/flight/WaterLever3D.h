@@ -9,6 +9,7 @@
 namespace tv {
 
 class Camera;
+class Collider;
 
 // The cockpit's water spray lever: a tap flips it, a drag moves it along its travel and the
 // release snaps it fully up (spray on) or fully down (spray off).
@@ -18,6 +19,9 @@ class WaterLever3D : public Component, public PointerHandler {
   // The camera the lever is seen through; without it the lever is a widget on a UI root and
   // is measured through that root.
   Ref<Camera> UI3DCamera;
+  // The box the lever travels in, measured through UI3DCamera (default: a collider on this
+  // object, else one on the lever).
+  Ref<Collider> LeverCollider;
   Ref<GameObject> LeverObject;
   float MoveDistance = 0.15f;
   Vector2 CurPos, PercentMovement, DefaultPercent;

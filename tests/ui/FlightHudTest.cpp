@@ -4,8 +4,10 @@
 #include "flight/FlightManager.h"
 #include "flight/InputManager.h"
 #include "flight/ThrottleStateHandler.h"
+#include "flight/WaterLever3D.h"
 #include "missions/LevelManager.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "platform/widgets/Label.h"
@@ -16,6 +18,7 @@
 #include "shell/GameManager.h"
 #include "support/GameHarness.h"
 #include "ui/MenuScreenManager.h"
+#include "ui/MessagePopupHandler.h"
 
 using namespace tv;
 
@@ -35,6 +38,8 @@ class FlightHudTest : public testing::Test {
     if (!planes || !fm) return nullptr;
     planes->SelectPlane(id, true);
     planes->CurrentPlane = id;
+    // Choosing an aircraft the player does not own opens a notice; it belongs to the menu.
+    if (MessagePopupHandler* popup = MessagePopupHandler::Instance; popup && popup->IsShowing()) popup->Close();
     MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
     LevelManager::Instance->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
     fm->StartLevel();
@@ -190,4 +195,27 @@ TEST_F(FlightHudTest, SpecialButtonHoldsOrSwitchesByAircraft) {
   down(false);
   EXPECT_FALSE(fh->SpecialEnabled);
   EXPECT_EQ(GetScene().Find("Special Button")->GetComponent<Sprite>()->SpriteName(), "DarkButton2");
+}
+
+TEST_F(FlightHudTest, WaterLeverInTheCockpitViewFlipsUpByADrag) {
+  ASSERT_NE(Fly(7), nullptr);  // a water bomber
+  game.Step(2);
+  auto* lever = WaterLever3D::Instance;
+  ASSERT_NE(lever, nullptr);
+  ASSERT_TRUE(lever->UI3DCamera) << "measured through the cockpit camera";
+  EXPECT_TRUE(lever->UI3DCamera->GetGameObject().ActiveInHierarchy());
+  const float h = lever->ScreenHeight();
+  ASSERT_GT(h, 40);
+  EXPECT_LT(h, 190);
+  const Vector2 start = On("Water Lever", 0.5f, 0.3f);
+  Drag(start, start - Vector2(0, 0.4f * h));
+  EXPECT_FLOAT_EQ(lever->PercentMovement.y, 0) << "40 % of the travel falls back";
+  Drag(start, start - Vector2(0, 0.6f * h));
+  EXPECT_FLOAT_EQ(lever->PercentMovement.y, 1) << "60 % snaps up";
+  game.Tap(On("Water Lever"));
+  EXPECT_FLOAT_EQ(lever->PercentMovement.y, 0) << "a tap flips it back";
+  // Another aircraft: the lever and its view are put away.
+  ASSERT_NE(Fly(0), nullptr);
+  game.Step(2);
+  EXPECT_FALSE(lever->UI3DCamera->GetGameObject().ActiveInHierarchy());
 }

@@ -18,6 +18,12 @@
 #include "flight/WaterLever3D.h"
 #include "platform/core/Mathf.h"
 #include "platform/input/Input.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "platform/widgets/Atlas.h"
@@ -26,6 +32,7 @@
 #include "platform/widgets/ScrollBar.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TouchArea.h"
+#include "platform/widgets/UiRoot.h"
 #include "shell/GameManager.h"
 #include "ui/MenuButtonHandler.h"
 
@@ -175,19 +182,6 @@ class OnShown : public Component {
   std::function<void()> Run;
   void OnActivate() override {
     if (Run) Run();
-  }
-};
-
-// Keeps a widget facing the screen while its parent turns (the water lever's knob).
-class FaceScreen : public Component {
- public:
-  void OnLateFrame() override {
-    if (Transform* p = GetTransform().Parent()) GetTransform().SetRotation(UiFacing(*p));
-  }
-  static Quaternion UiFacing(const Transform& from) {
-    const Transform* t = &from;
-    while (t->Parent()) t = t->Parent();
-    return t->Rotation();
   }
 };
 
@@ -495,41 +489,105 @@ void BuildStatusPanels(Scene& s, Transform* hud) {
   only->Content = cargo;
 }
 
-// The water bombers' spray lever, drawn flat on the display: the lever turns about its pivot
-// and is measured on screen through the UI root.
+// The cockpit lever's view: a small scene of its own, drawn by its own camera into the screen
+// rectangle of a touch box on the display. The lever is measured through that camera.
+constexpr int kCockpitLayer = 5;  // "UI": no world camera draws it
+const Vector3 kCockpitPlace(0, -5000, 0);
+
+// Places its camera's viewport over the touch box on its object, and shows the camera only
+// while the box is shown. Once, it also keeps every other camera from drawing the cockpit.
+class CockpitViewport : public Component {
+ public:
+  Ref<Camera> View;
+  void OnActivate() override { Show(true); }
+  void OnDeactivate() override { Show(false); }
+  void OnLateFrame() override {
+    Camera* cam = View.Get();
+    const TouchArea* area = GetGameObject().GetComponent<TouchArea>();
+    const UiRoot* root = UiRoot::Of(GetTransform());
+    if (!cam || !area || !root || root->WindowWidth() <= 0 || root->WindowHeight() <= 0) return;
+    if (!othersMasked_) {
+      for (Camera* other : GetScene().FindComponents<Camera>(true))
+        if (other != cam) other->CullingMask &= ~Layers::Mask(kCockpitLayer);
+      othersMasked_ = true;
+    }
+    auto c = area->WorldCorners();  // bottom-left, top-left, top-right, bottom-right
+    Vector2 bl = root->WorldToScreen(c[0]), tr = root->WorldToScreen(c[2]);
+    const float w = static_cast<float>(root->WindowWidth()), h = static_cast<float>(root->WindowHeight());
+    cam->Rect = {bl.x / w, 1 - bl.y / h, (tr.x - bl.x) / w, (bl.y - tr.y) / h};
+  }
+
+ private:
+  void Show(bool on) {
+    if (Camera* cam = View.Get()) cam->GetGameObject().SetActive(on);
+  }
+  bool othersMasked_ = false;
+};
+
+GameObject* CockpitPart(Scene& s, Transform* parent, const char* name, Vector3 pos, std::shared_ptr<Mesh> mesh,
+                        const Color& colour) {
+  GameObject* o = s.CreateObject(name, parent);
+  o->SetLayer(kCockpitLayer);
+  o->GetTransform().SetLocalPosition(pos);
+  if (mesh) {
+    auto m = std::make_shared<Material>();
+    m->SetMainColor(colour);
+    o->AddComponent<MeshRenderer>(std::move(mesh), m);
+  }
+  return o;
+}
+
+// The water bombers' spray lever, in a small 3D cockpit view beside the throttle.
 void BuildWaterLever(Scene& s, Transform* hud) {
+  // The cockpit: a panel, the lever's slot and the lever on its pivot, looked at from the front.
+  GameObject* cockpit = s.CreateObject("Cockpit View");
+  cockpit->SetLayer(kCockpitLayer);
+  cockpit->GetTransform().SetPosition(kCockpitPlace);
+  Transform* ct = &cockpit->GetTransform();
+  CockpitPart(s, ct, "Cockpit Panel", {0, 0, 0.12f}, Mesh::CreateBox({0.5f, 0.6f, 0.02f}), Color(0.16f, 0.18f, 0.22f));
+  GameObject* slot = CockpitPart(s, ct, "Water Lever Slot", {0, 0, 0.1f}, Mesh::CreateBox({0.05f, 0.4f, 0.02f}),
+                                 Color(0.03f, 0.03f, 0.04f));
+  // The lever's travel, for measuring drags on screen; never part of the physics.
+  auto* travel = slot->AddComponent<BoxCollider>(Vector3(0.1f, 0.4f, 0.1f));
+  travel->SetIsTrigger(true);
+  travel->SetEnabled(false);
+  // The pivot stands out from the panel on a bracket, so the lever swings in front of it.
+  CockpitPart(s, ct, "Water Lever Bracket", {0, 0, 0}, Mesh::CreateBox({0.03f, 0.03f, 0.24f}), Color(0.3f, 0.32f, 0.35f));
+  GameObject* pivot = CockpitPart(s, ct, "Water Lever Pivot", {0, 0, -0.12f}, Mesh::CreateSphere(0.035f),
+                                  Color(0.4f, 0.42f, 0.45f));
+  // The arm points along the pivot's forward axis: turned by 35 degrees it hangs down towards
+  // the panel, by -125 it stands up towards the pilot.
+  CockpitPart(s, &pivot->GetTransform(), "Water Lever Arm", {0, 0, 0.11f}, Mesh::CreateBox({0.022f, 0.022f, 0.22f}),
+              Color(0.75f, 0.77f, 0.8f));
+  CockpitPart(s, &pivot->GetTransform(), "Water Lever Knob", {0, 0, 0.23f}, Mesh::CreateSphere(0.045f),
+              Color(0.2f, 0.5f, 1.0f));
+  GameObject* camObj = CockpitPart(s, ct, "Cockpit Camera", {0, 0, -1.1f}, nullptr, Color());
+  camObj->SetActive(false);
+  auto* cam = camObj->AddComponent<Camera>();
+  cam->CullingMask = Layers::Mask(kCockpitLayer);
+  cam->FieldOfView = 30;
+  cam->NearClipPlane = 0.05f;
+  cam->FarClipPlane = 5;
+  cam->Depth = 5;
+  cam->ClearFlags = Camera::ClearMode::SolidColor;
+  cam->BackgroundColor = Color(0.05f, 0.06f, 0.09f);
+
+  // On the display: the touch box the view is drawn into, shown for the water bombers only.
   GameObject* group = s.CreateObject("Water Lever Group", hud);
   group->GetTransform().SetLocalPosition({380, -150, 0});
   GameObject* content = s.CreateObject("Water Lever Box", &group->GetTransform());
   Transform* t = &content->GetTransform();
-  AddSprite(s, t, "Water Lever Plate", "panel", {96, 190}, {}, 2, kPlate);
-  AddLabel(s, t, "Water Lever Caption", "水", 22, {0, 80, 0}, 3, Color(0.6f, 0.8f, 1));
-  AddSprite(s, t, "Water Lever Slot", "white", {8, 120}, {0, -8, 0}, 3, Color(0, 0, 0, 0.6f));
+  AddLabel(s, t, "Water Lever Caption", "水", 22, {0, 110, 0}, 3, Color(0.6f, 0.8f, 1));
   GameObject* touch = s.CreateObject("Water Lever", t);
-  touch->GetTransform().SetLocalPosition({0, -8, 0});
   auto* area = touch->AddComponent<TouchArea>();
-  area->Size = {90, 130};
-  GameObject* pivot = s.CreateObject("Water Lever Pivot", &touch->GetTransform());
-  GameObject* armNode = s.CreateObject("Water Lever Arm", &pivot->GetTransform());
-  // The arm lies along the pivot's forward axis, so turning the pivot swings it up and down.
-  armNode->GetTransform().SetLocalPosition({0, 0, 30});
-  armNode->GetTransform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
-  armNode->AddComponent<Sprite>()->SetSpriteName("white");
-  armNode->GetComponent<Sprite>()->SetSize(8, 60);
-  armNode->GetComponent<Sprite>()->SetDepth(4);
-  armNode->GetComponent<Sprite>()->SetColor(Color(0.75f, 0.78f, 0.82f));
-  GameObject* knobNode = s.CreateObject("Water Lever Knob", &pivot->GetTransform());
-  knobNode->GetTransform().SetLocalPosition({0, 0, 60});
-  auto* knob = knobNode->AddComponent<Sprite>();
-  knob->SetSpriteName("circle");
-  knob->SetSize(34, 34);
-  knob->SetDepth(5);
-  knob->SetColor(Color(0.3f, 0.6f, 1.0f));
-  knobNode->AddComponent<FaceScreen>();
+  area->Size = {96, 190};
   auto* lever = touch->AddComponent<WaterLever3D>();
+  lever->UI3DCamera = cam;
+  lever->LeverCollider = travel;
   lever->LeverObject = pivot;
   lever->MoveDistance = 0.15f;
   lever->SetLeverPosition(0, true);
+  touch->AddComponent<CockpitViewport>()->View = cam;
   auto* only = group->AddComponent<ShowForAircraft>();
   only->Aircraft = {2, 7};
   only->Content = content;
