@@ -420,6 +420,9 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   RenderSettings::FogEndDistance = 9500;
   mainCamera.BackgroundColor = kHaze;
 
+  // Until a flight takes it, the camera looks across the sea at the island (behind the menus).
+  mainCamera.GetTransform().SetPosition({1800, 650, -6200});
+  mainCamera.GetTransform().LookAt({-300, 150, 400});
   auto* follow = mainCamera.GetGameObject().AddComponent<CameraFollow>();
   follow->MainCamera = &mainCamera;
 }
