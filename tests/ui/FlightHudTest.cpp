@@ -204,6 +204,9 @@ TEST_F(FlightHudTest, WaterLeverInTheCockpitViewFlipsUpByADrag) {
   ASSERT_NE(lever, nullptr);
   ASSERT_TRUE(lever->UI3DCamera) << "measured through the cockpit camera";
   EXPECT_TRUE(lever->UI3DCamera->GetGameObject().ActiveInHierarchy());
+  const uint32_t cockpit = lever->UI3DCamera->CullingMask;
+  for (Camera* other : GetScene().FindComponents<Camera>(true))
+    if (other != lever->UI3DCamera.Get()) EXPECT_EQ(other->CullingMask & cockpit, 0u) << other->GetGameObject().Name();
   const float h = lever->ScreenHeight();
   ASSERT_GT(h, 40);
   EXPECT_LT(h, 190);

@@ -494,8 +494,18 @@ void BuildStatusPanels(Scene& s, Transform* hud) {
 constexpr int kCockpitLayer = 5;  // "UI": no world camera draws it
 const Vector3 kCockpitPlace(0, -5000, 0);
 
+// Keeps every camera but the cockpit's own from drawing the cockpit (once the scene is whole).
+class CockpitLayerGuard : public Component {
+ public:
+  Ref<Camera> View;
+  void OnFirstFrame() override {
+    for (Camera* other : GetScene().FindComponents<Camera>(true))
+      if (other != View.Get()) other->CullingMask &= ~Layers::Mask(kCockpitLayer);
+  }
+};
+
 // Places its camera's viewport over the touch box on its object, and shows the camera only
-// while the box is shown. Once, it also keeps every other camera from drawing the cockpit.
+// while the box is shown.
 class CockpitViewport : public Component {
  public:
   Ref<Camera> View;
@@ -506,11 +516,6 @@ class CockpitViewport : public Component {
     const TouchArea* area = GetGameObject().GetComponent<TouchArea>();
     const UiRoot* root = UiRoot::Of(GetTransform());
     if (!cam || !area || !root || root->WindowWidth() <= 0 || root->WindowHeight() <= 0) return;
-    if (!othersMasked_) {
-      for (Camera* other : GetScene().FindComponents<Camera>(true))
-        if (other != cam) other->CullingMask &= ~Layers::Mask(kCockpitLayer);
-      othersMasked_ = true;
-    }
     auto c = area->WorldCorners();  // bottom-left, top-left, top-right, bottom-right
     Vector2 bl = root->WorldToScreen(c[0]), tr = root->WorldToScreen(c[2]);
     const float w = static_cast<float>(root->WindowWidth()), h = static_cast<float>(root->WindowHeight());
@@ -521,7 +526,6 @@ class CockpitViewport : public Component {
   void Show(bool on) {
     if (Camera* cam = View.Get()) cam->GetGameObject().SetActive(on);
   }
-  bool othersMasked_ = false;
 };
 
 GameObject* CockpitPart(Scene& s, Transform* parent, const char* name, Vector3 pos, std::shared_ptr<Mesh> mesh,
@@ -571,6 +575,7 @@ void BuildWaterLever(Scene& s, Transform* hud) {
   cam->Depth = 5;
   cam->ClearFlags = Camera::ClearMode::SolidColor;
   cam->BackgroundColor = Color(0.05f, 0.06f, 0.09f);
+  cockpit->AddComponent<CockpitLayerGuard>()->View = cam;
 
   // On the display: the touch box the view is drawn into, shown for the water bombers only.
   GameObject* group = s.CreateObject("Water Lever Group", hud);
