@@ -88,6 +88,19 @@ TEST(CameraFollow, FollowsSmoothlyAndCatchesUp) {
   EXPECT_LT(w.Beside(), 1.0f);
 }
 
+TEST(CameraFollow, RollingBackwardsSwingsItRoundToTheFront) {
+  ChaseWorld w;
+  w.Start();
+  w.world.FM().SetDrivingGearState(false);
+  w.world.PressEngineButton();
+  w.world.SetThrottle(1);
+  ASSERT_TRUE(w.world.StepUntil([&] { return w.world.Plane().PlaneSpeed < -2; }, 600));
+  w.world.Step(150);
+  EXPECT_FLOAT_EQ(w.follow->TargetRotationAngle, 1.55f);
+  EXPECT_LT(w.Behind(), -std::fabs(w.world.Plane().CameraZAdjust) * 0.8f) << "in front of the nose";
+  EXPECT_TRUE(w.LooksAtAircraft());
+}
+
 TEST(CameraFollow, StaysPutAfterACrashAndLeavesItsViewpoint) {
   ChaseWorld w;
   w.Start();
