@@ -9,6 +9,7 @@
 #include "flight/FlightModel.h"
 #include "flight/PlanePartHandler.h"
 #include "flight/ThrottleStateHandler.h"
+#include "missions/FireManager.h"
 #include "missions/JeepDropManager.h"
 #include "missions/LevelManager.h"
 #include "missions/WaterSprayerManager.h"
@@ -115,6 +116,13 @@ void FlightManager::StartLevel() {
 
   const int level = LevelManager::Instance ? LevelManager::Instance->ActiveLevelID : -1;
   FlightHandler* fh = CurrentFlightHandler();
+  if (level == 7) {
+    // The fire manager leads the way from fire to fire.
+    if (FireManager* fires = FireManager::Instance) {
+      fires->Reset();
+      fires->SetNextDestination();
+    }
+  }
   if (level == 19) {
     IsOnGround = false;
     SetEngine(true, false);

@@ -5,6 +5,7 @@
 #include "content/aircraft/AircraftBuilder.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
+#include "missions/FireManager.h"
 #include "missions/JeepDropManager.h"
 #include "missions/LevelManager.h"
 #include "missions/WaterReferences.h"
@@ -254,4 +255,48 @@ TEST_F(MissionSystemsTest, RadioChatterFollowsTheSetting) {
   EXPECT_EQ(anyChatter(), 1);
   sound->StopChatter();
   EXPECT_EQ(anyChatter(), 0);
+}
+
+TEST_F(MissionSystemsTest, FireFightingLeadsFromTheNearestFireToTheNext) {
+  FireManager* fires = FireManager::Instance;
+  ASSERT_NE(fires, nullptr);
+  Scene& scene = game.GetEngine().GetScene();
+  // Fires 1 and 2 are equally near the aircraft: the lower ID leads.
+  const Vector3 from = fm->FlightHandlerList[7]->SelfRigidbody->Position();
+  const Vector3 at[] = {from + Vector3(0, 0, 3000), from + Vector3(1000, 0, 0), from + Vector3(-1000, 0, 0)};
+  for (const Vector3& p : at) {
+    GameObject* f = scene.CreateObject("Fire");
+    f->GetTransform().SetPosition(p);
+    f->SetActive(false);
+    fires->FireList.emplace_back(f);
+  }
+  using M = MinimapManager;
+  MinimapManager* map = MinimapManager::Instance;
+  auto target = [&] {
+    EXPECT_EQ(map->MarkerCount(M::MarkerType::Waypoint), 1);
+    const M::MarkerData* m = map->GetMarker(M::MarkerType::Waypoint, 0);
+    return m ? m->Location : Vector3(-1, -1, -1);
+  };
+  Fly(7, 7);
+  for (auto& f : fires->FireList) EXPECT_TRUE(f->ActiveSelf()) << "every fire burns at the start";
+  EXPECT_EQ(target(), at[1]);
+  const M::MarkerData* mark = map->GetMarker(M::MarkerType::Waypoint, 0);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(mark->AlwaysVisible);
+  EXPECT_EQ(mark->Color, Color(1, 0, 0, 1));
+
+  fires->FirePutOut(1);
+  fires->FirePutOut(1);
+  EXPECT_EQ(fires->TotalFiresPutOut, 1) << "a fire goes out once";
+  EXPECT_FALSE(fires->FireList[1]->ActiveSelf());
+  EXPECT_EQ(target(), at[2]);
+  EXPECT_EQ(MessageLogManager::Instance->Messages.back().Message, "火被扑灭!");
+  fires->FirePutOut(2);
+  fires->FirePutOut(0);
+  EXPECT_TRUE(fires->HasAllFiresBeenPutOut());
+  EXPECT_EQ(map->MarkerCount(M::MarkerType::Waypoint), 0);
+  // The next flight lights them all again.
+  Fly(7, 7);
+  EXPECT_EQ(fires->TotalFiresPutOut, 0);
+  for (auto& f : fires->FireList) EXPECT_TRUE(f->ActiveSelf());
 }

@@ -6,6 +6,7 @@
 #include "content/aircraft/AircraftBuilder.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
+#include "missions/FireManager.h"
 #include "missions/JeepDropManager.h"
 #include "missions/WaterReferences.h"
 #include "missions/WaterSprayerManager.h"
@@ -110,6 +111,7 @@ void BuildMissionSystems(Scene& scene, GameObject& managers, Transform* hud) {
   managers.AddComponent<SkyboxManager>();
   managers.AddComponent<MinimapManager>();
   auto* water = managers.AddComponent<WaterSprayerManager>();
+  managers.AddComponent<FireManager>();  // the fire-fighting level brings its fires
   auto* jeeps = managers.AddComponent<JeepDropManager>();
   jeeps->JeepObject = BuildJeep;
 

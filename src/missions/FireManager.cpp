@@ -1,0 +1,63 @@
+#include "missions/FireManager.h"
+
+#include <algorithm>
+
+#include "flight/FlightHandler.h"
+#include "flight/FlightManager.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Transform.h"
+#include "ui/MessageLogManager.h"
+#include "views/MinimapManager.h"
+
+namespace tv {
+
+void FireManager::Reset() {
+  TotalFiresPutOut = 0;
+  FiresPutOut.clear();
+  for (auto& fire : FireList)
+    if (GameObject* f = fire.Get()) f->SetActive(true);
+}
+
+void FireManager::SetNextDestination() {
+  MinimapManager* map = MinimapManager::Instance;
+  using M = MinimapManager;
+  if (HasAllFiresBeenPutOut()) {
+    if (map) map->ClearMarkers(M::MarkerType::Waypoint);
+    return;
+  }
+  FlightManager* fm = FlightManager::Instance;
+  FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
+  Rigidbody* body = fh ? fh->SelfRigidbody.Get() : nullptr;
+  const Vector3 from = body ? body->Position() : Vector3::Zero();
+  int nearest = -1;
+  float best = 0;
+  for (int id = 0; id < static_cast<int>(FireList.size()); ++id) {
+    GameObject* f = FireList[static_cast<size_t>(id)].Get();
+    if (!f || std::find(FiresPutOut.begin(), FiresPutOut.end(), id) != FiresPutOut.end()) continue;
+    const float d = Vector3::Distance(from, f->GetTransform().Position());
+    // Strictly nearer only: of two fires at one distance the lower ID leads.
+    if (nearest < 0 || d < best) {
+      nearest = id;
+      best = d;
+    }
+  }
+  if (!map) return;
+  map->ClearMarkers(M::MarkerType::Waypoint);
+  if (nearest < 0) return;
+  map->CreateMarker(M::MarkerType::Waypoint, true, false, true, M::MarkerStates::Hidden, M::MarkerSprites::Waypoint,
+                    M::MarkerSprites::DefaultOffScreen,
+                    FireList[static_cast<size_t>(nearest)]->GetTransform().Position(), {1.75f, 1.75f, 1.75f},
+                    Color(1, 0, 0, 1));
+}
+
+void FireManager::FirePutOut(int id) {
+  if (id < 0 || id >= static_cast<int>(FireList.size())) return;
+  if (std::find(FiresPutOut.begin(), FiresPutOut.end(), id) != FiresPutOut.end()) return;
+  if (GameObject* f = FireList[static_cast<size_t>(id)].Get()) f->SetActive(false);
+  ++TotalFiresPutOut;
+  FiresPutOut.push_back(id);
+  SetNextDestination();
+  MessageLogManager::Post("火被扑灭!", MessageLogManager::MessageType::Success, true);
+}
+
+}  // namespace tv
