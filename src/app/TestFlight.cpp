@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "content/scene/FlightWorld.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "missions/LevelManager.h"
@@ -10,13 +9,11 @@
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
-#include "platform/loop/Engine.h"
 #include "platform/physics/Physics.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
-#include "views/CameraFollow.h"
 
 namespace tv {
 
@@ -62,17 +59,15 @@ void TestFlight::Start(const std::vector<AirportSiteData>& airports) {
   const Pose start = RunwayStart(runway);
   fm->StartPosition = start.Position;
   fm->StartRotation = start.Rotation;
-  SetSeaSolid(Engine::Current().GetScene(), fm->CurrentIsSeaPlane());
+  // What a mission's loading does: the sea carries a seaplane and lets any other aircraft in.
+  LevelManager::Instance->SetWaterTriggerMode(!fm->CurrentIsSeaPlane());
   // A notice the menu may have opened belongs to the menu, not to the flight.
   if (MessagePopupHandler* popup = MessagePopupHandler::Instance)
     if (popup->IsShowing()) popup->Close();
   if (MenuScreenManager* screens = MenuScreenManager::Instance)
     screens->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
+  // The flight's start also resets the chase camera onto the aircraft.
   fm->StartLevel();
-  if (CameraFollow* camera = CameraFollow::Instance) {
-    camera->ResetCamera();
-    camera->SetFarClipRange(fm->CameraFarClip);
-  }
   Log::Info("Test flight: aircraft " + std::to_string(fm->CurrentPlaneId()) + " on " + runway.Name);
 }
 

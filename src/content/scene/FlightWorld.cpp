@@ -23,6 +23,7 @@
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "missions/WaterReferences.h"
 #include "views/CameraFollow.h"
 #include "world/MapChunkManager.h"
 
@@ -349,12 +350,17 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   Transform* mapT = map ? &map->GetTransform() : nullptr;
   const int terrain = AircraftBuilder::GroundLayer();
 
-  // The sea: a surface to see and a slab under it that is solid for seaplanes and a trigger for
-  // the rest (what each mission sets).
+  // The sea: a surface to see and slabs under it, solid for seaplanes and triggers for the rest
+  // (each mission sets them through the map's water references).
   int waterLayer = Layers::NameToLayer("Water");
   if (waterLayer < 0) {
     waterLayer = 4;
     Layers::SetName(waterLayer, "Water");
+  }
+  WaterReferences* water = nullptr;
+  if (map) {
+    water = map->GetComponent<WaterReferences>();
+    if (!water) water = map->AddComponent<WaterReferences>();
   }
   auto seaMat = std::make_shared<Material>(Shaders::Road);
   seaMat->SetMainColor(Color(0.10f, 0.30f, 0.46f));
@@ -371,7 +377,9 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
     tile->SetTag("Water");
     tile->SetLayer(waterLayer);
     tile->GetTransform().SetLocalPosition({(x0 + x1) * 0.5f, -kSeaDepth * 0.5f, (z0 + z1) * 0.5f});
-    tile->AddComponent<BoxCollider>(Vector3(x1 - x0, kSeaDepth, z1 - z0))->SetIsTrigger(true);
+    auto* c = tile->AddComponent<BoxCollider>(Vector3(x1 - x0, kSeaDepth, z1 - z0));
+    c->SetIsTrigger(true);
+    if (water) water->WaterColliders.emplace_back(c);
   };
   const float edge = kChunkSize * kChunksPerSide * 0.5f, far = kSeaSize * 0.5f;
   for (int x = 0; x < kChunksPerSide; ++x)
@@ -425,13 +433,6 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   mainCamera.GetTransform().LookAt({-300, 150, 400});
   auto* follow = mainCamera.GetGameObject().AddComponent<CameraFollow>();
   follow->MainCamera = &mainCamera;
-}
-
-void SetSeaSolid(Scene& scene, bool solid) {
-  GameObject* map = scene.Find("Map");
-  Transform* sea = map ? map->GetTransform().Find("Sea") : nullptr;
-  if (!sea) return;
-  for (BoxCollider* c : sea->GetGameObject().GetComponentsInChildren<BoxCollider>(true)) c->SetIsTrigger(!solid);
 }
 
 }  // namespace tv

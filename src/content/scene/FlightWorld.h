@@ -40,10 +40,8 @@ class IslandTerrain {
 void RegisterTerrainChunks(Engine& engine, const GameContent& content);
 
 // The rest of the world a flight happens in: the runways drawn on the ground, the sea (tagged
-// "Water" on the "Water" layer), the sun and the haze; and the chase camera on `mainCamera`.
+// "Water" on the "Water" layer, its colliders listed in the map's water references), the sun
+// and the haze; and the chase camera on `mainCamera`.
 void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCamera);
-
-// Whether the sea carries an aircraft (a seaplane) or lets it through as a trigger.
-void SetSeaSolid(Scene& scene, bool solid);
 
 }  // namespace tv
