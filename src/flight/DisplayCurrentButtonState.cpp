@@ -1,6 +1,7 @@
 #include "flight/DisplayCurrentButtonState.h"
 
 #include "flight/FlightManager.h"
+#include "missions/JeepDropManager.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/widgets/Label.h"
@@ -37,6 +38,11 @@ DisplayCurrentButtonState::State DisplayCurrentButtonState::CurrentState() {
     s.OnGround = fm->IsOnGround;
     s.DrivingForward = fm->IsDrivingGearForward;
     s.LandingGearDown = fm->IsLandingGearDown;
+  }
+  if (const JeepDropManager* jeep = JeepDropManager::Instance) {
+    s.HasCargoInfo = true;
+    s.TotalCargo = jeep->TotalCargo;
+    s.Dropping = jeep->IsJeepDropping;
   }
   // No wiper system is in the scene yet, so the wipers read as off.
   if (const SaveDataManager* sdm = SaveDataManager::Instance) s.RadioChatter = sdm->PlayerSettings.RadioChatterEnabled;

@@ -31,7 +31,7 @@ class DisplayCurrentButtonState : public Component {
     bool DoorLocked = false;
     bool OnGround = false, DrivingForward = false;
     bool LandingGearDown = false;
-    // Cargo: until the cargo-drop mission reports its load, the panel reads the door only.
+    // Cargo: without a cargo-drop system in the scene the panel reads the door only.
     bool HasCargoInfo = false;
     int TotalCargo = 0;
     bool Dropping = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "missions/WaterSprayerManager.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Quaternion.h"
 #include "platform/loop/Time.h"
@@ -92,7 +93,7 @@ void WaterLever3D::DragEnd() {
 }
 
 void WaterLever3D::Apply() {
-  if (OnSprayChanged) OnSprayChanged(PercentMovement.y >= 1);
+  if (WaterSprayerManager::Instance) WaterSprayerManager::Instance->SetWaterSpray(PercentMovement.y >= 1);
 }
 
 void WaterLever3D::Tick(float dt) {

@@ -1,6 +1,4 @@
 #pragma once
-#include <functional>
-
 #include "platform/core/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -26,8 +24,6 @@ class WaterLever3D : public Component, public PointerHandler {
   float MoveDistance = 0.15f;
   Vector2 CurPos, PercentMovement, DefaultPercent;
   float TouchCooldown = 0;
-  // Where the lever's state goes (the water sprayer).
-  std::function<void(bool)> OnSprayChanged;
 
   // y: a length along the travel, or a fraction of it when AsPercent.
   void SetLeverPosition(float y, bool AsPercent);
@@ -35,6 +31,7 @@ class WaterLever3D : public Component, public PointerHandler {
   // Vertical drag in screen pixels.
   void Drag(float DeltaY);
   void DragEnd();
+  // Fully up sprays, anything else stops the spray.
   void Apply();
   // Advances the tap cooldown by a frame.
   void Tick(float UnscaledDt);

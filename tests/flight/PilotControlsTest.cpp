@@ -16,6 +16,7 @@
 #include "flight/ThrottleLeverBarHandler.h"
 #include "flight/ThrottleStateHandler.h"
 #include "flight/WaterLever3D.h"
+#include "missions/WaterSprayerManager.h"
 #include "platform/input/InputSystem.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -444,22 +445,29 @@ TEST(ThrottleLeverBar, RunsFromTheMiddleToTheHandle) {
 }
 
 namespace {
-// The water lever on a UI root at one pixel per unit, its touch box 130 units tall.
+// The water lever on a UI root at one pixel per unit, its touch box 130 units tall, on a water
+// bomber with a full tank.
 struct WaterLever : ::testing::Test {
   Engine engine;
   Scene& scene = engine.GetScene();
   GameObject* root = scene.CreateObject("UI");
   GameObject* pivot = nullptr;
   WaterLever3D* lever = nullptr;
-  std::vector<bool> sprays;
+  WaterSprayerManager* sprayer = nullptr;
+  bool Spraying() const { return sprayer->IsSpraying; }
   void SetUp() override {
+    auto* planes = scene.CreateObject("Planes")->AddComponent<PlaneManager>();
+    planes->Planes.assign(8, {});
+    planes->TotalPlanes = 8;
+    planes->CurrentPlane = 7;
+    sprayer = scene.CreateObject("Sprayer")->AddComponent<WaterSprayerManager>();
+    sprayer->WaterData.push_back({{}, 7});
     root->AddComponent<UiRoot>();
     GameObject* touch = scene.CreateObject("Lever", &root->GetTransform());
     touch->AddComponent<TouchArea>()->Size = {90, 130};
     pivot = scene.CreateObject("Pivot", &touch->GetTransform());
     lever = touch->AddComponent<WaterLever3D>();
     lever->LeverObject = pivot;
-    lever->OnSprayChanged = [this](bool on) { sprays.push_back(on); };
   }
   float AngleX() const { return pivot->GetTransform().LocalEulerAngles().x; }
 };
@@ -475,13 +483,13 @@ TEST_F(WaterLever, DragSnapsUpFromHalfItsTravel) {
     SCOPED_TRACE(c.fraction);
     lever->SetLeverPosition(0, true);
     lever->CurPos = {};
-    sprays.clear();
+    sprayer->SetWaterSpray(!c.up);
     lever->Drag(c.fraction * 130);
     EXPECT_NEAR(lever->PercentMovement.y, std::clamp(c.fraction, 0.0f, 1.0f), 1e-5f) << "follows the finger";
+    EXPECT_EQ(Spraying(), !c.up) << "only the release applies";
     lever->DragEnd();
     EXPECT_FLOAT_EQ(lever->PercentMovement.y, c.up ? 1.0f : 0.0f);
-    ASSERT_EQ(sprays.size(), 1u);
-    EXPECT_EQ(sprays[0], c.up);
+    EXPECT_EQ(Spraying(), c.up);
   }
   // The lever turns from 35 degrees (down) to -125 (up), read back wrapped.
   lever->SetLeverPosition(0, true);
@@ -493,14 +501,14 @@ TEST_F(WaterLever, DragSnapsUpFromHalfItsTravel) {
 TEST_F(WaterLever, TapFlipsAndHoldsOffDragsForAFifthOfASecond) {
   lever->Tap();
   EXPECT_FLOAT_EQ(lever->PercentMovement.y, 1);
-  EXPECT_EQ(sprays, std::vector<bool>{true});
+  EXPECT_TRUE(Spraying());
   lever->Drag(-130);
   lever->DragEnd();
   EXPECT_FLOAT_EQ(lever->PercentMovement.y, 1) << "ignored during the cooldown";
-  EXPECT_EQ(sprays.size(), 1u);
+  EXPECT_TRUE(Spraying());
   lever->Tap();  // taps are not held off
   EXPECT_FLOAT_EQ(lever->PercentMovement.y, 0);
-  EXPECT_EQ(sprays, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(Spraying());
   lever->Tick(0.15f);
   lever->Drag(100);
   EXPECT_FLOAT_EQ(lever->PercentMovement.y, 0);
@@ -508,7 +516,7 @@ TEST_F(WaterLever, TapFlipsAndHoldsOffDragsForAFifthOfASecond) {
   lever->Drag(100);
   lever->DragEnd();
   EXPECT_FLOAT_EQ(lever->PercentMovement.y, 1);
-  EXPECT_EQ(sprays.back(), true);
+  EXPECT_TRUE(Spraying());
 }
 
 TEST_F(WaterLever, ReturnsToItsAuthoredPositionWhenShownOrHidden) {
@@ -669,6 +677,7 @@ TEST(StatusPanels, TextAndColourByType) {
       {DT::CargoDrop, state([](S& s) { s.HasCargoInfo = true; s.TotalCargo = 1; s.Dropping = true; }), "WAIT", Tone::Off},
       {DT::CargoDrop, state([](S& s) { s.HasCargoInfo = true; s.TotalCargo = 1; s.DoorLocked = true; }), "OPEN\nCARGO DOOR", Tone::Off},
       {DT::CargoDrop, state([](S& s) { s.HasCargoInfo = true; s.TotalCargo = 1; }), "DROP\nCARGO", Tone::On},
+      {DT::CargoDrop, state([](S& s) { s.Dropping = true; }), "DROP\nCARGO", Tone::On},  // no cargo system: the door only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

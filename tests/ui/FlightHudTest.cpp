@@ -6,6 +6,7 @@
 #include "flight/ThrottleStateHandler.h"
 #include "flight/WaterLever3D.h"
 #include "missions/LevelManager.h"
+#include "missions/WaterSprayerManager.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
@@ -215,8 +216,11 @@ TEST_F(FlightHudTest, WaterLeverInTheCockpitViewFlipsUpByADrag) {
   EXPECT_FLOAT_EQ(lever->PercentMovement.y, 0) << "40 % of the travel falls back";
   Drag(start, start - Vector2(0, 0.6f * h));
   EXPECT_FLOAT_EQ(lever->PercentMovement.y, 1) << "60 % snaps up";
+  ASSERT_NE(WaterSprayerManager::Instance, nullptr);
+  EXPECT_TRUE(WaterSprayerManager::Instance->IsSpraying);
   game.Tap(On("Water Lever"));
   EXPECT_FLOAT_EQ(lever->PercentMovement.y, 0) << "a tap flips it back";
+  EXPECT_FALSE(WaterSprayerManager::Instance->IsSpraying);
   // Another aircraft: the lever and its view are put away.
   ASSERT_NE(Fly(0), nullptr);
   game.Step(2);

@@ -428,10 +428,13 @@ void BuildButtons(Scene& s, Transform* hud) {
       {"Special Button", BA::ToggleSpecial, BT::Special, nullptr, "???", "特殊 空格", KeyCode::Space},
   };
   auto* keys = row->AddComponent<HudKeys>();
+  FlightManager* fm = s.FindComponent<FlightManager>(true);
   float x = -240;
   for (const Def& d : defs) {
     HudButton b = BuildToggle(s, t, d.Name, {x, 10, 0}, d.Action, d.Type, d.Icon, d.Text, d.Caption);
     keys->Bindings.push_back({d.Key, b.Action, b.Look});
+    // The flight makes the special button act on release too for aircraft that hold it.
+    if (fm && d.Action == BA::ToggleSpecial) fm->SpecialButtonHandler = b.Action;
     x += 120;
   }
 
