@@ -1,5 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "content/aircraft/AircraftBuilder.h"
+#include "missions/JeepDropManager.h"
+#include "missions/WaterSprayerManager.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "ui/RespawnButtonManager.h"
+#include "ui/SoundManager.h"
+#include "views/CameraFollow.h"
+#include "views/MinimapManager.h"
+#include "world/SkyboxManager.h"
+
 #include "flight/FlightModel.h"
 #include "flight/JointBreakListener.h"
 #include "flight/FlapController.h"
@@ -520,17 +534,6 @@ TEST(FlightController, EachCollectableCountsAsANewContact) {
 
 // ---------------------------------------------------------------------------------------------
 // The systems the flight calls into, held the way the game scene holds them.
-
-#include "content/aircraft/AircraftBuilder.h"
-#include "missions/JeepDropManager.h"
-#include "missions/WaterSprayerManager.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/render/Camera.h"
-#include "ui/RespawnButtonManager.h"
-#include "ui/SoundManager.h"
-#include "views/CameraFollow.h"
-#include "views/MinimapManager.h"
-#include "world/SkyboxManager.h"
 
 namespace {
 GameObject* FindDescendant(GameObject& root, const std::string& name) {
