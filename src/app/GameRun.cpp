@@ -139,7 +139,7 @@ RunReport RunHeadless(const RunOptions& options) {
     }
     if (flying) {
       v["flight"] = flight.Started() ? "started" : "failed: " + (flight.Failure().empty() ? report.Failure : flight.Failure());
-      if (!flight.Started() && report.Failure.empty()) report.Failure = "the test flight could not start: " + flight.Failure();
+      if (!flight.Started() && report.Failure.empty()) report.Failure = flight.Failure();
       FlightManager* fm = FlightManager::Instance;
       FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
       if (flight.Started() && fh) {

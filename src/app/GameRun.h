@@ -25,7 +25,7 @@ struct RunReport {
   int Frames = 0;
   double Milliseconds = 0;
   std::map<std::string, std::string> Values;  // the name: value lines
-  std::string Failure;                        // why start-up could not finish
+  std::string Failure;                        // why start-up (or the test flight) could not go on
 };
 
 // Runs the real game scene with no window and reports what came up. Used by the headless game

@@ -100,16 +100,15 @@ int RunWithMedia(const MediaOptions& options) {
     TestFlight flight(options.FlyPlane);
     // A test flight counts its frames from its start; start-up gets this many to reach it.
     constexpr int kStartupFrames = 2000;
-    int startup = 0;
+    int startup = 0, counted = 0;
     auto last = std::chrono::steady_clock::now();
-    for (int i = 0; frames < 0 || i < frames; ++i) {
-      if (flying && !flight.Started()) {
-        if (!flight.Failure().empty() || startup++ >= kStartupFrames) {
-          Log::Error("The test flight did not start" + (flight.Failure().empty() ? std::string() : ": " + flight.Failure()));
-          status = 1;
-          break;
-        }
-        i = -1;  // the flight's frames have not begun
+    for (;;) {
+      const bool waiting = flying && !flight.Started();
+      if (!waiting && frames >= 0 && counted >= frames) break;
+      if (waiting && (!flight.Failure().empty() || startup++ >= kStartupFrames)) {
+        if (flight.Failure().empty()) Log::Error("The test flight did not start: start-up did not finish");
+        status = 1;
+        break;
       }
       if (engine.QuitRequested() || (window && !window->IsOpen())) break;
       double dt = 1.0 / 60.0;
@@ -127,7 +126,8 @@ int RunWithMedia(const MediaOptions& options) {
         window->ApplyTargetFrameRate(fps);
       }
       engine.RunFrame(dt);
-      if (flying && !flight.Started()) flight.Update(airports);
+      if (waiting) flight.Update(airports);
+      else ++counted;
     }
     if (status == 0 && !options.Screenshot.empty() && !render.Screenshot(options.Screenshot.string())) status = 1;
     engine.Shutdown();

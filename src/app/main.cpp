@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   for (auto& [k, v] : report.Values) std::printf("%s: %s\n", k.c_str(), v.c_str());
   std::printf("startup_ms: %.1f\n", report.Milliseconds);
   if (!report.Failure.empty()) {
-    std::fprintf(stderr, "Start-up could not finish: %s\n", report.Failure.c_str());
+    std::fprintf(stderr, report.StartupFinished ? "The test flight could not start: %s\n" : "Start-up could not finish: %s\n",
+                 report.Failure.c_str());
     return 1;
   }
   return 0;
