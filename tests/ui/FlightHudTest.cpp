@@ -171,6 +171,8 @@ TEST_F(FlightHudTest, KeysPressTheCockpitButtons) {
   EXPECT_EQ(GetScene().Find("Double Speed Button Label")->GetComponent<Label>()->Text(), "X2");
   press(KeyCode::F);
   EXPECT_FALSE(fm->IsDoubleSpeedActive);
+  press(KeyCode::GamepadA);  // the pad's A is the engine too
+  EXPECT_FALSE(fm->IsEngineStarted);
 }
 
 TEST_F(FlightHudTest, SpecialButtonHoldsOrSwitchesByAircraft) {

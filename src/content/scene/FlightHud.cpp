@@ -197,12 +197,13 @@ class ShowForAircraft : public Component {
   }
 };
 
-// Keyboard shortcuts for the cockpit buttons; each presses and releases its button's action as
-// a touch would, so held specials work from the keyboard too.
+// Keyboard and game pad shortcuts for the cockpit buttons (the pad's B and Back buttons are the
+// Back key); each presses and releases its button's action as a touch would, so held specials
+// work from them too.
 class HudKeys : public Component {
  public:
   struct Binding {
-    KeyCode Key;
+    KeyCode Key, Pad;  // a keyboard key and a game pad button
     Ref<MenuButtonHandler> Action;
     Ref<ButtonStateHandler> Look;
   };
@@ -211,7 +212,8 @@ class HudKeys : public Component {
     for (Binding& b : Bindings) {
       MenuButtonHandler* act = b.Action.Get();
       if (!act || !act->IsActiveAndEnabled()) continue;
-      bool down = Input::GetKeyDown(b.Key), up = Input::GetKeyUp(b.Key);
+      bool down = Input::GetKeyDown(b.Key) || Input::GetKeyDown(b.Pad);
+      bool up = Input::GetKeyUp(b.Key) || Input::GetKeyUp(b.Pad);
       if (down) act->OnPress(true);
       if (up) act->OnPress(false);
       if (ButtonStateHandler* look = b.Look.Get(); look && (down || up)) look->UpdateButton();
@@ -222,17 +224,18 @@ class HudKeys : public Component {
 // A key that clicks a button's action.
 class ClickKey : public Component {
  public:
-  void Set(KeyCode key, MenuButtonHandler* action) {
+  void Set(KeyCode key, KeyCode pad, MenuButtonHandler* action) {
     key_ = key;
+    pad_ = pad;
     action_ = action;
   }
   void OnFrame() override {
-    if (Input::GetKeyDown(key_))
+    if (Input::GetKeyDown(key_) || Input::GetKeyDown(pad_))
       if (MenuButtonHandler* a = action_.Get()) a->OnClick();
   }
 
  private:
-  KeyCode key_ = KeyCode::None;
+  KeyCode key_ = KeyCode::None, pad_ = KeyCode::None;
   Ref<MenuButtonHandler> action_;
 };
 
@@ -418,21 +421,21 @@ void BuildButtons(Scene& s, Transform* hud) {
     const char* Icon;
     const char* Text;
     const char* Caption;
-    KeyCode Key;
+    KeyCode Key, Pad;
   };
   const Def defs[] = {
-      {"Engine Button", BA::EngineToggle, BT::Engine, "icon_engine", nullptr, "引擎 E", KeyCode::E},
-      {"Gear Button", BA::LandingGearToggle, BT::LandingGear, "icon_gear", nullptr, "起落架 G", KeyCode::G},
-      {"Drive Button", BA::ReverseToggle, BT::DrivingGear, nullptr, "F", "方向 R", KeyCode::R},
-      {"Double Speed Button", BA::ToggleDoubleSpeed, BT::DoubleSpeed, "arrow", "X1", "加速 F", KeyCode::F},
-      {"Special Button", BA::ToggleSpecial, BT::Special, nullptr, "???", "特殊 空格", KeyCode::Space},
+      {"Engine Button", BA::EngineToggle, BT::Engine, "icon_engine", nullptr, "引擎 E", KeyCode::E, KeyCode::GamepadA},
+      {"Gear Button", BA::LandingGearToggle, BT::LandingGear, "icon_gear", nullptr, "起落架 G", KeyCode::G, KeyCode::GamepadY},
+      {"Drive Button", BA::ReverseToggle, BT::DrivingGear, nullptr, "F", "方向 R", KeyCode::R, KeyCode::None},
+      {"Double Speed Button", BA::ToggleDoubleSpeed, BT::DoubleSpeed, "arrow", "X1", "加速 F", KeyCode::F, KeyCode::None},
+      {"Special Button", BA::ToggleSpecial, BT::Special, nullptr, "???", "特殊 空格", KeyCode::Space, KeyCode::GamepadX},
   };
   auto* keys = row->AddComponent<HudKeys>();
   FlightManager* fm = s.FindComponent<FlightManager>(true);
   float x = -240;
   for (const Def& d : defs) {
     HudButton b = BuildToggle(s, t, d.Name, {x, 10, 0}, d.Action, d.Type, d.Icon, d.Text, d.Caption);
-    keys->Bindings.push_back({d.Key, b.Action, b.Look});
+    keys->Bindings.push_back({d.Key, d.Pad, b.Action, b.Look});
     // The flight makes the special button act on release too for aircraft that hold it.
     if (fm && d.Action == BA::ToggleSpecial) fm->SpecialButtonHandler = b.Action;
     x += 120;
@@ -457,7 +460,7 @@ void BuildButtons(Scene& s, Transform* hud) {
     if (MenuButtonHandler* a = camRef.Get()) a->OnPress(down);
   });
   // The camera acts on a click, so its key runs the action the way a click would.
-  c->AddComponent<ClickKey>()->Set(KeyCode::V, camAction);
+  c->AddComponent<ClickKey>()->Set(KeyCode::V, KeyCode::GamepadStart, camAction);
 }
 
 void BuildStatusPanels(Scene& s, Transform* hud) {
