@@ -8,6 +8,7 @@
 
 #include "content/aircraft/AircraftBuilder.h"
 #include "content/scene/GameScene.h"
+#include "missions/WaterReferences.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Mathf.h"
 #include "platform/loop/Engine.h"
@@ -23,7 +24,6 @@
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
-#include "missions/WaterReferences.h"
 #include "views/CameraFollow.h"
 #include "world/MapChunkManager.h"
 
