@@ -185,6 +185,28 @@ class OnShown : public Component {
   }
 };
 
+// Dims a lever while its touch area takes no touches (the side levers of a one-engine aircraft,
+// the middle handle of split levers, every lever while they are locked).
+class DimWhenUntouchable : public Component {
+ public:
+  float DimAlpha = 0.3f;
+  void Watch(TouchArea* area, Widget* target) {
+    area_ = area;
+    target_ = target;
+    fullAlpha_ = target ? target->Alpha() : 1.0f;
+  }
+  void OnLateFrame() override {
+    const TouchArea* a = area_.Get();
+    Widget* w = target_.Get();
+    if (a && w) w->SetAlpha((a->Enabled() ? 1.0f : DimAlpha) * fullAlpha_);
+  }
+
+ private:
+  Ref<TouchArea> area_;
+  Ref<Widget> target_;
+  float fullAlpha_ = 1;
+};
+
 // Shows its children only while one of the listed aircraft is flown.
 class ShowForAircraft : public Component {
  public:
@@ -354,6 +376,10 @@ void BuildThrottle(Scene& s, Transform* hud) {
   levers->RightLeverBar = right.Bar;
   levers->RecordColliderStates();
   levers->BindSliders();
+  for (const Lever* l : {&left, &right, &middle}) {
+    l->Track->GetGameObject().AddComponent<DimWhenUntouchable>()->Watch(
+        l->Track->GetGameObject().GetComponent<TouchArea>(), l->Track);
+  }
   Ref<ThrottleStateHandler> handler(levers);
   f->AddComponent<OnShown>()->Run = [handler] {
     if (ThrottleStateHandler* h = handler.Get()) h->PrepareLevers();
