@@ -33,8 +33,9 @@ namespace {
 // The terrain grid the chunk templates are cut for (the grid's own defaults).
 constexpr int kChunksPerSide = 8;
 constexpr float kChunkSize = 1050;
-// Samples per chunk edge: one every 25 units, shared by the drawn surface and the collider so
-// the wheels roll on what the player sees.
+// Collider cells per chunk edge: one every 25 units. The drawn surfaces take every second
+// sample (the low quality every chunk has) or add one between each two (the high quality near
+// the aircraft); the level ground of the airports is drawn exactly where the wheels roll in both.
 constexpr int kChunkCells = 42;
 constexpr float kCellSize = kChunkSize / kChunkCells;
 
@@ -141,13 +142,13 @@ GameObject* Drawn(Scene& scene, Transform* parent, const char* name, std::shared
 }
 
 // One cell's ground: the collider grid and a drawn surface, made on first use and shared by
-// every copy of the template. The finer qualities draw more detail over the same collider grid
-// (the wheels roll alike whichever quality is shown).
+// every copy of the template. Both qualities share one collider grid, so the wheels roll alike
+// whichever is shown.
 struct ChunkRecipe {
   std::shared_ptr<const IslandTerrain> Terrain;
   std::shared_ptr<tv::Material> Surfacing;
   int X = 0, Y = 0;
-  int Detail = 1;  // drawn cells per collider cell
+  int Cells = kChunkCells;  // drawn cells along an edge: a divisor or a multiple of the grid's
   std::shared_ptr<ChunkRecipe> Collision;  // the recipe whose grid this one shares, or null
   std::shared_ptr<Mesh> Surface;           // null when the whole cell lies under the sea
   std::shared_ptr<HeightfieldData> Grid;
@@ -180,8 +181,11 @@ struct ChunkRecipe {
     Grid = source.Grid;
     if (Grid->MaxHeight() < IslandTerrain::SeaLevel - 0.5f) return;
 
-    const int cells = kChunkCells * Detail;
-    const float step = kCellSize / static_cast<float>(Detail);
+    const int cells = Cells;
+    const float step = kChunkSize / static_cast<float>(cells);
+    // Drawn samples that fall on the collider grid take its heights.
+    const int every = cells >= kChunkCells ? cells / kChunkCells : 1;
+    const int stride = cells >= kChunkCells ? 1 : kChunkCells / cells;
     const int side = cells + 1;
     // One ring of samples beyond the edges, so normals at the seams match the neighbours'.
     std::vector<float> heights(static_cast<size_t>((side + 2) * (side + 2)));
@@ -190,8 +194,8 @@ struct ChunkRecipe {
     for (int iz = -1; iz <= cells + 1; ++iz)
       for (int ix = -1; ix <= cells + 1; ++ix) {
         const size_t i = index(ix, iz);
-        if (ix >= 0 && iz >= 0 && ix <= cells && iz <= cells && ix % Detail == 0 && iz % Detail == 0) {
-          const size_t g = static_cast<size_t>((iz / Detail) * Grid->Width + ix / Detail);
+        if (ix >= 0 && iz >= 0 && ix <= cells && iz <= cells && ix % every == 0 && iz % every == 0) {
+          const size_t g = static_cast<size_t>((iz / every) * stride * Grid->Width + (ix / every) * stride);
           heights[i] = Grid->Heights[g];
           levelled[i] = source.GridLevelled[g];
         } else {
@@ -338,7 +342,8 @@ void RegisterTerrainChunks(Engine& engine, const GameContent& content) {
       low->X = x;
       low->Y = y;
       auto high = std::make_shared<ChunkRecipe>(*low);
-      high->Detail = 2;
+      low->Cells = kChunkCells / 2;
+      high->Cells = kChunkCells * 2;
       high->Collision = low;
       add(MapChunkManager::ChunkName("PRELOAD", x, y), low);
       add(MapChunkManager::ChunkName("LOD", x, y), high);

@@ -36,7 +36,8 @@ class IslandTerrain {
 
 // The terrain chunk templates the terrain grid instantiates: the island's heightfield for each
 // cell, drawn and solid, on the "Terrain" layer; "PRELOAD X0 Y0" ... at start-up, and the finer
-// "LOD X0 Y0" ... (twice the drawn detail, the same collider) for cells near the aircraft.
+// "LOD X0 Y0" ... (four times the drawn detail along each edge, the same collider) for cells
+// near the aircraft.
 void RegisterTerrainChunks(Engine& engine, const GameContent& content);
 
 // The rest of the world a flight happens in: the runways drawn on the ground, the sea (tagged
