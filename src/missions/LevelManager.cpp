@@ -101,6 +101,25 @@ void LevelManager::LevelComplete() {
   UpdateLevelList();
 }
 
+void LevelManager::RetryLevel() {
+  FlightManager* fm = FlightManager::Instance;
+  PlaneManager* planes = PlaneManager::Instance;
+  const int plane = planes ? planes->CurrentPlane : -1;
+  if (!fm || !fm->CurrentFlightHandler()) {
+    Log::Warning("Retry asked for with no aircraft in flight");
+    return;
+  }
+  planes->SelectPlane(plane, true);
+  // As a mission's loading leaves it: the sea carries a seaplane and lets any other aircraft in.
+  SetWaterTriggerMode(!fm->CurrentIsSeaPlane());
+  if (MenuScreenManager::Instance) MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
+  fm->StartLevel();
+  if (SaveDataManager* sdm = SaveDataManager::Instance) {
+    sdm->PlayerAnalytics.LastUsedPlaneID = plane;
+    sdm->SaveSingle(SaveDataTypes::SavedData_Analytics);
+  }
+}
+
 void LevelManager::SetWaterTriggerMode(bool IsTrigger) {
   GameObject* map = MenuScreenManager::Instance ? MenuScreenManager::Instance->MainMap.Get() : nullptr;
   WaterReferences* water = map ? map->GetComponent<WaterReferences>() : nullptr;

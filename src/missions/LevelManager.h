@@ -51,6 +51,9 @@ class LevelManager : public Component {
   // The goal is reached: the flight ends, the completion is counted and saved, the training is
   // marked done. (The pilot report, stars and coins come with scoring.)
   void LevelComplete();
+  // Flies the same mission again with the same aircraft from its start. Until missions are
+  // loaded from the catalogue, "again" is the flight's own start position.
+  void RetryLevel();
   // Water of the main map: pass-through triggers, or solid (for a seaplane).
   void SetWaterTriggerMode(bool IsTrigger);
   void SetActiveLevelID(int LevelID) { ActiveLevelID = LevelID; }

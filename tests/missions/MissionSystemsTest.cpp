@@ -165,6 +165,33 @@ TEST_F(MissionSystemsTest, WaterIsSolidOnlyUntilACrash) {
   EXPECT_TRUE(RespawnButtonManager::Instance->RespawnButton->ActiveSelf());
 }
 
+TEST_F(MissionSystemsTest, RetryAfterACrashFliesAgainFromTheStart) {
+  auto* refs = MenuScreenManager::Instance->MainMap->GetComponent<WaterReferences>();
+  GameObject* sea = game.GetEngine().GetScene().CreateObject("Sea", &MenuScreenManager::Instance->MainMap->GetTransform());
+  auto* surface = sea->AddComponent<BoxCollider>(Vector3(100, 1, 100));
+  refs->WaterColliders.emplace_back(surface);
+  fm->StartPosition = {40, 20, -300};
+  Fly(2, 1);
+  Rigidbody* body = fm->CurrentFlightHandler()->SelfRigidbody.Get();
+  body->GetTransform().SetPosition({500, 3, 900});
+  fm->OnCrashed(FlightManager::CrashTypes::Other);
+  game.Step(3);  // the mission fails a frame after the crash
+  ASSERT_TRUE(fm->IsCrashed);
+  ASSERT_TRUE(surface->IsTrigger());
+
+  lm->RetryLevel();
+  EXPECT_FALSE(fm->IsCrashed);
+  EXPECT_TRUE(fm->IsControllable);
+  EXPECT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Ingame);
+  EXPECT_FALSE(surface->IsTrigger()) << "the seaplane floats again";
+  EXPECT_FALSE(RespawnButtonManager::Instance->RespawnButton->ActiveSelf());
+  const Vector3 at = body->GetTransform().Position();
+  EXPECT_LT(Vector2::Distance({at.x, at.z}, {fm->StartPosition.x, fm->StartPosition.z}), 1.0f) << "back at the start";
+  EXPECT_EQ(planes->CurrentPlane, 2);
+  EXPECT_EQ(sdm->PlayerAnalytics.LastUsedPlaneID, 2);
+  EXPECT_TRUE(MenuScreenManager::Instance->IsScreenOpen(MenuScreenManager::ScreenNames::Ingame));
+}
+
 TEST_F(MissionSystemsTest, QualitySetsTheChaseCamerasFarClip) {
   ASSERT_NE(CameraFollow::Instance, nullptr);
   Camera* view = CameraFollow::Instance->MainCamera.Get();

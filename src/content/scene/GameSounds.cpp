@@ -92,6 +92,8 @@ void BuildGameSounds(Scene& scene, GameObject* parent, SoundManager& sounds) {
     src->SetOutputGroup(GroupOf(static_cast<S>(i)));
     sources->emplace_back(src);
   }
+  // Fades and volume changes act on the sources themselves.
+  sounds.SourceList = *sources;
   sounds.PlaySource = [sources](S s, float pitch, float volume, bool loop) {
     size_t i = static_cast<size_t>(s);
     if (i >= sources->size()) return;
