@@ -291,6 +291,15 @@ void BuildJoystick(Scene& s, Transform* hud, Transform* uiRoot) {
                          Color(0.1f, 0.13f, 0.2f, 0.55f));
   Sprite* knob = AddSprite(s, &bg->GetTransform(), "Joystick Knob", "button", {180, 113}, {}, 3,
                            Color(0.85f, 0.88f, 0.95f, 0.9f));
+  // Arrows round the rim, and a grip on the knob.
+  for (int k = 0; k < 4; ++k) {
+    const float a = k * 90.0f;
+    Sprite* arrow = AddSprite(s, &bg->GetTransform(), "Joystick Arrow", "arrow", {34, 34},
+                              {118 * std::cos(a * Mathf::Deg2Rad), 118 * std::sin(a * Mathf::Deg2Rad), 0}, 2,
+                              Color(0.85f, 0.9f, 1, 0.5f));
+    arrow->GetTransform().SetLocalEulerAngles({0, 0, a});
+  }
+  AddSprite(s, &knob->GetTransform(), "Joystick Grip", "circle", {64, 64}, {}, 4, Color(0.3f, 0.34f, 0.42f));
   bg->GetGameObject().AddComponent<TouchArea>();
   auto* stick = bg->GetGameObject().AddComponent<OnScreenJoystick>();
   stick->JoystickObject = &knob->GetGameObject();
