@@ -20,6 +20,7 @@
 #include "support/GameHarness.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
+#include "views/CameraFollow.h"
 
 using namespace tv;
 
@@ -227,4 +228,20 @@ TEST_F(FlightHudTest, WaterLeverInTheCockpitViewFlipsUpByADrag) {
   ASSERT_NE(Fly(0), nullptr);
   game.Step(2);
   EXPECT_FALSE(lever->UI3DCamera->GetGameObject().ActiveInHierarchy());
+}
+
+TEST_F(FlightHudTest, CameraButtonAndItsKeyStepThroughTheViewpoints) {
+  ASSERT_NE(Fly(0), nullptr);
+  CameraFollow* camera = CameraFollow::Instance;
+  ASSERT_NE(camera, nullptr);
+  camera->ResetCamera();
+  const int first = camera->CameraAngleID;
+  game.Tap(On("Camera Button"));
+  EXPECT_NE(camera->CameraAngleID, first);
+  const int second = camera->CameraAngleID;
+  game.Input().InjectKey(KeyCode::V, true);
+  game.Step(2);
+  game.Input().InjectKey(KeyCode::V, false);
+  game.Step(1);
+  EXPECT_NE(camera->CameraAngleID, second);
 }

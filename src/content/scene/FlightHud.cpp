@@ -370,7 +370,6 @@ void BuildThrottle(Scene& s, Transform* hud) {
   right.Track->SetAnchor(f, 0.5f, -10, 0, 20, 1, -10, 1, -20);
   Lever middle = BuildLever(s, &frame->GetTransform(), "Middle Throttle", TT::Middle, 8, Color(1.0f, 0.7f, 0.25f), false);
   middle.Track->SetAnchor(&scale->GetGameObject(), 0.5f, 0, 0, 0, 1.333f, 0, 1, 0);
-  middle.Handle->SetHeight(30);
 
   levers->LeftThrottle = left.Slider;
   levers->RightThrottle = right.Slider;
@@ -490,9 +489,6 @@ void BuildButtons(Scene& s, Transform* hud) {
   camButton->PressedColor = Color(0.7f, 0.75f, 0.8f);
   camButton->OnClick.Add([camRef] {
     if (MenuButtonHandler* a = camRef.Get()) a->OnClick();
-  });
-  camButton->OnPress.Add([camRef](bool down) {
-    if (MenuButtonHandler* a = camRef.Get()) a->OnPress(down);
   });
   // The camera acts on a click, so its key runs the action the way a click would.
   c->AddComponent<ClickKey>()->Set(KeyCode::V, KeyCode::GamepadStart, camAction);
