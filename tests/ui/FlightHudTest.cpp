@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "platform/widgets/Atlas.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TouchArea.h"
@@ -86,6 +87,8 @@ TEST_F(FlightHudTest, TappingTheEngineAndDraggingTheThrottleGetsTheAircraftGoing
   ASSERT_FALSE(fm->IsEngineStarted);
   auto* engineKey = GetScene().Find("Engine Button")->GetComponent<Sprite>();
   EXPECT_EQ(engineKey->SpriteName(), "DarkButton2");
+  for (const char* name : {"DarkButton2", "DarkButton2_press", "icon_engine", "icon_gear"})
+    EXPECT_TRUE(Atlas::Default()->Contains(name)) << name << " is drawn";
 
   game.Tap(On("Engine Button"));
   EXPECT_TRUE(fm->IsEngineStarted);

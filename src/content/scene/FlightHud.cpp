@@ -16,6 +16,7 @@
 #include "flight/ThrottleLeverBarHandler.h"
 #include "flight/ThrottleStateHandler.h"
 #include "flight/WaterLever3D.h"
+#include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
@@ -96,6 +97,7 @@ void AddPainted(Atlas& atlas, const std::string& name, int border, const std::fu
       img.Touch();
       return;
     }
+  Log::Warning("The sprite atlas has no free cell for \"" + name + "\"; it will not be drawn");
 }
 
 float RoundedBoxDistance(float x, float y, float inset, float radius) {
