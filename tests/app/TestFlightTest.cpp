@@ -243,8 +243,29 @@ TEST_F(TestFlightGame, TheSeaCarriesSeaplanesOnly) {
   };
   std::string failure;
   for (int id : {0, seaplane, 0}) {
+    SCOPED_TRACE(id);
     ASSERT_TRUE(Fly(id, failure)) << failure;
-    EXPECT_EQ(solidSea(), id == seaplane) << id;
+    EXPECT_EQ(solidSea(), id == seaplane);
+    // Let down onto the open sea: the seaplane floats on its floats, any other aircraft is lost.
+    FlightManager* fm = FlightManager::Instance;
+    FlightHandler* fh = fm->CurrentFlightHandler();
+    const Vector3 above(4000, 12, 3800);
+    fh->GetTransform().SetPositionAndRotation(above, Quaternion::Identity());
+    fh->SelfRigidbody->SetPosition(above);
+    fh->SelfRigidbody->SetRotation(Quaternion::Identity());
+    fh->SelfRigidbody->SetVelocity({0, -2, 0});
+    fh->PrevPlanePosition = above;  // a move, not a pass through the hills in between
+    game.Step(180);
+    const float y = fh->GetTransform().Position().y;
+    if (id == seaplane) {
+      EXPECT_FALSE(fm->IsCrashed);
+      EXPECT_GT(y, IslandTerrain::SeaLevel);
+      EXPECT_LT(y, IslandTerrain::SeaLevel + 8);
+      EXPECT_LT(fh->SelfRigidbody->Velocity().Magnitude(), 1.0f);
+    } else {
+      EXPECT_TRUE(fm->IsCrashed);
+      EXPECT_EQ(LevelManager::Instance->LastFailureReason, LevelManager::FailureReason::Crashed);
+    }
   }
 }
 
