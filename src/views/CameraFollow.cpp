@@ -37,7 +37,9 @@ void CameraFollow::ResetCamera() {
   FlightManager* fm = FlightManager::Instance;
   FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
   FH = fh;
-  LookAtTransform = fh ? &fh->GetGameObject() : nullptr;
+  // The aircraft's reset names the part to chase; without one, the aircraft itself.
+  GameObject* look = LookAtTransform.Get();
+  if (!look || !fh || look->GetComponentInParent<FlightHandler>() != fh) LookAtTransform = fh ? &fh->GetGameObject() : nullptr;
   CameraAngles.clear();
   if (fh) {
     XAdjust = fh->CameraXAdjust;
