@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/TestFlight.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "flight/InputManager.h"
@@ -7,6 +8,7 @@
 #include "flight/WaterLever3D.h"
 #include "missions/LevelManager.h"
 #include "missions/WaterSprayerManager.h"
+#include "missions/data/LevelData.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
@@ -43,6 +45,13 @@ class FlightHudTest : public testing::Test {
     planes->CurrentPlane = id;
     // Choosing an aircraft the player does not own opens a notice; it belongs to the menu.
     if (MessagePopupHandler* popup = MessagePopupHandler::Instance; popup && popup->IsShowing()) popup->Close();
+    // On the first runway, as the command line's test flight puts it.
+    const auto& airports = game.Content().Airports;
+    if (!airports.empty() && !airports.front().Runways.empty()) {
+      TestFlight::Pose start = TestFlight::RunwayStart(airports.front().Runways.front());
+      fm->StartPosition = start.Position;
+      fm->StartRotation = start.Rotation;
+    }
     MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
     LevelManager::Instance->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
     fm->StartLevel();
@@ -175,6 +184,12 @@ TEST_F(FlightHudTest, KeysPressTheCockpitButtons) {
   EXPECT_EQ(GetScene().Find("Double Speed Button Label")->GetComponent<Label>()->Text(), "X2");
   press(KeyCode::F);
   EXPECT_FALSE(fm->IsDoubleSpeedActive);
+  for (int i = 0; i < 120 && !fm->IsOnGround; ++i) game.Step(1);  // set down on its wheels
+  ASSERT_TRUE(fm->IsOnGround);
+  const bool forward = fm->IsDrivingGearForward;
+  press(KeyCode::R);
+  EXPECT_NE(fm->IsDrivingGearForward, forward);
+  EXPECT_EQ(GetScene().Find("Drive Button Label")->GetComponent<Label>()->Text(), fm->IsDrivingGearForward ? "F" : "R");
   press(KeyCode::GamepadA);  // the pad's A is the engine too
   EXPECT_FALSE(fm->IsEngineStarted);
 }
