@@ -96,8 +96,9 @@ TEST_F(FlightHudTest, TappingTheEngineAndDraggingTheThrottleGetsTheAircraftGoing
   ASSERT_FALSE(fm->IsEngineStarted);
   auto* engineKey = GetScene().Find("Engine Button")->GetComponent<Sprite>();
   EXPECT_EQ(engineKey->SpriteName(), "DarkButton2");
-  for (const char* name : {"DarkButton2", "DarkButton2_press", "icon_engine", "icon_gear"})
+  for (const char* name : {"DarkButton2", "DarkButton2_press", "icon_engine", "icon_gear"}) {
     EXPECT_TRUE(Atlas::Default()->Contains(name)) << name << " is drawn";
+  }
 
   game.Tap(On("Engine Button"));
   EXPECT_TRUE(fm->IsEngineStarted);
@@ -227,8 +228,11 @@ TEST_F(FlightHudTest, WaterLeverInTheCockpitViewFlipsUpByADrag) {
   ASSERT_TRUE(lever->UI3DCamera) << "measured through the cockpit camera";
   EXPECT_TRUE(lever->UI3DCamera->GetGameObject().ActiveInHierarchy());
   const uint32_t cockpit = lever->UI3DCamera->CullingMask;
-  for (Camera* other : GetScene().FindComponents<Camera>(true))
-    if (other != lever->UI3DCamera.Get()) EXPECT_EQ(other->CullingMask & cockpit, 0u) << other->GetGameObject().Name();
+  for (Camera* other : GetScene().FindComponents<Camera>(true)) {
+    if (other != lever->UI3DCamera.Get()) {
+      EXPECT_EQ(other->CullingMask & cockpit, 0u) << other->GetGameObject().Name();
+    }
+  }
   const float h = lever->ScreenHeight();
   ASSERT_GT(h, 40);
   EXPECT_LT(h, 190);
