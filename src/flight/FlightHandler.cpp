@@ -127,7 +127,12 @@ void FlightHandler::StartLevel() {
       a->Play();
     }
   ForceDirection = GetTransform().Forward();
-  if (PlanePartHandler* parts = SelfPlanePartHandler.Get()) parts->UnfreezePlane();
+  if (PlanePartHandler* parts = SelfPlanePartHandler.Get()) {
+    // A flight may start in the frame its aircraft is first shown, before the part tree's own
+    // first frame: set the tree up now, or that first frame would freeze the started aircraft.
+    parts->Initialize();
+    parts->UnfreezePlane();
+  }
   if (fm) {
     fm->IsCrashed = false;
     fm->IsControllable = true;

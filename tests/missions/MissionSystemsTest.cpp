@@ -192,6 +192,16 @@ TEST_F(MissionSystemsTest, RetryAfterACrashFliesAgainFromTheStart) {
   EXPECT_TRUE(MenuScreenManager::Instance->IsScreenOpen(MenuScreenManager::ScreenNames::Ingame));
 }
 
+TEST_F(MissionSystemsTest, AFlightStartedAsItsAircraftAppearsIsNotFrozen) {
+  fm->StartPosition = {0, 30, 0};
+  Aircraft(0).SetActive(true);
+  Fly(0, 1);  // in the same frame, before the aircraft's own first frame
+  game.Step(5);
+  Rigidbody* body = fm->CurrentFlightHandler()->SelfRigidbody.Get();
+  EXPECT_FALSE(body->IsKinematic());
+  EXPECT_TRUE(body->UseGravity());
+}
+
 TEST_F(MissionSystemsTest, QualitySetsTheChaseCamerasFarClip) {
   ASSERT_NE(CameraFollow::Instance, nullptr);
   Camera* view = CameraFollow::Instance->MainCamera.Get();
