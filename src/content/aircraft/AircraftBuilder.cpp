@@ -408,6 +408,10 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHa
   if (id == 0) BuildTrainer(a);
   else BuildFromShape(a, ShapeOf(id));
   AddEffects(a, id);
+  // The sky viewpoint floats above and behind the aircraft: it looks down at it.
+  for (auto& view : flight->ExtraCameraAngles)
+    if (GameObject* v = view.Get(); v && v->Name() == "View_Sky")
+      v->GetTransform().SetLocalRotation(Quaternion::LookRotation(-v->GetTransform().LocalPosition()));
   return root;
 }
 
