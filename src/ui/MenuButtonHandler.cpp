@@ -81,6 +81,16 @@ void MenuButtonHandler::RunAction(bool IsDown) {
     case BA::ReverseToggle:
       if (fm) fm->SetDrivingGearState(!fm->IsDrivingGearForward);
       break;
+    case BA::RetryLevel:
+      // (The advert shown before a retry belongs to the host bridge, which this build has not.)
+      if (LevelManager* lm = LevelManager::Instance) {
+        lm->TotalFailsThisSession += 1;
+        lm->RetryLevel();
+      }
+      break;
+    case BA::ResetAndFreezePlane:
+      if (LevelManager::Instance) LevelManager::Instance->RetryLevel();
+      break;
     case BA::NextCamera:
       if (CameraFollow::Instance) CameraFollow::Instance->NextCamera();
       break;

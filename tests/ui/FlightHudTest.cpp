@@ -267,3 +267,24 @@ TEST_F(FlightHudTest, CameraButtonAndItsKeyStepThroughTheViewpoints) {
   game.Step(1);
   EXPECT_NE(camera->CameraAngleID, second);
 }
+
+TEST_F(FlightHudTest, AfterACrashTheRespawnButtonFliesAgainFromTheStart) {
+  FlightHandler* fh = Fly(0);
+  ASSERT_NE(fh, nullptr);
+  FlightManager* fm = FlightManager::Instance;
+  const Vector3 start = fh->GetTransform().Position();
+  fh->GetTransform().SetPosition(start + Vector3(300, 0, 800));
+  fm->OnCrashed(FlightManager::CrashTypes::Other);
+  game.Step(3);
+  GameObject* respawn = GetScene().Find("Respawn Button");
+  ASSERT_NE(respawn, nullptr) << "the button shows after a crash";
+  const int fails = LevelManager::Instance->TotalFailsThisSession;
+
+  game.Tap(On("Respawn Button"));
+  game.Step(3);
+  EXPECT_FALSE(fm->IsCrashed);
+  EXPECT_TRUE(fm->IsControllable);
+  EXPECT_FALSE(respawn->ActiveSelf());
+  EXPECT_EQ(LevelManager::Instance->TotalFailsThisSession, fails + 1);
+  EXPECT_LT(Vector3::Distance(fh->GetTransform().Position(), start), 5.0f) << "back on the runway";
+}

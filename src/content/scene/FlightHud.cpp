@@ -263,31 +263,15 @@ class ClickKey : public Component {
   Ref<MenuButtonHandler> action_;
 };
 
-// Moves the stick under the game manager's joystick object once the scene is complete (the
-// game manager shows it only in the joystick control modes).
-class JoystickMount : public Component {
- public:
-  Ref<GameObject> Pad;
-  Ref<GameObject> Fallback;
-  void OnFirstFrame() override {
-    GameObject* pad = Pad.Get();
-    if (!pad) return;
-    GameObject* holder = GameManager::Instance ? GameManager::Instance->JoystickObject.Get() : nullptr;
-    if (!holder) holder = Fallback.Get();
-    if (holder) pad->GetTransform().SetParent(&holder->GetTransform(), false);
-    pad->SetActive(true);
-  }
-};
-
 // ---------------------------------------------------------------------------------------------
 
 const Color kKey(0.92f, 0.94f, 1.0f);
 const Color kPlate(0.04f, 0.06f, 0.1f, 0.7f);
 
-void BuildJoystick(Scene& s, Transform* hud, Transform* uiRoot) {
-  GameObject* mount = s.CreateObject("Joystick Mount", uiRoot);
-  GameObject* pad = s.CreateObject("Joystick Pad", &mount->GetTransform());
-  pad->SetActive(false);
+// The stick lives under the game manager's joystick object, which is shown only in the joystick
+// control modes.
+void BuildJoystick(Scene& s, Transform* holder) {
+  GameObject* pad = s.CreateObject("Joystick Pad", holder);
   pad->GetTransform().SetLocalPosition({-470, -195, 0});
   Sprite* bg = AddSprite(s, &pad->GetTransform(), "Joystick Background", "circle", {300, 300}, {}, 2,
                          Color(0.1f, 0.13f, 0.2f, 0.55f));
@@ -311,9 +295,6 @@ void BuildJoystick(Scene& s, Transform* hud, Transform* uiRoot) {
   hint->JoystickButton = knob;
   hint->OrigBGAlpha = bg->Alpha();
   hint->OrigBTAlpha = knob->Alpha();
-  auto* m = mount->AddComponent<JoystickMount>();
-  m->Pad = pad;
-  m->Fallback = &hud->GetGameObject();
 }
 
 // One throttle lever: a track (the slider's own widget and touch area), a bar from the middle
@@ -639,10 +620,10 @@ void BuildWaterLever(Scene& s, Transform* hud) {
 
 }  // namespace
 
-void BuildFlightHud(Scene& scene, Transform* hud, Transform* uiRoot) {
+void BuildFlightHud(Scene& scene, Transform* hud, Transform* uiRoot, Transform* joystick) {
   if (!hud || !uiRoot) return;
   RegisterHudSprites();
-  BuildJoystick(scene, hud, uiRoot);
+  BuildJoystick(scene, joystick);
   BuildThrottle(scene, hud);
   BuildButtons(scene, hud);
   BuildStatusPanels(scene, hud);

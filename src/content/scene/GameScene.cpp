@@ -245,7 +245,8 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   Label* logLabel = AddLabel(scene, &hud->GetTransform(), "Message Log", "", 26, {-600, 250, 0}, 10);
   logLabel->SetPivot(Widget::Pivot::TopLeft);
   messageLog->MessageLogLabel = logLabel;
-  BuildFlightHud(scene, &hud->GetTransform(), uiT);
+  GameObject* joystick = Screen(scene, uiT, "Joystick");
+  BuildFlightHud(scene, &hud->GetTransform(), uiT, &joystick->GetTransform());
   BuildMissionSystems(scene, *managers, &hud->GetTransform());
 
   // The exit confirmation: quit, or back to where the player was.
@@ -329,7 +330,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   gm->PlaneCamera = planeCam;
   BuildFlightWorld(scene, content, *primary);
   gm->InvalidSaveScreen = Screen(scene, uiT, "Invalid Save Screen");
-  gm->JoystickObject = Screen(scene, uiT, "Joystick");
+  gm->JoystickObject = joystick;
   gm->TopBarObject = Screen(scene, uiT, "Top Bar");
   gm->LoadingMenus = scene.CreateObject("Loading Cover", uiT);
   AddSprite(scene, &gm->LoadingMenus->GetTransform(), "Cover", "white", {4000, 4000}, {}, 50, kDusk);
