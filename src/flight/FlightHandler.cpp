@@ -19,6 +19,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Transform.h"
@@ -153,6 +154,9 @@ void FlightHandler::DebugUnfreezePlane() {
 }
 
 void FlightHandler::SetPlanePosition(const Vector3& position, const Quaternion& rotation) {
+  // The contrails would otherwise draw a ribbon from wherever the aircraft was before.
+  for (Renderer* r : {LeftTrail.Get(), RightTrail.Get()})
+    if (auto* trail = dynamic_cast<TrailRenderer*>(r)) trail->Clear();
   Transform& t = GetTransform();
   t.SetPositionAndRotation(position, rotation);
   if (Rigidbody* rb = SelfRigidbody.Get()) {

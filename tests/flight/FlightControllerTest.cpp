@@ -23,6 +23,7 @@
 #include "platform/audio/AudioSource.h"
 #include "missions/LevelManager.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/physics/Physics.h"
 #include "flight/PlanePartHandler.h"
@@ -789,4 +790,17 @@ TEST(FlightOwners, RadioChatterStartsTenToFortySecondsIn) {
   EXPECT_TRUE(w.StepUntil(anyChatter, static_cast<int>(30.2f / FlightWorld::FrameTime)));
   w.FM().ResetPlane();
   EXPECT_FALSE(anyChatter()) << "a reset silences the radio";
+}
+
+TEST(FlightController, ANewStartDropsTheOldContrails) {
+  FlightWorld w(0);
+  w.StartFlight();
+  auto* trail = dynamic_cast<TrailRenderer*>(w.Plane().LeftTrail.Get());
+  ASSERT_NE(trail, nullptr);
+  trail->UpdateTrail(1.0);
+  w.Plane().GetTransform().SetPosition({0, 60, 400});
+  trail->UpdateTrail(1.1);
+  ASSERT_GE(trail->PositionCount(), 2);
+  w.StartFlight({0, 30, 2000});
+  EXPECT_EQ(trail->PositionCount(), 0) << "no ribbon back to where the aircraft was";
 }

@@ -289,8 +289,8 @@ void AddEffects(Assembly& a, int id) {
     GameObject* tip = a.Node(side < 0 ? "LeftTrail" : "RightTrail", wing, {side * b.Extents.x, 0, 0});
     auto* t = tip->AddComponent<TrailRenderer>();
     t->SetSharedMaterial(trailMaterial);
-    t->Time = 3;
-    t->StartWidth = 0.4f;
+    t->Time = 1.5f;
+    t->StartWidth = 0.15f;
     return t;
   };
   a.flight->LeftTrail = tipTrail(leftWing, -1);
