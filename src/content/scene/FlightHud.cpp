@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scene/SceneWidgets.h"
 #include "flight/ButtonStateHandler.h"
 #include "flight/DisplayCurrentButtonState.h"
 #include "flight/FlightManager.h"
@@ -141,41 +142,6 @@ void RegisterHudSprites() {
     bool foot = std::fabs(y - 56) <= 3 && std::fabs(x - 32) <= 16;
     return (wheel || hub || strut || foot) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
   });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Small scene helpers.
-
-template <class W>
-W* AddWidget(Scene& s, Transform* parent, const std::string& name, Vector2 size, Vector3 pos, int depth,
-             Color color = Color::White()) {
-  GameObject* o = s.CreateObject(name, parent);
-  o->GetTransform().SetLocalPosition(pos);
-  auto* w = o->AddComponent<W>();
-  w->SetSize(size.x, size.y);
-  w->SetDepth(depth);
-  w->SetColor(color);
-  return w;
-}
-
-Sprite* AddSprite(Scene& s, Transform* parent, const std::string& name, const std::string& sprite, Vector2 size,
-                  Vector3 pos, int depth, Color color = Color::White()) {
-  auto* sp = AddWidget<Sprite>(s, parent, name, size, pos, depth, color);
-  sp->SetSpriteName(sprite);
-  if (sprite == "panel" || sprite == "button" || sprite.rfind("DarkButton2", 0) == 0) sp->SetType(Sprite::Type::Sliced);
-  return sp;
-}
-
-Label* AddLabel(Scene& s, Transform* parent, const std::string& name, const std::string& text, int size, Vector3 pos,
-                int depth, Color color = Color::White()) {
-  GameObject* o = s.CreateObject(name, parent);
-  o->GetTransform().SetLocalPosition(pos);
-  auto* l = o->AddComponent<Label>();
-  l->SetFontSize(size);
-  l->SetDepth(depth);
-  l->SetColor(color);
-  l->SetText(text);
-  return l;
 }
 
 // Runs a function each time its object becomes active (the head-up display opening).

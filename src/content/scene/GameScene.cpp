@@ -7,6 +7,7 @@
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
 #include "content/scene/MissionSystems.h"
+#include "content/scene/SceneWidgets.h"
 #include "content/aircraft/AircraftBuilder.h"
 #include "flight/AccelerometerManager.h"
 #include "flight/FlightHandler.h"
@@ -89,37 +90,6 @@ void NameLayers() {
   Layers::SetName(9, "Buildings");
   Layers::SetName(10, "Motorcycle");
   Layers::SetName(11, "Terrain");
-}
-
-GameObject* Screen(Scene& s, Transform* parent, const char* name) {
-  GameObject* o = s.CreateObject(name, parent);
-  o->SetActive(false);
-  return o;
-}
-
-Label* AddLabel(Scene& s, Transform* parent, const char* name, const std::string& text, int size, Vector3 pos,
-                int depth, Color color = Color::White()) {
-  GameObject* o = s.CreateObject(name, parent);
-  o->GetTransform().SetLocalPosition(pos);
-  auto* l = o->AddComponent<Label>();
-  l->SetFontSize(size);
-  l->SetDepth(depth);
-  l->SetColor(color);
-  l->SetText(text);
-  return l;
-}
-
-Sprite* AddSprite(Scene& s, Transform* parent, const char* name, const char* sprite, Vector2 size, Vector3 pos,
-                  int depth, Color color) {
-  GameObject* o = s.CreateObject(name, parent);
-  o->GetTransform().SetLocalPosition(pos);
-  auto* sp = o->AddComponent<Sprite>();
-  sp->SetSpriteName(sprite);
-  if (std::string(sprite) == "panel" || std::string(sprite) == "button") sp->SetType(Sprite::Type::Sliced);
-  sp->SetSize(size.x, size.y);
-  sp->SetDepth(depth);
-  sp->SetColor(color);
-  return sp;
 }
 
 const Color kDusk(0.08f, 0.11f, 0.17f, 1);
@@ -231,9 +201,9 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   const char* names[] = {"Intro Screen", "Level Select Screen", "Brief Screen", "Plane Select Screen", "",
                          "Options Screen", "Back Screen", "Loading Screen", "Training Fail Screen", "Fail Screen",
                          "Pause Screen", "Pass Screen", "Control Selection Screen", "Ingame Screen"};
-  for (const char* n : names) screens->ScreenObjects.emplace_back(*n ? Screen(scene, uiT, n) : nullptr);
-  screens->BackButton = Screen(scene, uiT, "Back Button");
-  screens->PlaneSelectHangar = Screen(scene, nullptr, "Plane Select Hangar");
+  for (const char* n : names) screens->ScreenObjects.emplace_back(*n ? HiddenObject(scene, uiT, n) : nullptr);
+  screens->BackButton = HiddenObject(scene, uiT, "Back Button");
+  screens->PlaneSelectHangar = HiddenObject(scene, nullptr, "Plane Select Hangar");
   screens->MainMap = map;
 
   GameObject* intro = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Intro)].Get();
@@ -245,7 +215,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   Label* logLabel = AddLabel(scene, &hud->GetTransform(), "Message Log", "", 26, {-600, 250, 0}, 10);
   logLabel->SetPivot(Widget::Pivot::TopLeft);
   messageLog->MessageLogLabel = logLabel;
-  GameObject* joystick = Screen(scene, uiT, "Joystick");
+  GameObject* joystick = HiddenObject(scene, uiT, "Joystick");
   BuildFlightHud(scene, &hud->GetTransform(), uiT, &joystick->GetTransform());
   BuildMissionSystems(scene, *managers, &hud->GetTransform());
 
@@ -267,7 +237,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   choice("Stay", "继续", MenuButtonHandler::ButtonAction::BackscreenNo, 120, Color(0.25f, 0.55f, 0.3f));
 
   auto* popup = managers->AddComponent<MessagePopupHandler>();
-  popup->MessageContainer = Screen(scene, uiT, "Message Popup");
+  popup->MessageContainer = HiddenObject(scene, uiT, "Message Popup");
   Transform* popT = &popup->MessageContainer->GetTransform();
   // A tap anywhere on the popup closes it.
   Sprite* backdrop =
@@ -287,7 +257,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   popup->ContinueMessageLabel =
       AddLabel(scene, &popup->ContinueLine->GetTransform(), "Continue", "", 22, {0, -200, 0}, 21, Color(0.7f, 0.8f, 1));
   auto* question = managers->AddComponent<QuestionPopupManager>();
-  question->MessageContainer = Screen(scene, uiT, "Question Popup");
+  question->MessageContainer = HiddenObject(scene, uiT, "Question Popup");
 
   // Options: three one-of groups and the toggles, one handler per action.
   auto* options = managers->AddComponent<OptionsButtonManager>();
@@ -329,9 +299,9 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   gm->PrimaryCamera = primary;
   gm->PlaneCamera = planeCam;
   BuildFlightWorld(scene, content, *primary);
-  gm->InvalidSaveScreen = Screen(scene, uiT, "Invalid Save Screen");
+  gm->InvalidSaveScreen = HiddenObject(scene, uiT, "Invalid Save Screen");
   gm->JoystickObject = joystick;
-  gm->TopBarObject = Screen(scene, uiT, "Top Bar");
+  gm->TopBarObject = HiddenObject(scene, uiT, "Top Bar");
   gm->LoadingMenus = scene.CreateObject("Loading Cover", uiT);
   AddSprite(scene, &gm->LoadingMenus->GetTransform(), "Cover", "white", {4000, 4000}, {}, 50, kDusk);
   AddLabel(scene, &gm->LoadingMenus->GetTransform(), "Loading", "加载中..", 36, {0, -40, 0}, 51);

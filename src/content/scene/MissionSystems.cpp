@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/aircraft/AircraftBuilder.h"
+#include "content/scene/SceneWidgets.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "missions/FireManager.h"
@@ -84,19 +85,10 @@ GameObject* BuildJeep(Scene& scene, Transform* parent) {
 
 // Bottom right of the head-up display, hidden until a crash.
 GameObject* BuildRespawnButton(Scene& scene, Transform* hud) {
-  GameObject* button = scene.CreateObject("Respawn Button", hud);
-  button->GetTransform().SetLocalPosition({0, -120, 0});
-  auto* sprite = button->AddComponent<Sprite>();
-  sprite->SetSpriteName("button");
-  sprite->SetType(Sprite::Type::Sliced);
-  sprite->SetSize(260, 80);
-  sprite->SetDepth(40);
-  sprite->SetColor(Color(0.8f, 0.3f, 0.2f, 1));
-  GameObject* text = scene.CreateObject("Text", &button->GetTransform());
-  auto* label = text->AddComponent<Label>();
-  label->SetFontSize(34);
-  label->SetDepth(41);
-  label->SetText("重新起飞");
+  GameObject* button =
+      &AddSprite(scene, hud, "Respawn Button", "button", {260, 80}, {0, -120, 0}, 40, Color(0.8f, 0.3f, 0.2f, 1))
+           ->GetGameObject();
+  AddLabel(scene, &button->GetTransform(), "Text", "重新起飞", 34, {}, 41);
   button->AddComponent<TouchArea>();
   auto* action = button->AddComponent<MenuButtonHandler>();
   action->CurrentButtonAction = MenuButtonHandler::ButtonAction::RetryLevel;
