@@ -14,7 +14,9 @@
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "platform/widgets/ScrollBar.h"
 #include "roster/PlaneManager.h"
+#include "ui/MenuButtonHandler.h"
 
 namespace tv {
 
@@ -60,7 +62,28 @@ FlightWorld::FlightWorld(int planeId, float frameTime) : planeId_(planeId), fram
   roster_mgr_->TotalPlanes = static_cast<int>(roster_.Planes.size());
   roster_mgr_->CurrentPlane = planeId;
   input_ = scene.CreateObject("InputManager")->AddComponent<InputManager>();
-  throttle_ = scene.CreateObject("Throttle")->AddComponent<ThrottleStateHandler>();
+  {
+    // The levers' sliders are there before the handler first becomes active, as in the game.
+    Scene::Batch batch(scene);
+    throttle_ = scene.CreateObject("Throttle")->AddComponent<ThrottleStateHandler>();
+    ScrollBar* levers[3];
+    for (ScrollBar*& l : levers) {
+      l = scene.CreateObject("Lever", &throttle_->GetTransform())->AddComponent<ScrollBar>();
+      l->SetValueWithoutNotify(0);
+    }
+    throttle_->LeftThrottle = levers[0];
+    throttle_->RightThrottle = levers[1];
+    throttle_->MiddleThrottle = levers[2];
+    throttle_->BindSliders();
+    middleLever_ = levers[2];
+  }
+  auto button = [&](const char* name, MenuButtonHandler::ButtonAction action) {
+    auto* b = scene.CreateObject(name)->AddComponent<MenuButtonHandler>();
+    b->CurrentButtonAction = action;
+    return b;
+  };
+  engineButton_ = button("Engine Button", MenuButtonHandler::ButtonAction::EngineToggle);
+  gearButton_ = button("Gear Button", MenuButtonHandler::ButtonAction::LandingGearToggle);
 
   fm_ = scene.CreateObject("FlightManager")->AddComponent<FlightManager>();
   fm_->PlaneSettings = roster_.GlobalSettings;
@@ -84,6 +107,13 @@ void FlightWorld::StartFlight(Vector3 start) {
   fm_->StartLevel();
   SetStick(0, 0);
 }
+
+void FlightWorld::Press(MenuButtonHandler& button) {
+  button.OnPress(true);
+  button.OnPress(false);
+}
+
+void FlightWorld::SetThrottle(float v) { middleLever_->SetValue(v); }
 
 void FlightWorld::Step(int frames) {
   driver_->Step(frames);

@@ -14,6 +14,8 @@ namespace tv {
 
 class InputSystem;
 class LevelManager;
+class MenuButtonHandler;
+class ScrollBar;
 class PlaneManager;
 
 // A flat test world: a long static runway slab, the managers the flight talks to, the roster
@@ -49,10 +51,11 @@ class FlightWorld {
   double Seconds() const { return frames_ * frameTime_; }
   float FrameLength() const { return frameTime_; }
 
-  // The pilot's controls.
-  void PressEngineButton() { fm_->ToggleEngine(false); }
-  void PressGearButton() { fm_->SetLandingGearState(!fm_->IsLandingGearDown, true); }
-  void SetThrottle(float v) { throttle_->SetThrottle(v, ThrottleStateHandler::ThrottleType::Middle); }
+  // The pilot's controls: the cockpit buttons' own actions, and the middle lever's slider moved
+  // as a drag moves it.
+  void PressEngineButton() { Press(*engineButton_); }
+  void PressGearButton() { Press(*gearButton_); }
+  void SetThrottle(float v);
   // The joystick's axes: x roll (+ right), y pitch (+ nose down).
   void SetStick(float x, float y) {
     input_->SetAxis("Horizontal", x);
@@ -85,7 +88,12 @@ class FlightWorld {
   GameObject* ground_ = nullptr;
   InputSystem* input_system_ = nullptr;
   PlaneManager* roster_mgr_ = nullptr;
+  MenuButtonHandler* engineButton_ = nullptr;
+  MenuButtonHandler* gearButton_ = nullptr;
+  ScrollBar* middleLever_ = nullptr;
   long frames_ = 0;
+
+  static void Press(MenuButtonHandler& button);
 };
 
 }  // namespace tv
