@@ -349,7 +349,7 @@ void AddEffects(Assembly& a, int id) {
 }
 }  // namespace
 
-// The design's aircraft layer is "Planes"; what aircraft stand and land on is "Terrain".
+// Aircraft live on the "Planes" layer; what they stand and land on is "Terrain".
 int AircraftBuilder::PlaneLayer() { return EnsureLayer(8, "Planes"); }
 int AircraftBuilder::GroundLayer() { return EnsureLayer(11, "Terrain"); }
 
