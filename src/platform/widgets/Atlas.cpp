@@ -62,7 +62,8 @@ float Dist(float x, float y, float cx, float cy) { return std::hypot(x - cx, y -
 std::shared_ptr<Atlas> Atlas::BuildDefault() {
   constexpr int cell = 64;
   constexpr int cols = 8;
-  auto atlas = std::make_shared<Atlas>(std::make_shared<Image>(cell * cols, cell * 3));
+  // The last row is left free for sprites the game paints in at run time.
+  auto atlas = std::make_shared<Atlas>(std::make_shared<Image>(cell * cols, cell * 4));
   Image& img = atlas->GetImage();
   int next = 0;
   auto add = [&](const std::string& name, const std::function<bool(float, float)>& shape, int border = 0) {
