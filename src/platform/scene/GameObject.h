@@ -116,6 +116,7 @@ class GameObject : public Tracked {
   bool activeInHierarchy_ = true;
   bool persistent_ = false;
   bool destroyPending_ = false;
+  bool tearingDown_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -397,11 +397,13 @@ void Scene::UpdateLive(Component* c) {
 template <class F>
 void Scene::ForEachLive(F&& f) {
   // Components created during the pass wait for the next one.
+  ++passDepth_;
   size_t n = registry_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = registry_[i];
     if (c && c->live_) f(c);
   }
+  --passDepth_;
 }
 
 void Scene::RunPhysicsStepHooks() {
@@ -483,10 +485,18 @@ void Scene::Destroy(Component* c) {
 void Scene::DestroyImmediate(GameObject* obj) {
   if (!obj) return;
   TearDown(obj);
-  registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
+  SweepRegistry();
+}
+
+void Scene::SweepRegistry() {
+  // A pass that is under way indexes the registry; its holes wait for the end of the frame.
+  if (passDepth_ > 0) return;
+  std::erase(registry_, nullptr);
 }
 
 void Scene::TearDown(GameObject* obj) {
+  // Already going with an ancestor (a destroy hook destroying its own children, say).
+  if (obj->tearingDown_) return;
   // Children first would run their hooks after the parent's; keep parent-first like activation.
   std::vector<GameObject*> subtree;
   std::vector<GameObject*> stack{obj};
@@ -498,6 +508,7 @@ void Scene::TearDown(GameObject* obj) {
   }
   for (GameObject* o : subtree) {
     o->destroyPending_ = true;
+    o->tearingDown_ = true;
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       if (c->destroying_) continue;
@@ -564,7 +575,7 @@ void Scene::ProcessDestroys() {
     for (auto& r : objs)
       if (GameObject* o = r.Get()) TearDown(o);
   }
-  registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
+  SweepRegistry();
 }
 
 void Scene::Clear(bool keepPersistent) {
@@ -575,7 +586,7 @@ void Scene::Clear(bool keepPersistent) {
   }
   destroyQueue_.clear();
   componentDestroyQueue_.clear();
-  registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
+  SweepRegistry();
 }
 
 }  // namespace tv

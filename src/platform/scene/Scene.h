@@ -99,6 +99,7 @@ class Scene {
   void UpdateLive(Component* c);
   void TearDown(GameObject* obj);
   void RemoveComponentNow(Component* c);
+  void SweepRegistry();
   template <class F>
   void ForEachLive(F&& f);
 
@@ -111,7 +112,7 @@ class Scene {
   int batchDepth_ = 0;
   uint64_t nextOrder_ = 1;
   uint64_t structureVersion_ = 1;
-  bool registryHoles_ = false;
+  int passDepth_ = 0;  // hook passes under way; they index the registry
 };
 
 }  // namespace tv

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/Layers.h"
@@ -28,6 +30,20 @@ struct Peer : Component {
   Recorder* Other = nullptr;
   bool SawOtherCreated = false;
   void OnActivate() override { SawOtherCreated = Other && Other->IsCreated(); }
+};
+
+// Destroys another object at once from its frame hook.
+struct ImmediateKiller : Component {
+  GameObject* Victim = nullptr;
+  void OnFrame() override {
+    if (Victim) GetScene().DestroyImmediate(std::exchange(Victim, nullptr));
+  }
+};
+
+// Takes its child down at once from its own destroy hook.
+struct ChildSweeper : Component {
+  GameObject* Child = nullptr;
+  void OnDestroy() override { GetScene().DestroyImmediate(Child); }
 };
 
 class SceneTest : public testing::Test {
@@ -115,6 +131,33 @@ TEST_F(SceneTest, DestroyIsDeferredAndHandlesGoMissingAfterward) {
   EXPECT_FALSE(rr);
   EXPECT_EQ(scene.Find("plane"), nullptr);
   EXPECT_EQ(events, (std::vector<std::string>{"w:first", "w:frame", "w:deactivate", "w:destroy"}));
+}
+
+TEST_F(SceneTest, DestroyImmediateFromAHookLeavesTheRestOfThePassIntact) {
+  GameObject* victim = scene.CreateObject("victim");
+  victim->AddComponent<Recorder>("v");
+  scene.CreateObject("killer")->AddComponent<ImmediateKiller>()->Victim = victim;
+  scene.CreateObject("a")->AddComponent<Recorder>("a");
+  scene.CreateObject("b")->AddComponent<Recorder>("b");
+  events.clear();
+  HeadlessDriver(engine).Step(1);
+  EXPECT_EQ(scene.FindIncludingInactive("victim"), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"v:first", "a:first", "b:first", "v:frame", "v:deactivate",
+                                              "v:destroy", "a:frame", "b:frame"}));
+  events.clear();
+  HeadlessDriver(engine).Step(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"a:frame", "b:frame"}));
+}
+
+TEST_F(SceneTest, DestroyHookMayDestroyItsOwnChildAtOnce) {
+  GameObject* parent = scene.CreateObject("parent");
+  GameObject* child = scene.CreateObject("child", &parent->GetTransform());
+  child->AddComponent<Recorder>("c");
+  parent->AddComponent<ChildSweeper>()->Child = child;
+  events.clear();
+  scene.DestroyImmediate(parent);
+  EXPECT_EQ(scene.ObjectCount(), 0u);
+  EXPECT_EQ(events, (std::vector<std::string>{"c:deactivate", "c:destroy"}));
 }
 
 TEST_F(SceneTest, DestroyComponentRemovesOnlyIt) {
