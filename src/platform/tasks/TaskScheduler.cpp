@@ -109,30 +109,27 @@ bool TaskScheduler::IsRunning(TaskHandle h) const {
   return false;
 }
 
+void TaskScheduler::StopRoot(RootTask* r) {
+  // A task that is executing finishes its current synchronous step first.
+  if (r->Running) r->StopRequested = true;
+  else DestroyRoot(r);
+}
+
 void TaskScheduler::Stop(TaskHandle h) {
-  for (auto& r : roots_) {
-    if (r->Id != h.Id || r->Finished) continue;
-    if (r->Running) r->StopRequested = true;
-    else DestroyRoot(r.get());
-  }
+  for (auto& r : roots_)
+    if (r->Id == h.Id && !r->Finished) StopRoot(r.get());
   Reap();
 }
 
 void TaskScheduler::StopOwner(const void* owner) {
-  for (auto& r : roots_) {
-    if (r->Owner != owner || r->Finished) continue;
-    if (r->Running) r->StopRequested = true;
-    else DestroyRoot(r.get());
-  }
+  for (auto& r : roots_)
+    if (r->Owner == owner && !r->Finished) StopRoot(r.get());
   CancelInvokes(owner);
   Reap();
 }
 
 void TaskScheduler::StopAll() {
-  for (auto& r : roots_) {
-    if (r->Running) r->StopRequested = true;
-    else DestroyRoot(r.get());
-  }
+  for (auto& r : roots_) StopRoot(r.get());
   for (auto& d : delayed_) d.Cancelled = true;
   Reap();
 }
@@ -169,22 +166,23 @@ bool TaskScheduler::Ready(const RootTask& r, WaitKind phase) const {
   return false;
 }
 
-namespace {
-template <class F>
-void ForEachSnapshot(std::list<std::unique_ptr<RootTask>>& roots, F&& f) {
-  // Tasks started during the pass are appended and wait for the next pass.
-  auto end = roots.end();
-  size_t n = roots.size();
-  auto it = roots.begin();
-  for (size_t i = 0; i < n && it != end; ++i, ++it) f(it->get());
-}
-}  // namespace
+void TaskScheduler::ResumeFramePhase() { RunPass(WaitKind::NextFrame); }
+void TaskScheduler::ResumeEndOfFrame() { RunPass(WaitKind::EndOfFrame); }
+void TaskScheduler::ResumePhysicsStep() { RunPass(WaitKind::PhysicsStep); }
 
-void TaskScheduler::ResumeFramePhase() {
+void TaskScheduler::RunPass(WaitKind phase) {
   ++pass_;
-  ForEachSnapshot(roots_, [&](RootTask* r) {
-    if (Ready(*r, WaitKind::NextFrame)) ResumeRoot(r);
-  });
+  // Tasks started during the pass are appended and wait for the next pass.
+  size_t n = roots_.size();
+  auto it = roots_.begin();
+  for (size_t i = 0; i < n && it != roots_.end(); ++i, ++it)
+    if (Ready(**it, phase)) ResumeRoot(it->get());
+  if (phase == WaitKind::NextFrame) RunDueCalls();
+  ++pass_;
+  Reap();
+}
+
+void TaskScheduler::RunDueCalls() {
   size_t n = delayed_.size();
   auto it = delayed_.begin();
   for (size_t i = 0; i < n && it != delayed_.end(); ++i, ++it) {
@@ -195,26 +193,6 @@ void TaskScheduler::ResumeFramePhase() {
     else d.Cancelled = true;
     fn();
   }
-  ++pass_;
-  Reap();
-}
-
-void TaskScheduler::ResumeEndOfFrame() {
-  ++pass_;
-  ForEachSnapshot(roots_, [&](RootTask* r) {
-    if (Ready(*r, WaitKind::EndOfFrame)) ResumeRoot(r);
-  });
-  ++pass_;
-  Reap();
-}
-
-void TaskScheduler::ResumePhysicsStep() {
-  ++pass_;
-  ForEachSnapshot(roots_, [&](RootTask* r) {
-    if (Ready(*r, WaitKind::PhysicsStep)) ResumeRoot(r);
-  });
-  ++pass_;
-  Reap();
 }
 
 uint64_t TaskScheduler::Invoke(const void* owner, std::function<void()> fn, double delay, double interval) {

@@ -65,7 +65,10 @@ class TaskScheduler {
     int64_t Frame;
     bool Cancelled = false;
   };
+  void RunPass(WaitKind phase);
+  void RunDueCalls();
   void ResumeRoot(RootTask* r);
+  void StopRoot(RootTask* r);
   void Reap();
   void DestroyRoot(RootTask* r);
   bool Ready(const RootTask& r, WaitKind phase) const;
