@@ -1,5 +1,6 @@
 #include "platform/tasks/TaskScheduler.h"
 
+#include <exception>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -191,7 +192,14 @@ void TaskScheduler::RunDueCalls() {
     auto fn = d.Fn;  // the call may cancel itself
     if (d.Interval > 0) d.Due += d.Interval;
     else d.Cancelled = true;
-    fn();
+    // Like a failing hook or task: logged, and the frame goes on.
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Log::Exception(std::string("Delayed call failed: ") + e.what());
+    } catch (...) {
+      Log::Exception("Delayed call failed with an unknown exception");
+    }
   }
 }
 

@@ -185,3 +185,18 @@ TEST_F(TaskTest, ExceptionsEndTheTaskWithALogLine) {
   EXPECT_TRUE(cap.Contains(LogType::Exception, "download broke"));
   EXPECT_EQ(engine.GetScene().Tasks().TaskCount(), 0u);
 }
+
+TEST_F(TaskTest, AFailingDelayedCallIsLoggedAndTheFrameGoesOn) {
+  Log::Capture cap;
+  int after = 0, repeats = 0;
+  owner->InvokeRepeating([&] {
+    ++repeats;
+    throw std::runtime_error("bad timer");
+  }, 0, 0.02);
+  owner->Invoke([&] { ++after; }, 0);
+  EXPECT_NO_THROW(driver.Step(3));
+  EXPECT_TRUE(cap.Contains(LogType::Exception, "bad timer"));
+  EXPECT_EQ(after, 1);  // the call queued behind the failing one still ran
+  EXPECT_EQ(repeats, 3);
+  EXPECT_EQ(engine.GetTime().FrameCount, 3);  // every frame reached its end
+}
