@@ -19,6 +19,11 @@ bool IsSlot(SaveDataTypes t) {
   return v >= 0 && v <= 4;
 }
 
+void WarnNotSaving(SaveDataTypes slot) {
+  Log::Warning(std::string("Not saving ") + std::string(SaveDataKeyName(slot)) +
+               ": its stored data could not be read and is kept until the saved data is cleared.");
+}
+
 // The variant index each slot must decode to.
 size_t ExpectedIndex(SaveDataTypes t) {
   switch (t) {
@@ -145,8 +150,7 @@ void SaveDataManager::SaveData() {
   std::vector<std::pair<SaveDataTypes, std::string>> texts;
   for (SaveDataTypes slot : kSaveOrder) {
     if (unreadable_[static_cast<size_t>(slot)]) {
-      Log::Warning(std::string("Not saving ") + std::string(SaveDataKeyName(slot)) +
-                   ": its stored data could not be read and is kept until the saved data is cleared.");
+      WarnNotSaving(slot);
       continue;
     }
     std::string text = EncryptData(CurrentRecord(slot));
@@ -166,8 +170,7 @@ void SaveDataManager::SaveData() {
 bool SaveDataManager::SaveSingle(SaveDataTypes SelectedSave) {
   if (!ready_ || !IsSlot(SelectedSave)) return false;
   if (unreadable_[static_cast<size_t>(SelectedSave)]) {
-    Log::Warning(std::string("Not saving ") + std::string(SaveDataKeyName(SelectedSave)) +
-                 ": its stored data could not be read and is kept until the saved data is cleared.");
+    WarnNotSaving(SelectedSave);
     return false;
   }
   std::string text = EncryptData(CurrentRecord(SelectedSave));
