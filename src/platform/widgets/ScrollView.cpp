@@ -61,14 +61,10 @@ UiRect ScrollView::ContentBounds() const {
   const Transform* space = &GetTransform();
   if (!content) return {};
   bool any = false;
-  UiRect b{Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
+  UiRect b = UiRect::Nothing();
   for (Widget* w : content->GetComponentsInChildren<Widget>()) {
     if (!w->Draws()) continue;
-    UiRect r = w->RectIn(space);
-    b.Left = std::min(b.Left, r.Left);
-    b.Bottom = std::min(b.Bottom, r.Bottom);
-    b.Right = std::max(b.Right, r.Right);
-    b.Top = std::max(b.Top, r.Top);
+    b.Encapsulate(w->RectIn(space));
     any = true;
   }
   if (!any) {

@@ -28,15 +28,11 @@ void Table::Reposition() {
   // Each child's extent in the table's space.
   std::vector<UiRect> bounds;
   for (Transform* ch : kids) {
-    UiRect b{Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
+    UiRect b = UiRect::Nothing();
     bool any = false;
     for (Widget* w : ch->GetGameObject().GetComponentsInChildren<Widget>(!HideInactive)) {
       if (w->Width() <= 0 && w->Height() <= 0) continue;
-      UiRect r = w->RectIn(space);
-      b.Left = std::min(b.Left, r.Left);
-      b.Bottom = std::min(b.Bottom, r.Bottom);
-      b.Right = std::max(b.Right, r.Right);
-      b.Top = std::max(b.Top, r.Top);
+      b.Encapsulate(w->RectIn(space));
       any = true;
     }
     if (!any) {

@@ -102,13 +102,10 @@ std::array<Vector3, 4> Widget::GetSides(const Transform* relativeTo) const {
 
 UiRect Widget::RectIn(const Transform* space) const {
   auto c = WorldCorners();
-  UiRect r{Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
+  UiRect r = UiRect::Nothing();
   for (auto& w : c) {
     Vector3 p = ToSpace(space, w);
-    r.Left = std::min(r.Left, p.x);
-    r.Right = std::max(r.Right, p.x);
-    r.Bottom = std::min(r.Bottom, p.y);
-    r.Top = std::max(r.Top, p.y);
+    r.Encapsulate(p.x, p.y);
   }
   return r;
 }

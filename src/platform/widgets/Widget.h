@@ -1,8 +1,10 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "platform/core/Color.h"
+#include "platform/core/Mathf.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/GameObject.h"
 #include "platform/widgets/WidgetGeometry.h"
@@ -19,6 +21,19 @@ struct UiRect {
   float Height() const { return Top - Bottom; }
   Vector2 Center() const { return {(Left + Right) * 0.5f, (Bottom + Top) * 0.5f}; }
   bool Contains(Vector2 p) const { return p.x >= Left && p.x <= Right && p.y >= Bottom && p.y <= Top; }
+
+  // Inside out, so the first Encapsulate becomes the whole rectangle.
+  static UiRect Nothing() { return {Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity}; }
+  void Encapsulate(float x, float y) {
+    Left = std::min(Left, x);
+    Bottom = std::min(Bottom, y);
+    Right = std::max(Right, x);
+    Top = std::max(Top, y);
+  }
+  void Encapsulate(const UiRect& o) {
+    Encapsulate(o.Left, o.Bottom);
+    Encapsulate(o.Right, o.Top);
+  }
 };
 
 // One side's anchor: the side sits at Relative of the way across the target's extent on that
