@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "platform/core/Log.h"
 
@@ -114,7 +115,14 @@ void Engine::RunFrame(double realDelta) {
   while (!posted_.empty()) {
     auto fn = std::move(posted_.front());
     posted_.pop_front();
-    fn();
+    // Like a failing hook: logged, and the rest of the queue and the frame still run.
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Log::Exception(std::string("Posted work failed: ") + e.what());
+    } catch (...) {
+      Log::Exception("Posted work failed with an unknown exception");
+    }
   }
   AdvanceSceneLoads();
   resources_.AdvanceRequests();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
 
 using namespace tv;
@@ -100,6 +103,18 @@ TEST(FrameLoop, PostedWorkRunsOnTheNextFrame) {
   EXPECT_EQ(ran, 0);
   HeadlessDriver(e).Step(1);
   EXPECT_EQ(ran, 1);
+}
+
+TEST(FrameLoop, FailingPostedWorkIsLoggedAndTheQueueGoesOn) {
+  Engine e;
+  Log::Capture cap;
+  int ran = 0;
+  e.Post([] { throw std::runtime_error("host callback broke"); });
+  e.Post([&] { ++ran; });
+  EXPECT_NO_THROW(HeadlessDriver(e).Step(1));
+  EXPECT_TRUE(cap.Contains(LogType::Exception, "host callback broke"));
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(e.GetTime().FrameCount, 1);
 }
 
 TEST(FrameLoop, FocusAndQuitReachLiveComponentsOnce) {
