@@ -99,8 +99,9 @@ void ScrollView::MoveRelative(Vector2 units) {
   MoveContentTo(ct.LocalPosition() + delta);
 }
 
-Vector2 ScrollView::DragAmount() const {
-  UiRect v = ViewRect(), b = ContentBounds();
+Vector2 ScrollView::DragAmount() const { return DragAmount(ViewRect(), ContentBounds()); }
+
+Vector2 ScrollView::DragAmount(const UiRect& v, const UiRect& b) {
   Vector2 d;
   if (b.Width() > v.Width()) d.x = Mathf::Clamp01((v.Left - b.Left) / (b.Width() - v.Width()));
   if (b.Height() > v.Height()) d.y = Mathf::Clamp01((b.Top - v.Top) / (b.Height() - v.Height()));
@@ -163,7 +164,7 @@ void ScrollView::UpdateScrollBars() {
   if (updatingBars_) return;
   updatingBars_ = true;
   UiRect v = ViewRect(), b = ContentBounds();
-  Vector2 d = DragAmount();
+  Vector2 d = DragAmount(v, b);
   if (ScrollBar* h = hBar_.Get()) {
     h->SetBarSize(b.Width() > 0 ? Mathf::Clamp01(v.Width() / b.Width()) : 1.0f);
     h->SetValue(d.x);

@@ -70,6 +70,8 @@ class ScrollView : public Component, public PointerHandler {
   void OnDeactivate() override;
 
  private:
+  // The scroll position for these rectangles, so a caller that has them skips a second search.
+  static Vector2 DragAmount(const UiRect& view, const UiRect& content);
   Vector2 Mask(Vector2 v) const;
   void MoveContentTo(const Vector3& local);
   void Subscribe(Ref<ScrollBar>& bar, ScrollBar* next, uint64_t& id, bool horizontal);
