@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "platform/core/Image.h"
@@ -60,6 +61,22 @@ struct CameraView {
   float NoiseIntensity = 0;
   double Time = 0;  // real seconds (noise animation)
   LightingState Lighting;
+
+  // Back to a fresh view; the lists keep their storage so a frame's cameras do not allocate.
+  void Reset() {
+    auto emptied = [](auto& list) {
+      list.clear();
+      return std::move(list);
+    };
+    CameraView fresh;
+    fresh.Sky = emptied(Sky);
+    fresh.Opaque = emptied(Opaque);
+    fresh.Transparent = emptied(Transparent);
+    fresh.Particles = emptied(Particles);
+    fresh.Trails = emptied(Trails);
+    fresh.Flares = emptied(Flares);
+    *this = std::move(fresh);
+  }
 };
 
 struct FrameStats {

@@ -172,7 +172,7 @@ void RenderSystem::Render(Engine& engine) {
 
   int width = Screen::Width(), height = Screen::Height();
   backend_->BeginFrame(width, height);
-  CameraView view;
+  CameraView& view = view_;
   // Cube captures first, so cameras this frame can already use them.
   std::vector<CubeRequest> cubes;
   cubes.swap(cubeRequests_);
@@ -188,7 +188,7 @@ void RenderSystem::Render(Engine& engine) {
         Quaternion::LookRotation(Vector3::Forward(), Vector3::Down()),
         Quaternion::LookRotation(Vector3::Back(), Vector3::Down())};
     for (int f = 0; f < Cubemap::FaceCount; ++f) {
-      view = CameraView{};
+      view.Reset();
       BuildView(*c, lighting, time.RealTime, view, &faces[f]);
       view.CubeTarget = req.Target.get();
       view.CubeFace = f;
@@ -198,12 +198,13 @@ void RenderSystem::Render(Engine& engine) {
     req.Target->LastRenderedFrame = time.FrameCount;
   }
   for (Camera* c : renderedCameras_) {
-    view = CameraView{};
+    view.Reset();
     BuildView(*c, lighting, time.RealTime, view);
     backend_->DrawCamera(view);
     c->LastRenderedFrame = time.FrameCount;
     if (c->TargetTexture) c->TargetTexture->LastRenderedFrame = time.FrameCount;
   }
+  view.Reset();  // nothing kept points into the scene between frames
   if (overlay_) {
     uiList_.Clear();
     overlay_->BuildDrawList(width, height, uiList_);

@@ -56,6 +56,7 @@ class RenderSystem : public EngineSystem {
   std::unique_ptr<RenderBackend> backend_;
   UiOverlaySource* overlay_ = nullptr;
   UiDrawList uiList_;
+  CameraView view_;  // reused by every camera so its lists keep their storage
   uint64_t cachedVersion_ = 0;
   Scene* cachedScene_ = nullptr;
   std::vector<Camera*> cameras_;

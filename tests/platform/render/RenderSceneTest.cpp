@@ -113,6 +113,19 @@ TEST_F(NullRender, CamerasRenderInDepthOrderAndOnlyWhileActive) {
   EXPECT_EQ(render->RenderedCameras().size(), 2u);
 }
 
+TEST_F(NullRender, EachCameraDrawsOnlyItsOwnView) {
+  AddBox("ahead", {0, 0, 10});
+  camera->GrayscaleEffect = true;
+  Camera* blind = AddCamera("blind", {0, 0, 0});
+  blind->Depth = 1;
+  blind->CullingMask = 0;
+  for (int frame = 0; frame < 2; ++frame) {
+    Frame();
+    EXPECT_EQ(render->LastFrameStats().Cameras, 2);
+    EXPECT_EQ(render->LastFrameStats().DrawCalls, 2);  // the box and the grey pass, both the main camera's
+  }
+}
+
 TEST_F(NullRender, CubemapCaptureRendersSixFacesOnceAndSeesAllAround) {
   MeshRenderer* behind = AddBox("behind", {0, 0, -10});
   auto cube = std::make_shared<Cubemap>(64);
