@@ -62,10 +62,13 @@ bool FlightManager::IsIngame() {
 
 int FlightManager::CurrentPlaneId() const { return PlaneManager::Instance ? PlaneManager::Instance->CurrentPlane : -1; }
 
+const PlaneInternalData* FlightManager::CurrentPlaneData() const {
+  return PlaneManager::Instance ? PlaneManager::Instance->GetPlaneData(CurrentPlaneId()) : nullptr;
+}
+
 const PlaneConfig& FlightManager::GetActivePlaneConfig() const {
   // Read through the roster every time so a change of aircraft takes effect at once.
-  if (!PlaneManager::Instance) return DefaultConfig();
-  const PlaneInternalData* data = PlaneManager::Instance->GetPlaneData(PlaneManager::Instance->CurrentPlane);
+  const PlaneInternalData* data = CurrentPlaneData();
   return data ? data->PlaneSettings : DefaultConfig();
 }
 
@@ -76,20 +79,17 @@ FlightHandler* FlightManager::CurrentFlightHandler() const {
 }
 
 int FlightManager::CurrentTotalEngines() const {
-  if (!PlaneManager::Instance) return 1;
-  const PlaneInternalData* data = PlaneManager::Instance->GetPlaneData(CurrentPlaneId());
+  const PlaneInternalData* data = CurrentPlaneData();
   return data ? data->TotalEngines : 1;
 }
 
 bool FlightManager::CurrentHasLandingGear() const {
-  if (!PlaneManager::Instance) return false;
-  const PlaneInternalData* data = PlaneManager::Instance->GetPlaneData(CurrentPlaneId());
+  const PlaneInternalData* data = CurrentPlaneData();
   return data && data->HasLandingGear;
 }
 
 bool FlightManager::CurrentIsSeaPlane() const {
-  if (!PlaneManager::Instance) return false;
-  const PlaneInternalData* data = PlaneManager::Instance->GetPlaneData(CurrentPlaneId());
+  const PlaneInternalData* data = CurrentPlaneData();
   return data && data->IsSeaPlane;
 }
 

@@ -16,6 +16,7 @@ namespace tv {
 
 class FlightHandler;
 class MenuButtonHandler;
+struct PlaneInternalData;
 
 // Owns the state of the flight in progress: the flags every in-flight component consults, the
 // measured altitudes and timers, the aircraft systems switches; starts and resets a flight,
@@ -154,6 +155,8 @@ class FlightManager : public Component {
   static void RefreshCockpitButtons();
 
  private:
+  // The roster's entry for the aircraft being flown, or null.
+  const PlaneInternalData* CurrentPlaneData() const;
   Task CrashFailure(CrashTypes reason);
   void HandFailure(FailureReasons reason, bool showScreen);
 };
