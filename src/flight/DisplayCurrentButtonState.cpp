@@ -2,7 +2,6 @@
 
 #include "flight/FlightManager.h"
 #include "missions/JeepDropManager.h"
-#include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Sprite.h"
@@ -59,8 +58,7 @@ void DisplayCurrentButtonState::Refresh() {
 }
 
 void DisplayCurrentButtonState::OnFrame() {
-  const LevelManager* lm = LevelManager::Instance;
-  if (lm && lm->ActiveLevelState == LevelManager::PlayerLevelStates::Ingame) Refresh();
+  if (FlightManager::IsIngame()) Refresh();
 }
 
 }  // namespace tv
