@@ -340,12 +340,10 @@ void FlightHandler::MeasureAltitude() {
   EngineModel::AltitudeInputs in{hit, GroundHit.distance, fm->IsOnGround, fm->FixedAltitude};
   fm->Altitude = EngineModel::Altitude(in);
   if (fm->Altitude < -10) fm->OnCrashed(FlightManager::CrashTypes::Other);
-  if (CameraFollow* camera = CameraFollow::Instance) {
-    // The near plane moves out with height (depth precision over distant terrain) and stays at
-    // the camera's floor close to the ground.
-    const bool low = fm->Altitude <= 50 || fm->FixedAltitude <= 50 || fm->IsOnGround;
-    camera->SetNearClipRange(low ? 0.0f : fm->Altitude * 0.1f, false);
-  }
+  // The near plane moves out with height (depth precision over distant terrain) and stays at
+  // the camera's floor close to the ground.
+  if (CameraFollow* camera = CameraFollow::Instance)
+    camera->SetNearClipRange(EngineModel::NearClip(fm->Altitude, fm->FixedAltitude, fm->IsOnGround), false);
   if (!fm->HasLeftGround && fm->GetPublicAltitude() >= 30 && !fm->IsOnGround) fm->HasLeftGround = true;
 }
 
