@@ -494,11 +494,13 @@ bool FlightHandler::CheckPlaneGrounded() {
       if (Physics::Raycast(o->GetTransform().Position(), -o->GetTransform().Up(), 3, mask)) any = true;
     }
   }
-  if (!hasShapes && !hasProbes) {
+  // Said once when the probes go missing, not every frame after.
+  if (!hasShapes && !hasProbes && !warnedNoGroundProbes_) {
     Log::Error(
         "This plane does not have WheelMeshColliders OR AlternativeColliderTransforms set! This plane does not know "
         "if it's on the ground and will fly incorrectly!");
   }
+  warnedNoGroundProbes_ = !hasShapes && !hasProbes;
   return any;
 }
 

@@ -129,6 +129,7 @@ class FlightHandler : public Component {
   void ApplyEngineVolume();
   TaskHandle engineFade_;
   bool hasEngineFade_ = false;
+  bool warnedNoGroundProbes_ = false;
 };
 
 }  // namespace tv

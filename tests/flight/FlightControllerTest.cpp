@@ -371,6 +371,9 @@ TEST(FlightController, NoWheelsNoProbesFliesAsAirborneAndSaysSo) {
   w.Step(1);
   EXPECT_FALSE(w.FM().IsOnGround);
   EXPECT_TRUE(cap.Contains(LogType::Error, "This plane does not have WheelMeshColliders OR AlternativeColliderTransforms set!"));
+  cap.Clear();
+  w.Step(3);
+  EXPECT_FALSE(cap.Contains(LogType::Error, "does not have WheelMeshColliders")) << "said once, not every frame";
   // Probe points serve instead: 3-unit rays along their own down axis.
   GameObject* probe = w.GetEngine().GetScene().CreateObject("Probe", &w.Plane().GetTransform());
   probe->GetTransform().SetLocalPosition({0, -1.5f, 0});
