@@ -18,10 +18,7 @@ void FlightFrame(benchmark::State& state) {
     world.StartFlight();
     world.Step(2);
     pilot = std::make_unique<tv::Autopilot>(world.FM(), world.Plane(), world.PilotControls());
-    const float scale = world.Config().MaxSpeed / 140;
-    pilot->CruiseAltitude = 120 * scale;
-    pilot->UpwindLength = 2500 * scale;
-    pilot->DownwindLength = 1200 * scale;
+    world.ScaleCircuit(*pilot);
   };
   restart();
   for (auto _ : state) {

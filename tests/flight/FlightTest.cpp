@@ -127,10 +127,7 @@ TEST(Flight, EveryAircraftFliesTheCircuit) {
     w.StartFlight();
     w.Step(5);
     Autopilot pilot(w.FM(), w.Plane(), w.PilotControls());
-    const float scale = w.Config().MaxSpeed / 140;
-    pilot.CruiseAltitude = 120 * scale;
-    pilot.UpwindLength = 2500 * scale;
-    pilot.DownwindLength = 1200 * scale;
+    w.ScaleCircuit(pilot);
     auto r = w.FlyCircuit(pilot, 600);
     PrintLine(id, r);
     EXPECT_TRUE(r.Landed) << r.Note << " (phase " << Autopilot::PhaseName(pilot.Phase()) << ")";
@@ -148,10 +145,7 @@ TEST(Flight, BellyLandingWithTheGearUpIsSurvivable) {
   w.StartFlight();
   w.Step(5);
   Autopilot pilot(w.FM(), w.Plane(), w.PilotControls());
-  const float scale = w.Config().MaxSpeed / 140;
-  pilot.CruiseAltitude = 120 * scale;
-  pilot.UpwindLength = 2500 * scale;
-  pilot.DownwindLength = 1200 * scale;
+  w.ScaleCircuit(pilot);
   pilot.LowerGearForLanding = false;
   Log::Capture cap;
   auto r = w.FlyCircuit(pilot, 600);

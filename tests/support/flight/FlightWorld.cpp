@@ -137,6 +137,13 @@ Autopilot::Controls FlightWorld::PilotControls() {
   return c;
 }
 
+void FlightWorld::ScaleCircuit(Autopilot& pilot) const {
+  const float scale = Config().MaxSpeed / 140;
+  pilot.CruiseAltitude = 120 * scale;
+  pilot.UpwindLength = 2500 * scale;
+  pilot.DownwindLength = 1200 * scale;
+}
+
 Autopilot::Report FlightWorld::FlyCircuit(Autopilot& pilot, float maxSeconds) {
   const int frames = static_cast<int>(maxSeconds / frameTime_);
   for (int i = 0; i < frames && !pilot.Finished(); ++i) {

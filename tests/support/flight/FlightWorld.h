@@ -64,6 +64,8 @@ class FlightWorld {
 
   // Controls bound to this world's inputs, for the autopilot.
   Autopilot::Controls PilotControls();
+  // Sizes the autopilot's circuit to the aircraft's top speed (the numbers are for 140).
+  void ScaleCircuit(Autopilot& pilot) const;
   // Runs the autopilot's circuit to the end (or maxSeconds).
   Autopilot::Report FlyCircuit(Autopilot& pilot, float maxSeconds = 400);
 
