@@ -2,28 +2,24 @@
 
 namespace tv {
 
-std::array<std::string, Layers::Count>& Layers::Names() {
-  static std::array<std::string, Count> names = [] {
-    std::array<std::string, Count> n;
-    n[0] = "Default";
-    n[1] = "TransparentFX";
-    n[2] = "Ignore Raycast";
-    n[4] = "Water";
-    n[5] = "UI";
-    return n;
-  }();
-  return names;
-}
-
-void Layers::ResetToDefaults() {
-  auto& n = Names();
-  n = {};
+namespace {
+std::array<std::string, Layers::Count> DefaultNames() {
+  std::array<std::string, Layers::Count> n;
   n[0] = "Default";
   n[1] = "TransparentFX";
   n[2] = "Ignore Raycast";
   n[4] = "Water";
   n[5] = "UI";
+  return n;
 }
+}  // namespace
+
+std::array<std::string, Layers::Count>& Layers::Names() {
+  static std::array<std::string, Count> names = DefaultNames();
+  return names;
+}
+
+void Layers::ResetToDefaults() { Names() = DefaultNames(); }
 
 int Layers::NameToLayer(std::string_view name) {
   auto& n = Names();
