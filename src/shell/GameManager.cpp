@@ -376,14 +376,20 @@ void GameManager::UpdateDiscountPercentages() {
   if (!sdm) return;
   int64_t now = SecondsSinceEpoch();
   int roster = PlaneManager::Instance ? PlaneManager::Instance->TotalPlanes : static_cast<int>(sdm->PlaneInfo.size());
+  bool ended = false;
   for (int i = 0; i < roster && i < static_cast<int>(sdm->PlaneInfo.size()); ++i) {
     PlaneDataStore& p = sdm->PlaneInfo[static_cast<size_t>(i)];
     if (p.DiscountPercentage <= 0) continue;
     // A session-only discount ends with the run made at start-up, so it lasts one session.
     bool sessionEnded = p.DiscountThisSessionOnly && !discountsCheckedThisRun_;
-    if (now >= p.DiscountEndTimestamp || sessionEnded) p.DiscountPercentage = 0;
+    if (now >= p.DiscountEndTimestamp || sessionEnded) {
+      p.DiscountPercentage = 0;
+      ended = true;
+    }
   }
-  sdm->SaveSingle(SaveDataTypes::SavedData_Plane);
+  // Every price check comes through here (once per icon on the plane select screen): only an
+  // ended discount is worth a write.
+  if (ended) sdm->SaveSingle(SaveDataTypes::SavedData_Plane);
 }
 
 }  // namespace tv

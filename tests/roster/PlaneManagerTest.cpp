@@ -4,6 +4,7 @@
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Format.h"
+#include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Sprite.h"
 #include "roster/PlaneManager.h"
@@ -71,6 +72,45 @@ TEST_F(PlaneManagerTest, ExpiredDiscountsEndBeforeAffordability) {
   now += 100;  // the discount has run out
   EXPECT_FALSE(pm->CanAffordPlanePrice(9));
   EXPECT_EQ(sdm->PlaneInfo[9].DiscountPercentage, 0);
+}
+
+namespace {
+// Counts the writes of the aircraft slot.
+class CountingStore : public MemoryPreferenceStore {
+ public:
+  int PlaneWrites = 0;
+  void SetString(std::string_view key, std::string_view value) override {
+    if (key == SaveDataKeyName(SaveDataTypes::SavedData_Plane)) ++PlaneWrites;
+    MemoryPreferenceStore::SetString(key, value);
+  }
+};
+}  // namespace
+
+TEST(PlaneSlotWrites, PriceChecksWriteTheAircraftOnlyWhenADiscountEnds) {
+  Log::SetEcho(false);
+  auto owned = std::make_unique<CountingStore>();
+  CountingStore* store = owned.get();
+  GameHarness game(std::move(owned));
+  ASSERT_TRUE(game.Start());
+  int64_t now = 1'000'000;
+  GameManager::Instance->ClockOverride = [&now] { return now; };
+  PlaneManager* pm = PlaneManager::Instance;
+  SaveDataManager* sdm = SaveDataManager::Instance;
+  sdm->PlaneInfo[9].DiscountPercentage = 50;
+  sdm->PlaneInfo[9].DiscountEndTimestamp = now + 100;
+  store->PlaneWrites = 0;
+  // As the plane select screen does: the price of every aircraft in turn.
+  auto checkAll = [pm] {
+    for (int id = 0; id < pm->TotalPlanes; ++id) pm->CanAffordPlanePrice(id);
+  };
+  checkAll();
+  EXPECT_EQ(store->PlaneWrites, 0);
+  EXPECT_EQ(sdm->PlaneInfo[9].DiscountPercentage, 50);
+  now += 100;
+  checkAll();
+  EXPECT_EQ(sdm->PlaneInfo[9].DiscountPercentage, 0);
+  EXPECT_EQ(store->PlaneWrites, 1);
+  Log::SetEcho(true);
 }
 
 TEST_F(PlaneManagerTest, PurchaseAndGrantCases) {
