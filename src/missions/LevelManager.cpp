@@ -18,6 +18,16 @@
 
 namespace tv {
 
+namespace {
+// The cockpit's alarms end with the flight, whichever way it ends.
+void StopWarningSounds() {
+  SoundManager* sound = SoundManager::Instance;
+  if (!sound) return;
+  using S = SoundManager::SoundList;
+  for (S s : {S::PullUpWarn, S::FireAlarm, S::ClockAlarm, S::Alarm1, S::Alarm2, S::TerrainWarn}) sound->StopSound(s);
+}
+}  // namespace
+
 void LevelManager::SetLevelState(PlayerLevelStates state) {
   ActiveLevelState = state;
   // Streaming yields to the flight while flying and runs freely otherwise.
@@ -30,10 +40,7 @@ void LevelManager::LevelFailed(FailureReason reason, bool ShowScreen) {
   if (ActiveLevelState != PlayerLevelStates::Ingame) return;
   GameManager* gm = GameManager::Instance;
   if (ShowScreen && gm && gm->TopBarObject) gm->TopBarObject->SetActive(true);
-  if (SoundManager* sound = SoundManager::Instance) {
-    using S = SoundManager::SoundList;
-    for (S s : {S::PullUpWarn, S::FireAlarm, S::ClockAlarm, S::Alarm1, S::Alarm2, S::TerrainWarn}) sound->StopSound(s);
-  }
+  StopWarningSounds();
   if (FlightManager::Instance) FlightManager::Instance->IsControllable = false;
   LastFailureReason = reason;
 
@@ -74,10 +81,7 @@ void LevelManager::LevelComplete() {
     sdm->PlayerAnalytics.TotalCompleted += 1;
     sdm->SaveSingle(SaveDataTypes::SavedData_Analytics);
   }
-  if (SoundManager* sound = SoundManager::Instance) {
-    using S = SoundManager::SoundList;
-    for (S s : {S::PullUpWarn, S::FireAlarm, S::ClockAlarm, S::Alarm1, S::Alarm2, S::TerrainWarn}) sound->StopSound(s);
-  }
+  StopWarningSounds();
   if (FlightManager::Instance) FlightManager::Instance->IsControllable = false;
   Log::Info("Level " + std::to_string(ActiveLevelID) + " complete");
 
@@ -132,23 +136,16 @@ int LevelManager::GetTotalPages() const {
   return LevelsPerPage > 0 ? static_cast<int>(Levels.size()) / LevelsPerPage : 0;
 }
 
-bool LevelManager::IsFirstLevelOfScreen(int id) const {
-  if (id <= 0 || LevelsPerPage <= 0) return false;
-  int r = id % LevelsPerPage;
-  return r == 1 || (r == 0 && LevelsPerPage == 1);
-}
+namespace {
+// Where a level sits on its page, 1 .. perPage (0 for the tutorial and for no pages at all).
+int SlotOnPage(int id, int perPage) { return id <= 0 || perPage <= 0 ? 0 : (id - 1) % perPage + 1; }
+}  // namespace
 
-bool LevelManager::IsLevelBossLevel(int id) const {
-  if (id <= 0 || LevelsPerPage <= 0) return false;
-  int r = id % LevelsPerPage;
-  return r == 3 || (r == 0 && LevelsPerPage == 3);
-}
+bool LevelManager::IsFirstLevelOfScreen(int id) const { return SlotOnPage(id, LevelsPerPage) == 1; }
 
-bool LevelManager::IsLevelFreeFlight(int id) const {
-  if (id <= 0 || LevelsPerPage <= 0) return false;
-  int r = id % LevelsPerPage;
-  return r == 4 || (r == 0 && LevelsPerPage == 4);
-}
+bool LevelManager::IsLevelBossLevel(int id) const { return SlotOnPage(id, LevelsPerPage) == 3; }
+
+bool LevelManager::IsLevelFreeFlight(int id) const { return SlotOnPage(id, LevelsPerPage) == 4; }
 
 bool LevelManager::IsLevelCompleted(int id) const {
   if (DebugUnlockAllLevels) return true;
