@@ -495,12 +495,15 @@ class CockpitLayerGuard : public Component {
 class CockpitViewport : public Component {
  public:
   Ref<Camera> View;
+  Ref<TouchArea> Box;
   void OnActivate() override { Show(true); }
   void OnDeactivate() override { Show(false); }
   void OnLateFrame() override {
     Camera* cam = View.Get();
-    const TouchArea* area = GetGameObject().GetComponent<TouchArea>();
-    const UiRoot* root = UiRoot::Of(GetTransform());
+    const TouchArea* area = Box.Get();
+    // The display's root does not change under a built scene: look it up once, not every frame.
+    if (!root_) root_ = UiRoot::Of(GetTransform());
+    const UiRoot* root = root_.Get();
     if (!cam || !area || !root || root->WindowWidth() <= 0 || root->WindowHeight() <= 0) return;
     auto c = area->WorldCorners();  // bottom-left, top-left, top-right, bottom-right
     Vector2 bl = root->WorldToScreen(c[0]), tr = root->WorldToScreen(c[2]);
@@ -512,6 +515,7 @@ class CockpitViewport : public Component {
   void Show(bool on) {
     if (Camera* cam = View.Get()) cam->GetGameObject().SetActive(on);
   }
+  Ref<UiRoot> root_;
 };
 
 GameObject* CockpitPart(Scene& s, Transform* parent, const char* name, Vector3 pos, std::shared_ptr<Mesh> mesh,
@@ -578,7 +582,9 @@ void BuildWaterLever(Scene& s, Transform* hud) {
   lever->LeverObject = pivot;
   lever->MoveDistance = 0.15f;
   lever->SetLeverPosition(0, true);
-  touch->AddComponent<CockpitViewport>()->View = cam;
+  auto* viewport = touch->AddComponent<CockpitViewport>();
+  viewport->View = cam;
+  viewport->Box = area;
   auto* only = group->AddComponent<ShowForAircraft>();
   only->Aircraft = {2, 7};
   only->Content = content;
