@@ -27,13 +27,14 @@ void MapChunkManager::PrepareChunkData() {
   }
 }
 
+float MapChunkManager::CellCentre(int total, int index, float size) {
+  return size * static_cast<float>(total - index - 1) - (size * (static_cast<float>(total) * 0.5f) - size * 0.5f);
+}
+
 Vector3 MapChunkManager::CellPosition(int x, int y, float templateY) const {
   Vector3 scale = MapContainer ? MapContainer->GetTransform().LocalScale() : Vector3::One();
-  auto axis = [&](int total, int index) {
-    float whole = static_cast<float>(ChunkSize * (total - index - 1));
-    return whole - (static_cast<float>(ChunkSize) * (static_cast<float>(total) * 0.5f) - static_cast<float>(ChunkSize) * 0.5f);
-  };
-  return {axis(TotalXChunks, x) * scale.x, templateY * scale.y, axis(TotalYChunks, y) * scale.z};
+  const float size = static_cast<float>(ChunkSize);
+  return {CellCentre(TotalXChunks, x, size) * scale.x, templateY * scale.y, CellCentre(TotalYChunks, y, size) * scale.z};
 }
 
 void MapChunkManager::LoadPreMap() {

@@ -54,6 +54,9 @@ class MapChunkManager : public Component {
   void LoadPreMap();
   // World x and z of a cell's centre (y is the template's own).
   Vector3 CellPosition(int x, int y, float templateY) const;
+  // Where a grid of `total` cells of `size` puts the centre of cell `index` along one axis,
+  // unscaled: index 0 on the positive side, the grid centred on the origin.
+  static float CellCentre(int total, int index, float size);
   static std::string ChunkName(const std::string& prefix, int x, int y);
 };
 

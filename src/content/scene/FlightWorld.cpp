@@ -43,10 +43,7 @@ constexpr float kSeaSize = 60000;
 constexpr float kSeaDepth = 20;
 const Color kHaze(0.60f, 0.73f, 0.87f);
 
-// Where the grid puts cell `index` along one axis: index 0 on the positive side.
-float CellCentre(int index) {
-  return kChunkSize * static_cast<float>(kChunksPerSide - index - 1) - (kChunkSize * kChunksPerSide * 0.5f - kChunkSize * 0.5f);
-}
+float CellCentre(int index) { return MapChunkManager::CellCentre(kChunksPerSide, index, kChunkSize); }
 
 uint32_t Hash(int x, int z, uint32_t seed) {
   uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u + seed * 2246822519u;
