@@ -83,32 +83,16 @@ AudioMixer::Group GroupOf(S s) {
 }  // namespace
 
 void BuildGameSounds(Scene& scene, GameObject* parent, SoundManager& sounds) {
-  auto sources = std::make_shared<std::vector<Ref<AudioSource>>>();
   const auto& clips = Clips();
+  // Every sound has its own source, so plays, stops and fades act on the sources themselves.
+  sounds.SourceList.clear();
   for (int i = 0; i < SoundManager::SoundCount; ++i) {
     GameObject* o = scene.CreateObject("Sound " + std::to_string(i), parent ? &parent->GetTransform() : nullptr);
     auto* src = o->AddComponent<AudioSource>();
     src->SetClip(clips[static_cast<size_t>(i)]);
     src->SetOutputGroup(GroupOf(static_cast<S>(i)));
-    sources->emplace_back(src);
+    sounds.SourceList.emplace_back(src);
   }
-  // Fades and volume changes act on the sources themselves.
-  sounds.SourceList = *sources;
-  sounds.PlaySource = [sources](S s, float pitch, float volume, bool loop) {
-    size_t i = static_cast<size_t>(s);
-    if (i >= sources->size()) return;
-    if (AudioSource* src = (*sources)[i].Get()) {
-      src->SetLoop(loop);
-      src->SetPitch(pitch);
-      src->SetVolume(volume);
-      src->Play();
-    }
-  };
-  sounds.StopSource = [sources](S s) {
-    size_t i = static_cast<size_t>(s);
-    if (i >= sources->size()) return;
-    if (AudioSource* src = (*sources)[i].Get()) src->Stop();
-  };
   sounds.SetMixerFloat = [](const std::string& name, float value) {
     AudioMixer* mixer = AudioSystem::CurrentMixer();
     return mixer && mixer->SetFloat(name, value);
