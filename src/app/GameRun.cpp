@@ -53,6 +53,18 @@ const char* ControlName(ControlModes c) {
 }
 }  // namespace
 
+InputSystem& AddHeadlessSystems(Engine& engine) {
+  Screen::SetSize(1280, 720);
+  auto& input = engine.AddSystem(std::make_unique<InputSystem>());
+  engine.AddSystem(std::make_unique<PhysicsWorld>());
+  auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
+  ui.UseInputSystem = true;
+  engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
+  auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderBackend>()));
+  render.SetUiOverlay(&ui);
+  return input;
+}
+
 RunReport RunHeadless(const RunOptions& options) {
   auto started = options.Started;
   RunReport report;
@@ -78,15 +90,7 @@ RunReport RunHeadless(const RunOptions& options) {
 
   {
     Engine engine;
-    // The real systems on their null backends: UI, sound and pictures are computed, not shown.
-    Screen::SetSize(1280, 720);
-    engine.AddSystem(std::make_unique<InputSystem>());
-    engine.AddSystem(std::make_unique<PhysicsWorld>());
-    auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
-    ui.UseInputSystem = true;
-    engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
-    auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderBackend>()));
-    render.SetUiOverlay(&ui);
+    AddHeadlessSystems(engine);
     RegisterScenes(engine, content);
     engine.LoadScene("scene_loader");
     HeadlessDriver driver(engine, options.FrameTime);

@@ -6,6 +6,9 @@
 
 namespace tv {
 
+class Engine;
+class InputSystem;
+
 struct RunOptions {
   bool Headless = true;
   int Frames = -1;  // -1: until start-up finishes (or gives up)
@@ -31,5 +34,9 @@ struct RunReport {
 // Runs the real game scene with no window and reports what came up. Used by the headless game
 // and by the tests.
 RunReport RunHeadless(const RunOptions& options);
+
+// The game's systems on their null backends (UI, sound and pictures are computed, not shown), on
+// a 1280 x 720 screen. Returns the input system, through which a test can play.
+InputSystem& AddHeadlessSystems(Engine& engine);
 
 }  // namespace tv

@@ -3,15 +3,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/app/Screen.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/audio/null/NullAudioBackend.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/render/null/NullRenderBackend.h"
+#include "app/GameRun.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/widgets/UiRoot.h"
-#include "platform/widgets/UiSystem.h"
 #include "platform/storage/Preferences.h"
 #include "shell/GameManager.h"
 
@@ -29,14 +23,8 @@ GameHarness::GameHarness(std::unique_ptr<PreferenceStore> store, double frameTim
   std::string error;
   if (!LoadGameContent(SourceContent(), content_, error)) throw std::runtime_error("content: " + error);
   engine_ = std::make_unique<Engine>();
-  Screen::SetSize(1280, 720);
-  input_ = &engine_->AddSystem(std::make_unique<InputSystem>());
-  engine_->AddSystem(std::make_unique<PhysicsWorld>());
-  auto& ui = engine_->AddSystem(std::make_unique<UiSystem>());
-  ui.UseInputSystem = true;
-  engine_->AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
-  auto& render = engine_->AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderBackend>()));
-  render.SetUiOverlay(&ui);
+  // The same systems as the headless game.
+  input_ = &AddHeadlessSystems(*engine_);
   driver_ = std::make_unique<HeadlessDriver>(*engine_, frameTime);
   RegisterScenes(*engine_, content_);
 }
