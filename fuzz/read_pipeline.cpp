@@ -45,16 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tv::SaveRecord back = m.DecryptString(m.EncryptData(r), std::monostate{});
       if (tv::NrbfWriter::Serialize(back) != tv::NrbfWriter::Serialize(r)) std::abort();
     }
-  } catch (const tv::SaveDataError&) {
-  }
+  } catch (const tv::SaveDataError&) {}
   try {
     CheckRoundTrip(tv::NrbfReader::Deserialize(std::span<const uint8_t>(data, size)));
-  } catch (const tv::SaveDataError&) {
-  }
+  } catch (const tv::SaveDataError&) {}
   // The whole load with this text in every slot: per-slot recovery and list fitting.
   tv::MemoryPreferenceStore store;
-  for (const char* key : {"SavedData_Plane", "SavedData_Level", "SavedData_Coins", "SavedData_Settings",
-                          "SavedData_Analytics"})
+  for (const char* key :
+       {"SavedData_Plane", "SavedData_Level", "SavedData_Coins", "SavedData_Settings", "SavedData_Analytics"})
     store.SetString(key, text);
   m.Store = &store;
   m.LoadData();

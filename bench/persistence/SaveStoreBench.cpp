@@ -42,8 +42,12 @@ void RoundTrip(benchmark::State& state, Make make) {
   state.counters["text_bytes"] = static_cast<double>(textSize);
 }
 
-void BM_Slot_Plane(benchmark::State& s) { RoundTrip(s, [](SaveDataManager& m) { return SaveRecord(m.PlaneInfo); }); }
-void BM_Slot_Level(benchmark::State& s) { RoundTrip(s, [](SaveDataManager& m) { return SaveRecord(m.LevelInfo); }); }
+void BM_Slot_Plane(benchmark::State& s) {
+  RoundTrip(s, [](SaveDataManager& m) { return SaveRecord(m.PlaneInfo); });
+}
+void BM_Slot_Level(benchmark::State& s) {
+  RoundTrip(s, [](SaveDataManager& m) { return SaveRecord(m.LevelInfo); });
+}
 void BM_Slot_Coins(benchmark::State& s) {
   RoundTrip(s, [](SaveDataManager& m) { return SaveRecord(int32_t(m.CoinInfo)); });
 }

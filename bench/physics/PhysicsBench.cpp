@@ -21,10 +21,10 @@ using namespace tv;
 
 namespace {
 
-constexpr int kChunkSamples = 65;   // 64 cells a side
-constexpr float kCellSize = 4.0f;   // 256 m chunks
+constexpr int kChunkSamples = 65;  // 64 cells a side
+constexpr float kCellSize = 4.0f;  // 256 m chunks
 constexpr float kChunkSize = kCellSize * (kChunkSamples - 1);
-constexpr int kChunksPerSide = 8;   // 64 chunks, about 2 km square
+constexpr int kChunksPerSide = 8;  // 64 chunks, about 2 km square
 
 // Rolling hills, continuous across chunk borders.
 float TerrainHeight(float x, float z) {
@@ -86,15 +86,20 @@ Aircraft BuildAircraft(Scene& scene, const Vector3& pos) {
   for (int i = 0; i < 6; ++i) {  // wing panels
     part("Wing", {-5.5f + 2.2f * i, 0.2f, 0.2f})->AddComponent<BoxCollider>(Vector3(2.1f, 0.15f, 1.4f));
   }
-  for (int i = 0; i < 4; ++i) part("Fuselage", {0, 0, -1.6f - 1.0f * i})->AddComponent<BoxCollider>(Vector3(0.9f - 0.15f * i, 0.9f - 0.15f * i, 1.0f));
+  for (int i = 0; i < 4; ++i)
+    part("Fuselage", {0, 0, -1.6f - 1.0f * i})
+        ->AddComponent<BoxCollider>(Vector3(0.9f - 0.15f * i, 0.9f - 0.15f * i, 1.0f));
   part("Tail", {0, 0.8f, -5.2f})->AddComponent<BoxCollider>(Vector3(0.1f, 1.2f, 0.9f));
   part("StabL", {-1.2f, 0.2f, -5.3f})->AddComponent<BoxCollider>(Vector3(1.6f, 0.1f, 0.7f));
   part("StabR", {1.2f, 0.2f, -5.3f})->AddComponent<BoxCollider>(Vector3(1.6f, 0.1f, 0.7f));
   part("Nose", {0, 0, 1.8f})->AddComponent<SphereCollider>(0.55f);
   part("Engine", {0, 0, 2.4f})->AddComponent<CapsuleCollider>(0.4f, 1.2f, 2);
   part("Canopy", {0, 0.75f, 0.3f})->AddComponent<CapsuleCollider>(0.35f, 1.4f, 2);
-  for (int i = 0; i < 4; ++i) part("Pod", {-4.0f + (i < 2 ? 0 : 8.0f) + 0.8f * (i % 2), -0.2f, 0.6f})->AddComponent<SphereCollider>(0.25f);
-  for (int i = 0; i < 3; ++i) part("Strut", {i == 0 ? 0.0f : (i == 1 ? -1.3f : 1.3f), -0.8f, i == 0 ? 1.4f : -0.2f})->AddComponent<BoxCollider>(Vector3(0.12f, 0.8f, 0.12f));
+  for (int i = 0; i < 4; ++i)
+    part("Pod", {-4.0f + (i < 2 ? 0 : 8.0f) + 0.8f * (i % 2), -0.2f, 0.6f})->AddComponent<SphereCollider>(0.25f);
+  for (int i = 0; i < 3; ++i)
+    part("Strut", {i == 0 ? 0.0f : (i == 1 ? -1.3f : 1.3f), -0.8f, i == 0 ? 1.4f : -0.2f})
+        ->AddComponent<BoxCollider>(Vector3(0.12f, 0.8f, 0.12f));
   auto wheel = WheelMesh();
   const Vector3 wheels[3] = {{0, -1.4f, 1.4f}, {-1.3f, -1.4f, -0.2f}, {1.3f, -1.4f, -0.2f}};
   // The wheels slide without friction while the aircraft is controllable.
@@ -134,7 +139,8 @@ struct FlightProbe : Component {
     rb.SetVelocity({v.x * 0.5f, v.y, 12.0f});
     rb.SetAngularVelocity(Vector3::Zero());
     RaycastHit hit;
-    if (Physics::Raycast(Plane->RayPoints[0]->Position(), Vector3::Down(), 1.0f, Physics::AllLayers, QueryTriggers::Ignore))
+    if (Physics::Raycast(Plane->RayPoints[0]->Position(), Vector3::Down(), 1.0f, Physics::AllLayers,
+                         QueryTriggers::Ignore))
       ++GroundedSteps;
     if (Queries >= 1)
       for (Transform* t : Plane->RayPoints)
@@ -163,7 +169,14 @@ void BM_PhysicsStepAircraftOnTerrain(benchmark::State& state) {
   state.counters["grounded"] = benchmark::Counter(probe->GroundedSteps, benchmark::Counter::kAvgIterations);
   state.counters["up.y"] = plane.Body->GetTransform().Up().y;
 }
-BENCHMARK(BM_PhysicsStepAircraftOnTerrain)->ArgName("queries")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PhysicsStepAircraftOnTerrain)
+    ->ArgName("queries")
+    ->Arg(2)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Streaming: a chunk's collider added to (then removed from) a world holding 64 chunks and the
 // aircraft; each half is timed up to the point where queries see the change.
@@ -182,8 +195,10 @@ void BM_TerrainChunk(benchmark::State& state) {
     o->GetTransform().SetPosition({8 * kChunkSize, 0, 8 * kChunkSize});
     o->AddComponent<HeightfieldCollider>(data);
     world.Sync();
-    if (timeAdd) state.PauseTiming();
-    else state.ResumeTiming();
+    if (timeAdd)
+      state.PauseTiming();
+    else
+      state.ResumeTiming();
     engine.GetScene().DestroyImmediate(o);
     world.Sync();
     if (timeAdd) state.ResumeTiming();

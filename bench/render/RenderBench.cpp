@@ -9,10 +9,9 @@
 #include <cstdlib>
 
 #include "app/Showcase.h"
+#include "platform/app/Screen.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudioBackend.h"
-#include "platform/widgets/UiSystem.h"
-#include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/PngFile.h"
@@ -21,6 +20,7 @@
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/OffscreenContext.h"
 #include "platform/render/null/NullRenderBackend.h"
+#include "platform/widgets/UiSystem.h"
 
 using namespace tv;
 

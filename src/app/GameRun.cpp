@@ -13,18 +13,18 @@
 #include "content/scene/GameScene.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
-#include "platform/core/Log.h"
-#include "platform/loop/Engine.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudioBackend.h"
+#include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
+#include "platform/loop/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/null/NullRenderBackend.h"
 #include "platform/storage/MemoryPreferenceStore.h"
-#include "platform/widgets/UiSystem.h"
 #include "platform/storage/Preferences.h"
+#include "platform/widgets/UiSystem.h"
 #include "shell/GameManager.h"
 
 namespace tv {
@@ -46,7 +46,10 @@ const char* QualityName(QualityLevels q) {
   return q == QualityLevels::Low ? "Low" : q == QualityLevels::Mid ? "Mid" : q == QualityLevels::High ? "High" : "?";
 }
 const char* DifficultyName(DifficultyLevels d) {
-  return d == DifficultyLevels::Hard ? "Hard" : d == DifficultyLevels::Normal ? "Normal" : d == DifficultyLevels::Easy ? "Easy" : "?";
+  return d == DifficultyLevels::Hard     ? "Hard"
+         : d == DifficultyLevels::Normal ? "Normal"
+         : d == DifficultyLevels::Easy   ? "Easy"
+                                         : "?";
 }
 const char* ControlName(ControlModes c) {
   return c == ControlModes::Buttons ? "Buttons" : c == ControlModes::Accelerometer ? "Accelerometer" : "MindControl";
@@ -116,12 +119,12 @@ RunReport RunHeadless(const RunOptions& options) {
       }
     }
     report.Frames = frames;
-    report.Milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    report.Milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     report.StartupFinished = finished();
     // With a fixed frame count an unfinished start-up is only a report; a start-up that gave up,
     // or did not finish when asked to run until it does, is a failure.
-    if (gaveUp()) report.Failure = GameManager::Instance->StartupFailure();
+    if (gaveUp())
+      report.Failure = GameManager::Instance->StartupFailure();
     else if (!report.StartupFinished && options.Frames < 0)
       report.Failure = GameManager::Instance ? "start-up did not finish within " + std::to_string(limit) + " frames"
                                              : "the game scene did not load";
@@ -142,7 +145,8 @@ RunReport RunHeadless(const RunOptions& options) {
       v["invalid_save_screen"] = gm->InvalidSaveScreen && gm->InvalidSaveScreen->ActiveSelf() ? "shown" : "hidden";
     }
     if (flying) {
-      v["flight"] = flight.Started() ? "started" : "failed: " + (flight.Failure().empty() ? report.Failure : flight.Failure());
+      v["flight"] =
+          flight.Started() ? "started" : "failed: " + (flight.Failure().empty() ? report.Failure : flight.Failure());
       if (!flight.Started() && report.Failure.empty()) report.Failure = flight.Failure();
       FlightManager* fm = FlightManager::Instance;
       FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
@@ -150,7 +154,8 @@ RunReport RunHeadless(const RunOptions& options) {
         const Vector3 p = fh->GetTransform().Position();
         v["aircraft"] = std::to_string(PlaneManager::Instance ? PlaneManager::Instance->CurrentPlane : -1);
         v["aircraft_active"] = TrueFalse(fh->GetGameObject().ActiveInHierarchy());
-        v["aircraft_position"] = Format::OneDecimal(p.x) + " " + Format::OneDecimal(p.y) + " " + Format::OneDecimal(p.z);
+        v["aircraft_position"] =
+            Format::OneDecimal(p.x) + " " + Format::OneDecimal(p.y) + " " + Format::OneDecimal(p.z);
         v["controllable"] = TrueFalse(fm->IsControllable);
         v["engine"] = fm->IsEngineStarted ? "on" : "off";
         v["on_ground"] = TrueFalse(fm->IsOnGround);
@@ -165,9 +170,7 @@ RunReport RunHeadless(const RunOptions& options) {
   }
   try {
     Preferences::Current().Flush();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("Flushing the preferences failed: ") + e.what());
-  }
+  } catch (const std::exception& e) { Log::Error(std::string("Flushing the preferences failed: ") + e.what()); }
   Preferences::Install(nullptr);
   return report;
 }

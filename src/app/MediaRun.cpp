@@ -7,12 +7,12 @@
 #include "app/TestFlight.h"
 #include "content/scene/GameScene.h"
 #include "platform/app/Screen.h"
+#include "platform/app/desktop/DesktopEventPump.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudioBackend.h"
-#include "platform/app/desktop/DesktopEventPump.h"
 #include "platform/audio/sdl/SdlAudioBackend.h"
-#include "platform/input/InputSystem.h"
 #include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
@@ -24,7 +24,6 @@
 #include "platform/widgets/UiSystem.h"
 
 namespace tv {
-
 
 int RunWithMedia(const MediaOptions& options) {
   std::unique_ptr<Window> window;
@@ -74,8 +73,10 @@ int RunWithMedia(const MediaOptions& options) {
     }
     auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
     ui.UseInputSystem = true;  // pointers and hover straight from the input module
-    if (window) engine.AddSystem(SdlAudioBackend::CreateAudioSystem());
-    else engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
+    if (window)
+      engine.AddSystem(SdlAudioBackend::CreateAudioSystem());
+    else
+      engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
     auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
     render.SetUiOverlay(&ui);
 
@@ -126,8 +127,10 @@ int RunWithMedia(const MediaOptions& options) {
         window->ApplyTargetFrameRate(fps);
       }
       engine.RunFrame(dt);
-      if (waiting) flight.Update(airports);
-      else ++counted;
+      if (waiting)
+        flight.Update(airports);
+      else
+        ++counted;
     }
     if (status == 0 && !options.Screenshot.empty() && !render.Screenshot(options.Screenshot.string())) status = 1;
     engine.Shutdown();

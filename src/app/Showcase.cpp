@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "platform/app/Screen.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
-#include "platform/app/Screen.h"
 #include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FlareBatch.h"
@@ -69,8 +69,8 @@ std::shared_ptr<Texture2D> Panorama(Color zenith, Color horizon, Color cloud, ui
       Color c = Color::Lerp(zenith, horizon, std::pow(v * 2.0f, 1.6f));
       if (v > 0.5f) c = Color::Lerp(horizon, horizon * 0.8f, (v - 0.5f) * 2);
       float band = std::sin(u * 3 + phase[0] + v * 9) * std::sin(u * 7 + phase[1]) * 0.5f + 0.5f;
-      float clouds = Mathf::Clamp01((band - 0.55f) * 3) * Mathf::InverseLerp(0.1f, 0.42f, v) *
-                     Mathf::InverseLerp(0.5f, 0.44f, v);
+      float clouds =
+          Mathf::Clamp01((band - 0.55f) * 3) * Mathf::InverseLerp(0.1f, 0.42f, v) * Mathf::InverseLerp(0.5f, 0.44f, v);
       c = Color::Lerp(c, cloud, clouds * 0.8f);
       uint8_t* px = img.At(x, y);
       px[0] = static_cast<uint8_t>(Mathf::Clamp01(c.r) * 255);

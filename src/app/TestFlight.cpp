@@ -38,7 +38,8 @@ bool TestFlight::Prepare(int planeId, const std::vector<AirportSiteData>& airpor
   }
   if (planeId < 0 || planeId >= planes->TotalPlanes || planeId >= static_cast<int>(fm->FlightHandlerList.size()) ||
       !fm->FlightHandlerList[static_cast<size_t>(planeId)]) {
-    failure = "there is no aircraft " + std::to_string(planeId) + " (0 to " + std::to_string(planes->TotalPlanes - 1) + ")";
+    failure =
+        "there is no aircraft " + std::to_string(planeId) + " (0 to " + std::to_string(planes->TotalPlanes - 1) + ")";
     return false;
   }
   if (airports.empty() || airports.front().Runways.empty()) {

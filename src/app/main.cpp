@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--headless") options.Headless = true;
+    if (a == "--headless")
+      options.Headless = true;
     else if (a == "--frames") {
       char* end = nullptr;
       long n = std::strtol(next(), &end, 10);
@@ -63,9 +64,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.FlyPlane = static_cast<int>(n);
-    } else if (a == "--screenshot") media.Screenshot = next();
-    else if (a == "--data-dir") options.DataDir = next();
-    else if (a == "--content") options.ContentDir = next();
+    } else if (a == "--screenshot")
+      media.Screenshot = next();
+    else if (a == "--data-dir")
+      options.DataDir = next();
+    else if (a == "--content")
+      options.ContentDir = next();
     else if (a == "--help" || a == "-h") {
       Usage();
       return 0;
@@ -91,7 +95,8 @@ int main(int argc, char** argv) {
   for (auto& [k, v] : report.Values) std::printf("%s: %s\n", k.c_str(), v.c_str());
   std::printf("startup_ms: %.1f\n", report.Milliseconds);
   if (!report.Failure.empty()) {
-    std::fprintf(stderr, report.StartupFinished ? "The test flight could not start: %s\n" : "Start-up could not finish: %s\n",
+    std::fprintf(stderr,
+                 report.StartupFinished ? "The test flight could not start: %s\n" : "Start-up could not finish: %s\n",
                  report.Failure.c_str());
     return 1;
   }

@@ -13,9 +13,12 @@ using BT = ButtonStateHandler::ButtonType;
 
 const char* ButtonStateHandler::SpecialLabel(int id) {
   switch (id) {
-    case 0: case 11: return "烟雾";
-    case 2: case 7: return "水";
-    case 6: case 8: return "刹车";
+    case 0:
+    case 11: return "烟雾";
+    case 2:
+    case 7: return "水";
+    case 6:
+    case 8: return "刹车";
     case 9: return "丢下";
     default: return "???";
   }
@@ -131,7 +134,8 @@ void ButtonStateHandler::UpdateButton() {
   if (Widget* self = SelfWidget.Get()) self->SetAlpha(look.Alpha);
   if (Label* label = IconLabel.Get(); label && !look.LabelText.empty()) label->SetText(look.LabelText);
   if (Type == BT::LandingGear)
-    if (Sprite* icon = IconSprite.Get()) icon->SetFlip(look.FlipIcon ? Sprite::Flip::Vertically : Sprite::Flip::Nothing);
+    if (Sprite* icon = IconSprite.Get())
+      icon->SetFlip(look.FlipIcon ? Sprite::Flip::Vertically : Sprite::Flip::Nothing);
   Press(look.On ? look.PressDepth : 0);
 }
 

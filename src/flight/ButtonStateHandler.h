@@ -38,7 +38,7 @@ class ButtonStateHandler : public Component {
     float Alpha = 1;
     std::string LabelText;  // empty: the label keeps its text
     bool FlipIcon = false;
-    int PressDepth = 0;     // units the icon or label moves down while on
+    int PressDepth = 0;  // units the icon or label moves down while on
   };
   static Look LookFor(ButtonType Type, const State& S);
   static State CurrentState();

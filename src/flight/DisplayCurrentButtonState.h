@@ -13,7 +13,15 @@ class Label;
 // frame of a flight.
 class DisplayCurrentButtonState : public Component {
  public:
-  enum class ButtonType { Engine = 0, Wipers = 1, Radio = 2, CargoDoor = 3, DrivingGear = 4, LandingGear = 5, CargoDrop = 6 };
+  enum class ButtonType {
+    Engine = 0,
+    Wipers = 1,
+    Radio = 2,
+    CargoDoor = 3,
+    DrivingGear = 4,
+    LandingGear = 5,
+    CargoDrop = 6
+  };
   enum class Tone { On, Off, Other };
 
   ButtonType SelectedButtonType = ButtonType::Engine;

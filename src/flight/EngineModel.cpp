@@ -24,19 +24,23 @@ EngineModel::TargetResult EngineModel::Target(const TargetInputs& in) {
   float C = 0;
   if (P < -20) {
     C = Mathf::Lerp(0, -1.5f, Mathf::InverseLerp(20, in.MaxPitchAngle, std::fabs(P)));
-    if (in.PlaneSpeed <= 50 && !in.IsStalled) out.Stall = StallChange::Stalled;
-    else if (in.PlaneSpeed > 50 && in.IsStalled) out.Stall = StallChange::Recovered;
+    if (in.PlaneSpeed <= 50 && !in.IsStalled)
+      out.Stall = StallChange::Stalled;
+    else if (in.PlaneSpeed > 50 && in.IsStalled)
+      out.Stall = StallChange::Recovered;
   } else if (P > 20) {
     if (in.IsStalled) out.Stall = StallChange::Recovered;
-    if (P <= 45) C = Mathf::Lerp(0, in.IsLandingGearDown ? 0.25f : 0.5f, Mathf::InverseLerp(20, 45, P));
-    else C = Mathf::Lerp(0.5f, 1.5f, Mathf::InverseLerp(45, 60, P));
+    if (P <= 45)
+      C = Mathf::Lerp(0, in.IsLandingGearDown ? 0.25f : 0.5f, Mathf::InverseLerp(20, 45, P));
+    else
+      C = Mathf::Lerp(0.5f, 1.5f, Mathf::InverseLerp(45, 60, P));
   }
   out.EngineTarget = Mathf::Clamp(target + C, -2.5f, 2.0f);
   return out;
 }
 
-EngineModel::Response EngineModel::PickResponse(const PlaneConfig& c, float target, float percent,
-                                                bool forward, bool grounded) {
+EngineModel::Response EngineModel::PickResponse(const PlaneConfig& c, float target, float percent, bool forward,
+                                                bool grounded) {
   Response r;
   if (!forward) {
     if (target <= percent) {
@@ -58,8 +62,8 @@ EngineModel::Response EngineModel::PickResponse(const PlaneConfig& c, float targ
     r.Multiplier = pick(c.AccelSpeedUpMidHighGrounded, c.AccelSpeedUpMidHigh, c.AccelSlowDownMidHighGrounded,
                         c.AccelSlowDownMidHigh);
   else if (target >= 0.1f)
-    r.Multiplier = pick(c.AccelSpeedUpMidLowGrounded, c.AccelSpeedUpMidLow, c.AccelSlowDownMidLowGrounded,
-                        c.AccelSlowDownMidLow);
+    r.Multiplier =
+        pick(c.AccelSpeedUpMidLowGrounded, c.AccelSpeedUpMidLow, c.AccelSlowDownMidLowGrounded, c.AccelSlowDownMidLow);
   else
     r.Multiplier = pick(c.AccelSpeedUpMinGrounded, c.AccelSpeedUpMin, c.AccelSlowDownMinGrounded, c.AccelSlowDownMin);
   r.Slowing = !rising && !grounded;

@@ -11,17 +11,17 @@
 #include "flight/ThrottleStateHandler.h"
 #include "missions/JeepDropManager.h"
 #include "missions/WaterSprayerManager.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/loop/Time.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TrailRenderer.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/scene/Transform.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
@@ -86,8 +86,10 @@ void FlightHandler::ResetPlane() {
   if (SpecialEnabled) {
     // A locked special (the cargo already dropped) is simply cleared: no second drop, no
     // explanation in the log.
-    if (SpecialLocked) SpecialEnabled = false;
-    else ToggleSpecial();
+    if (SpecialLocked)
+      SpecialEnabled = false;
+    else
+      ToggleSpecial();
   }
   SpecialLocked = false;
   if (SoundManager* sound = SoundManager::Instance) {
@@ -221,8 +223,10 @@ void FlightHandler::OnFrame() {
     const bool wasGrounded = fm->IsOnGround;
     fm->IsOnGround = CheckPlaneGrounded();
     MonitorWheelForce(wasGrounded);
-    if (!wasGrounded && fm->IsOnGround) fm->OnPlaneGrounded();
-    else if (wasGrounded && !fm->IsOnGround) fm->OnPlaneLiftOff();
+    if (!wasGrounded && fm->IsOnGround)
+      fm->OnPlaneGrounded();
+    else if (wasGrounded && !fm->IsOnGround)
+      fm->OnPlaneLiftOff();
     UpdateEngineTarget();
     UpdateEngineOutput();
     const float q = FlightModel::SpeedRatio(PlaneSpeed, fm->GetActivePlaneConfig().MaxSpeed);
@@ -332,7 +336,8 @@ void FlightHandler::MeasureAltitude() {
         break;
       }
   if (!hasProbe) return;
-  bool hit = Physics::Raycast(origin, Vector3::Down(), GroundHit, fm->PlaneSettings.MaxLimitAltitude, fm->GroundLayerMask);
+  bool hit =
+      Physics::Raycast(origin, Vector3::Down(), GroundHit, fm->PlaneSettings.MaxLimitAltitude, fm->GroundLayerMask);
   if (hit && GroundHit.gameObject && GroundHit.gameObject->HasTag("Water")) {
     fm->IsOverWater = true;
     hit = false;
@@ -640,7 +645,8 @@ int FlightHandler::GetPartActiveCollisionCount(const std::string& tag, const std
   return 0;
 }
 
-void FlightHandler::PartActiveCollisionCountChange(const std::string& tag, int amount, std::vector<CollisionTagData>& list) {
+void FlightHandler::PartActiveCollisionCountChange(const std::string& tag, int amount,
+                                                   std::vector<CollisionTagData>& list) {
   for (auto& d : list)
     if (d.TagName == tag) {
       d.TotalActive += amount;
@@ -692,8 +698,10 @@ void FlightHandler::SyncMalfunctionFire() {
   ParticleSystem* fire = EngineMalfunctionFire.Get();
   FlightManager* fm = Manager();
   if (!fire || !fm) return;
-  if (fm->IsMalfunctionActive && !fire->IsPlaying()) fire->Play();
-  else if (!fm->IsMalfunctionActive && fire->IsPlaying()) fire->Stop();
+  if (fm->IsMalfunctionActive && !fire->IsPlaying())
+    fire->Play();
+  else if (!fm->IsMalfunctionActive && fire->IsPlaying())
+    fire->Stop();
 }
 
 void FlightHandler::UpdateEngineSFXState() {

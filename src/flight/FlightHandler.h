@@ -23,7 +23,8 @@ class Rigidbody;
 struct CollisionTagData {
   std::string TagName;
   int TotalActive = 0;
-  CollisionTagData(std::string InTagName, int InTotalActive) : TagName(std::move(InTagName)), TotalActive(InTotalActive) {}
+  CollisionTagData(std::string InTagName, int InTotalActive)
+      : TagName(std::move(InTagName)), TotalActive(InTotalActive) {}
 };
 
 // Turns pilot input into motion of one aircraft's body: each physics step a target angular
@@ -98,12 +99,14 @@ class FlightHandler : public Component {
   void PlaneCollisionEnter(GameObject* CollisionObj, const Vector3& ImpactPoint, const Vector3& Impulse, bool WeakPart);
   void PlaneCollisionStay(GameObject* CollisionObj, bool WeakPart);
   void PlaneCollisionExit(GameObject* CollisionObj, bool WeakPart);
-  void PlanePartCollisionEnter(GameObject* CollisionObj, const Vector3& ImpactPoint, const Vector3& Impulse, bool WeakPart);
+  void PlanePartCollisionEnter(GameObject* CollisionObj, const Vector3& ImpactPoint, const Vector3& Impulse,
+                               bool WeakPart);
   void PlanePartCollisionStay(GameObject* CollisionObj, bool WeakPart);
   void PlanePartCollisionExit(GameObject* CollisionObj, bool WeakPart);
   static bool GetPartActiveCollision(const std::string& Tag, const std::vector<CollisionTagData>& DataList);
   static int GetPartActiveCollisionCount(const std::string& Tag, const std::vector<CollisionTagData>& DataList);
-  static void PartActiveCollisionCountChange(const std::string& Tag, int Amount, std::vector<CollisionTagData>& DataList);
+  static void PartActiveCollisionCountChange(const std::string& Tag, int Amount,
+                                             std::vector<CollisionTagData>& DataList);
   static void PartActiveCollisionRemove(const std::string& Tag, std::vector<CollisionTagData>& DataList);
 
   void OnCreate() override;

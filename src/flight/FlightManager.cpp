@@ -126,7 +126,8 @@ void FlightManager::StartLevel() {
   if (level == 19) {
     IsOnGround = false;
     SetEngine(true, false);
-    if (ThrottleStateHandler::Instance) ThrottleStateHandler::Instance->SetThrottle(1, ThrottleStateHandler::ThrottleType::Middle);
+    if (ThrottleStateHandler::Instance)
+      ThrottleStateHandler::Instance->SetThrottle(1, ThrottleStateHandler::ThrottleType::Middle);
     SetLandingGearState(false, false);
     if (fh) {
       fh->EnginePercent = 1;
@@ -222,8 +223,10 @@ Task FlightManager::CrashFailure(CrashTypes reason) {
     if (GameObject* e = explosion.Get()) e->GetTransform().SetParent(nullptr, true);
   ActiveSplashEffects.clear();
   FailureReasons r = FailureReasons::Crashed;
-  if (reason == CrashTypes::OutOfTime) r = FailureReasons::TimeUp;
-  else if (reason == CrashTypes::ShotDown) r = FailureReasons::ShotDown;
+  if (reason == CrashTypes::OutOfTime)
+    r = FailureReasons::TimeUp;
+  else if (reason == CrashTypes::ShotDown)
+    r = FailureReasons::ShotDown;
   HandFailure(r, false);
 }
 
@@ -269,7 +272,8 @@ void FlightManager::SetEngine(bool state, bool manual) {
   if (manual) {
     if (!IsControllable) return;
     IsEngineStarted = state;
-    MessageLogManager::Post(IsEngineStarted ? "发动机启动" : "发动机停止", MessageLogManager::MessageType::Normal, true);
+    MessageLogManager::Post(IsEngineStarted ? "发动机启动" : "发动机停止", MessageLogManager::MessageType::Normal,
+                            true);
   } else {
     IsEngineStarted = state;
   }
@@ -293,7 +297,8 @@ void FlightManager::SetLandingGearState(bool state, bool manual) {
 
 void FlightManager::SetDrivingGearState(bool state) {
   IsDrivingGearForward = !IsOnGround || state;
-  if (IsOnGround) MessageLogManager::Post(state ? "前进齿轮组" : "倒档齿轮组", MessageLogManager::MessageType::Normal, true);
+  if (IsOnGround)
+    MessageLogManager::Post(state ? "前进齿轮组" : "倒档齿轮组", MessageLogManager::MessageType::Normal, true);
 }
 
 void FlightManager::SetElectricState(bool state, bool locked) {
@@ -305,7 +310,9 @@ void FlightManager::SetElectricState(bool state, bool locked) {
 void FlightManager::OnPlaneGrounded() {
   IsOnGround = true;
   Play(IsLandingGearDown ? SoundManager::SoundList::Touch : SoundManager::SoundList::TouchMetal);
-  if (!IsLandingGearDown) MessageLogManager::Post("不放下起落架就着陆了！ 降低起落架以允许地面转弯！", MessageLogManager::MessageType::Warning, false);
+  if (!IsLandingGearDown)
+    MessageLogManager::Post("不放下起落架就着陆了！ 降低起落架以允许地面转弯！",
+                            MessageLogManager::MessageType::Warning, false);
   RefreshCockpitButtons();
 }
 
@@ -366,7 +373,8 @@ bool FlightManager::IsValidYaw(float y) const { return std::fabs(GetFixedDegrees
 
 void FlightManager::LeaveLandingZone() {
   IsInLandingZone = false;
-  if (FlightHandler* fh = CurrentFlightHandler()) FlightHandler::PartActiveCollisionRemove("Landing Zone", fh->PartCollisions);
+  if (FlightHandler* fh = CurrentFlightHandler())
+    FlightHandler::PartActiveCollisionRemove("Landing Zone", fh->PartCollisions);
   HasMadeValidLandingTouchDown = false;
 }
 
@@ -416,15 +424,18 @@ void FlightManager::OnFrame() {
     int shown = Mathf::RoundToInt(TimeInNoFlyZone);
     TimeInNoFlyZone += dt;
     if (Mathf::RoundToInt(TimeInNoFlyZone) != shown || TimeInNoFlyZone == dt)
-      MessageLogManager::Post("你要离开地图! 失联 (" + std::to_string(Mathf::RoundToInt(TimeInNoFlyZone)) + ")", MessageLogManager::MessageType::Critical, false);
+      MessageLogManager::Post("你要离开地图! 失联 (" + std::to_string(Mathf::RoundToInt(TimeInNoFlyZone)) + ")",
+                              MessageLogManager::MessageType::Critical, false);
     if (TimeInNoFlyZone >= NoFlyZoneTime) {
       HandFailure(FailureReasons::OutOfBounds, true);
       IsControllable = false;
     }
   }
   if (IsInLandingZone && IsOnGround) {
-    if (ArrivalRule) ArrivalRule(*this);
-    else LandingGoalReached();
+    if (ArrivalRule)
+      ArrivalRule(*this);
+    else
+      LandingGoalReached();
   }
   if (!IsControllable) return;
   if (!IsOnGround) TimeOffGround += dt;

@@ -96,8 +96,10 @@ FlightModel::RotationResult FlightModel::Rotation(const RotationInputs& in) {
       float K = Mathf::Clamp01(in.PlaneSpeed / 80);
       if (K < 1 && P < 60) {
         Vector3 drop = in.Right * (G * 1.25f * 2 * (1 - K));
-        if (inverted) U -= drop;
-        else U += drop;
+        if (inverted)
+          U -= drop;
+        else
+          U += drop;
       }
       out.Pitch = U;
     }
@@ -134,8 +136,8 @@ FlightModel::LiftResult FlightModel::Lift(const LiftInputs& in) {
   return out;
 }
 
-FlightModel::DampingResult FlightModel::Damping(bool isCrashed, bool isControllable, bool isOnGround,
-                                                float planeSpeed, float engineTarget, bool isLandingGearDown) {
+FlightModel::DampingResult FlightModel::Damping(bool isCrashed, bool isControllable, bool isOnGround, float planeSpeed,
+                                                float engineTarget, bool isLandingGearDown) {
   DampingResult out;
   if (isCrashed || !isControllable) {
     out.AngularFactor = 0.98f;
@@ -147,8 +149,10 @@ FlightModel::DampingResult FlightModel::Damping(bool isCrashed, bool isControlla
   if (isOnGround && slow < 1 && std::fabs(engineTarget) <= 0.1f && planeSpeed >= 0)
     out.LinearFactor = Mathf::Clamp(slow, 0.9f, 0.96f);
   out.SetsDrag = true;
-  if (isOnGround) out.Drag = isLandingGearDown ? 0.2f : 2.0f;
-  else out.Drag = (isLandingGearDown && planeSpeed >= 0) ? 0.2f : 0.0f;
+  if (isOnGround)
+    out.Drag = isLandingGearDown ? 0.2f : 2.0f;
+  else
+    out.Drag = (isLandingGearDown && planeSpeed >= 0) ? 0.2f : 0.0f;
   return out;
 }
 

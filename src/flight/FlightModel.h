@@ -29,13 +29,13 @@ class FlightModel {
   struct RotationInputs {
     float Dt = 0.02f;
     float EnginePercent = 0;
-    Vector2 Stick;             // smoothed: x roll, y pitch
-    float EulerX = 0;          // the node's local Euler angles, any range
+    Vector2 Stick;     // smoothed: x roll, y pitch
+    float EulerX = 0;  // the node's local Euler angles, any range
     float EulerZ = 0;
     float PlaneSpeed = 0;
     float SpeedRatio = 0;
-    float Jitter = 0;          // malfunction jitter drawn this step (0 when none)
-    float Turbulence = 0;      // gust drawn this step in [-u, u]
+    float Jitter = 0;      // malfunction jitter drawn this step (0 when none)
+    float Turbulence = 0;  // gust drawn this step in [-u, u]
     bool IsOnGround = false;
     bool IsLandingGearDown = true;
     bool IsOverWater = false;
@@ -48,13 +48,13 @@ class FlightModel {
     float MaxRoll = 25, MaxPitchAngle = 35, UpliftFactor = 1;
     int TotalEngines = 1;
     float ThrottleLeft = 0, ThrottleRight = 0;
-    Vector3 PlaneRollValue;    // smoothed roll contribution carried between steps
+    Vector3 PlaneRollValue;  // smoothed roll contribution carried between steps
   };
   struct RotationResult {
-    Vector3 Target;            // target angular velocity, world space, rad/s
-    Vector3 PlaneRollValue;    // the new smoothed roll contribution
-    Vector3 Roll;              // the roll command V before smoothing
-    Vector3 Pitch;             // the pitch contribution (steering on the ground excluded)
+    Vector3 Target;          // target angular velocity, world space, rad/s
+    Vector3 PlaneRollValue;  // the new smoothed roll contribution
+    Vector3 Roll;            // the roll command V before smoothing
+    Vector3 Pitch;           // the pitch contribution (steering on the ground excluded)
   };
   static RotationResult Rotation(const RotationInputs& in);
 
@@ -66,7 +66,7 @@ class FlightModel {
   struct LiftInputs {
     float SpeedRatio = 0;
     float UpliftFactor = 1;
-    float Weight = 0;          // |gravity.y| x the aircraft's total mass
+    float Weight = 0;  // |gravity.y| x the aircraft's total mass
     bool HasMadeValidLandingTouchDown = false;
     int PublicAltitude = 0;
     float FallingSpeed = 0;
@@ -81,7 +81,7 @@ class FlightModel {
   struct DampingResult {
     float AngularFactor = 1;
     float LinearFactor = 1;
-    bool SetsDrag = false;     // the drag coefficients are only touched under control
+    bool SetsDrag = false;  // the drag coefficients are only touched under control
     float Drag = 0;
   };
   static DampingResult Damping(bool isCrashed, bool isControllable, bool isOnGround, float planeSpeed,

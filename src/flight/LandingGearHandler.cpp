@@ -69,11 +69,14 @@ void LandingGearHandler::StepFold(float dt) {
     const bool retracting = CurrentFoldAmount > TargetFoldAmount;
     // An authored fold time of 0 (or less) moves the whole way in one step.
     const bool instant = !(FoldTime > 0);
-    float s = instant ? MovementAmount * std::fabs(TargetFoldAmount - CurrentFoldAmount) : dt * MovementAmount / FoldTime;
+    float s =
+        instant ? MovementAmount * std::fabs(TargetFoldAmount - CurrentFoldAmount) : dt * MovementAmount / FoldTime;
     if (retracting) s = -s;
     float stepAmount = instant ? 1.0f : dt / FoldTime;
-    if (retracting) CurrentFoldAmount = std::fmax(CurrentFoldAmount - stepAmount, TargetFoldAmount);
-    else CurrentFoldAmount = std::fmin(CurrentFoldAmount + stepAmount, TargetFoldAmount);
+    if (retracting)
+      CurrentFoldAmount = std::fmax(CurrentFoldAmount - stepAmount, TargetFoldAmount);
+    else
+      CurrentFoldAmount = std::fmin(CurrentFoldAmount + stepAmount, TargetFoldAmount);
     // Accumulated steps land a hair short of the end in floats; that is the end.
     if (std::fabs(CurrentFoldAmount - TargetFoldAmount) < 1e-5f) CurrentFoldAmount = TargetFoldAmount;
 

@@ -10,8 +10,18 @@ namespace tv {
 class LandingGearHandler : public Component {
  public:
   enum class LandingGearMovementDirection {
-    LocalLeft = 0, LocalRight = 1, LocalUp = 2, LocalDown = 3, LocalFront = 4, LocalBack = 5,
-    WorldLeft = 6, WorldRight = 7, WorldUp = 8, WorldDown = 9, WorldFront = 10, WorldBack = 11,
+    LocalLeft = 0,
+    LocalRight = 1,
+    LocalUp = 2,
+    LocalDown = 3,
+    LocalFront = 4,
+    LocalBack = 5,
+    WorldLeft = 6,
+    WorldRight = 7,
+    WorldUp = 8,
+    WorldDown = 9,
+    WorldFront = 10,
+    WorldBack = 11,
   };
 
   bool IsFolded = false;

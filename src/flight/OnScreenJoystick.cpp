@@ -59,7 +59,8 @@ void OnScreenJoystick::SetJoystickPosition(Vector2 p) {
   const float radius = MoveDistance > 0 ? MoveDistance : 0.0f;
   if (p.Magnitude() > radius) {
     Vector2 u = p.Normalized() * radius;
-    p = {std::fmin(std::fmax(p.x, -std::fabs(u.x)), std::fabs(u.x)), std::fmin(std::fmax(p.y, -std::fabs(u.y)), std::fabs(u.y))};
+    p = {std::fmin(std::fmax(p.x, -std::fabs(u.x)), std::fabs(u.x)),
+         std::fmin(std::fmax(p.y, -std::fabs(u.y)), std::fabs(u.y))};
   }
   // A zero travel radius reads as a centred stick rather than a division by zero.
   PercentMovement = radius > 0 ? p / radius : Vector2();

@@ -10,14 +10,20 @@ PartDamage::Thresholds PartDamage::For(float multiplier, bool isCrashed) {
 PartDamage::Outcome PartDamage::Decide(float m, const Thresholds& t, bool weak, bool unbreakable) {
   Outcome o;
   if (unbreakable) {
-    if (m >= WeakPartCrashImpulse && weak) o.Crash = true;
-    else return o;
+    if (m >= WeakPartCrashImpulse && weak)
+      o.Crash = true;
+    else
+      return o;
   } else if (m >= t.Break) {
-    if (weak) o.Crash = true;
-    else o.LogSeparation = true;
+    if (weak)
+      o.Crash = true;
+    else
+      o.LogSeparation = true;
   } else {
-    if (m >= WeakPartCrashImpulse && weak) o.Crash = true;
-    else return o;
+    if (m >= WeakPartCrashImpulse && weak)
+      o.Crash = true;
+    else
+      return o;
   }
   o.Break = true;
   o.Explode = m >= t.Explode;

@@ -20,8 +20,8 @@ class PartDamage {
   static Thresholds For(float breakForceMultiplier, bool isCrashed);
 
   struct Outcome {
-    bool Crash = false;        // the aircraft crashes
-    bool Break = false;        // the part comes off
+    bool Crash = false;  // the aircraft crashes
+    bool Break = false;  // the part comes off
     bool LogSeparation = false;
     bool Explode = false;
   };

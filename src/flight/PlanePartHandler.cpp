@@ -2,25 +2,25 @@
 
 #include <array>
 
+#include "flight/FlapController.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
-#include "flight/FlapController.h"
 #include "flight/LandingGearHandler.h"
-#include "flight/PropellerController.h"
 #include "flight/PartDamage.h"
+#include "flight/PropellerController.h"
 #include "flight/ThrottleStateHandler.h"
-#include "platform/render/ParticleSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/loop/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "roster/PlaneManager.h"
-#include "ui/SoundManager.h"
 #include "ui/MessageLogManager.h"
+#include "ui/SoundManager.h"
 
 namespace tv {
 
@@ -182,8 +182,10 @@ void PartData::UnfreezePlane() {
 
 void PartData::SetLandingGear(bool down) {
   if (LandingGearHandler* gear = SelfGearHandler.Get()) {
-    if (down) gear->UnFoldLandingGear();
-    else gear->FoldLandingGear();
+    if (down)
+      gear->UnFoldLandingGear();
+    else
+      gear->FoldLandingGear();
   }
 }
 
@@ -212,18 +214,23 @@ void PartData::UpdatePart() {
 
 PartData& PartStorage::Slot(int i) {
   static constexpr std::array<PartData PartStorage::*, SlotCount> slots = {
-      &PartStorage::BodyFront,          &PartStorage::BodyMiddle,        &PartStorage::BodyRear,
-      &PartStorage::WingRight,          &PartStorage::WingLeft,          &PartStorage::WingInnerFlapRight,
-      &PartStorage::WingInnerFlapLeft,  &PartStorage::WingMiddleFlapRight, &PartStorage::WingMiddleFlapLeft,
-      &PartStorage::WingOuterFlapRight, &PartStorage::WingOuterFlapLeft, &PartStorage::TailWingRight,
-      &PartStorage::TailWingLeft,       &PartStorage::TailWingRear,      &PartStorage::TailWingFlapRight,
-      &PartStorage::TailWingFlapLeft,   &PartStorage::TailWingFlapRear,  &PartStorage::LandingGearLeft,
-      &PartStorage::LandingGearRight,   &PartStorage::LandingGearFront,  &PartStorage::LandingGearLeft2,
-      &PartStorage::LandingGearRight2,  &PartStorage::LandingGearLeft3,  &PartStorage::LandingGearRight3,
-      &PartStorage::LandingGearLeft4,   &PartStorage::LandingGearRight4, &PartStorage::WindowsFront,
-      &PartStorage::WindowsRear,        &PartStorage::FlightStickRight,  &PartStorage::FlightStickLeft,
-      &PartStorage::Propeller,          &PartStorage::Propeller2,        &PartStorage::Propeller3,
-      &PartStorage::Propeller4,
+      &PartStorage::BodyFront,          &PartStorage::BodyMiddle,
+      &PartStorage::BodyRear,           &PartStorage::WingRight,
+      &PartStorage::WingLeft,           &PartStorage::WingInnerFlapRight,
+      &PartStorage::WingInnerFlapLeft,  &PartStorage::WingMiddleFlapRight,
+      &PartStorage::WingMiddleFlapLeft, &PartStorage::WingOuterFlapRight,
+      &PartStorage::WingOuterFlapLeft,  &PartStorage::TailWingRight,
+      &PartStorage::TailWingLeft,       &PartStorage::TailWingRear,
+      &PartStorage::TailWingFlapRight,  &PartStorage::TailWingFlapLeft,
+      &PartStorage::TailWingFlapRear,   &PartStorage::LandingGearLeft,
+      &PartStorage::LandingGearRight,   &PartStorage::LandingGearFront,
+      &PartStorage::LandingGearLeft2,   &PartStorage::LandingGearRight2,
+      &PartStorage::LandingGearLeft3,   &PartStorage::LandingGearRight3,
+      &PartStorage::LandingGearLeft4,   &PartStorage::LandingGearRight4,
+      &PartStorage::WindowsFront,       &PartStorage::WindowsRear,
+      &PartStorage::FlightStickRight,   &PartStorage::FlightStickLeft,
+      &PartStorage::Propeller,          &PartStorage::Propeller2,
+      &PartStorage::Propeller3,         &PartStorage::Propeller4,
   };
   return this->*slots[i];
 }
@@ -342,7 +349,9 @@ void PlanePartCollisionHandler::ApplyImpact(GameObject* part, GameObject* other,
   auto outcome = PartDamage::Decide(m, PartDamage::For(fm->BreakForceMultiplier, fm->IsCrashed), weak,
                                     part->HasTag("UnbreakablePart"));
   if (outcome.Crash) fm->OnCrashed(FlightManager::CrashTypes::Other);
-  if (outcome.LogSeparation) MessageLogManager::Post(std::string(PartDamage::SeparationMessage(part->Name())), MessageLogManager::MessageType::Critical, false);
+  if (outcome.LogSeparation)
+    MessageLogManager::Post(std::string(PartDamage::SeparationMessage(part->Name())),
+                            MessageLogManager::MessageType::Critical, false);
   if (!outcome.Break) return;
   if (parts) parts->OnPartBreak(part);
   if ((fm->IsCrashed || !fm->IsControllable) && fh) {
@@ -379,12 +388,14 @@ void PlanePartCollisionHandler::OnCollisionExit(const Collision& c) {
   FlightHandler* fh = CachedCurrentHandler.Get();
   if (!fh || !c.gameObject) return;
   bool weak = false;
-  if (!c.contacts.empty() && c.contacts[0].thisCollider) weak = c.contacts[0].thisCollider->GetGameObject().HasTag("WeakPart");
+  if (!c.contacts.empty() && c.contacts[0].thisCollider)
+    weak = c.contacts[0].thisCollider->GetGameObject().HasTag("WeakPart");
   fh->PlanePartCollisionExit(c.gameObject, weak);
 }
 
 void PlanePartCollisionHandler::OnTriggerEnter(Collider& other) {
-  if (FlightHandler* fh = CachedCurrentHandler.Get()) fh->PlanePartCollisionEnter(&other.GetGameObject(), {}, {}, false);
+  if (FlightHandler* fh = CachedCurrentHandler.Get())
+    fh->PlanePartCollisionEnter(&other.GetGameObject(), {}, {}, false);
 }
 
 void PlanePartCollisionHandler::OnTriggerStay(Collider& other) {

@@ -21,8 +21,9 @@ void PropellerController::ResetPropeller() {
   IsBroken = false;
   GetTransform().SetLocalRotation(OriginalLocalRot);
   int id = -1;
-  if (PlaneManager::Instance) id = PlaneManager::Instance->CurrentPlane >= 0 ? PlaneManager::Instance->CurrentPlane
-                                                                            : PlaneManager::Instance->SelectedPlaneID;
+  if (PlaneManager::Instance)
+    id = PlaneManager::Instance->CurrentPlane >= 0 ? PlaneManager::Instance->CurrentPlane
+                                                   : PlaneManager::Instance->SelectedPlaneID;
   if (const PlaneInternalData* d = PlaneManager::Instance ? PlaneManager::Instance->GetPlaneData(id) : nullptr)
     TotalEngines = d->TotalEngines;
 }

@@ -8,7 +8,7 @@ namespace tv {
 // share of it, and winding down when the engine stops or the aircraft crashes.
 class PropellerController : public Component {
  public:
-  float MaxSpeed = 50;   // degrees per second; aircraft set 1500-3000
+  float MaxSpeed = 50;  // degrees per second; aircraft set 1500-3000
   float TimeToMax = 5;
   float CurSpeed = 0;
   bool IsBroken = false;

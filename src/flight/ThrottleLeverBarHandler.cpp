@@ -12,9 +12,7 @@ void ThrottleLeverBarHandler::OnCreate() {
   if (!SelfLeverBar) SelfLeverBar = GetGameObject().GetComponent<Widget>();
 }
 
-float ThrottleLeverBarHandler::HandleScale(float position) {
-  return 1 + 0.5f * (0.5f - std::fabs(position - 0.5f));
-}
+float ThrottleLeverBarHandler::HandleScale(float position) { return 1 + 0.5f * (0.5f - std::fabs(position - 0.5f)); }
 
 void ThrottleLeverBarHandler::UpdateLeverAnchors(float position) {
   position = std::isfinite(position) ? Mathf::Clamp01(position) : 0.0f;

@@ -93,8 +93,8 @@ void ThrottleStateHandler::Reanchor(const Ref<Widget>& w) {
   if (Widget* widget = w.Get()) widget->UpdateAnchors();
   // A slider's handle is placed from the slider's rectangle, which the anchors just moved.
   for (const Ref<ScrollBar>* bar : {&LeftThrottle, &RightThrottle, &MiddleThrottle})
-    if (ScrollBar* b = bar->Get(); b && w && (&b->GetGameObject() == &w->GetGameObject() ||
-                                              b->GetTransform().IsChildOf(w->GetTransform())))
+    if (ScrollBar* b = bar->Get();
+        b && w && (&b->GetGameObject() == &w->GetGameObject() || b->GetTransform().IsChildOf(w->GetTransform())))
       b->ForceUpdate();
 }
 
@@ -124,14 +124,19 @@ void ThrottleStateHandler::Write(ThrottleType t, float v, bool notify) {
   const Ref<ScrollBar>* bars[] = {&LeftThrottle, &RightThrottle, &MiddleThrottle};
   ScrollBar* b = bars[Index(t)]->Get();
   if (b) {
-    if (notify && bound_) b->SetValue(v);
-    else b->SetValueWithoutNotify(v);
+    if (notify && bound_)
+      b->SetValue(v);
+    else
+      b->SetValueWithoutNotify(v);
   }
   // Without bound sliders nothing else reports the change, so run the handler here.
   if (notify && !(b && bound_)) {
-    if (t == ThrottleType::Left) OnLeftChanged();
-    else if (t == ThrottleType::Right) OnRightChanged();
-    else OnMiddleChanged();
+    if (t == ThrottleType::Left)
+      OnLeftChanged();
+    else if (t == ThrottleType::Right)
+      OnRightChanged();
+    else
+      OnMiddleChanged();
   }
 }
 

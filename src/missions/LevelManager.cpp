@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "flight/FlightManager.h"
+#include "missions/WaterReferences.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
-#include "shell/GameManager.h"
-#include "flight/FlightManager.h"
-#include "missions/WaterReferences.h"
 #include "platform/physics/Collider.h"
 #include "roster/PlaneManager.h"
+#include "shell/GameManager.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/QuestionPopupManager.h"
@@ -52,11 +52,12 @@ void LevelManager::LevelFailed(FailureReason reason, bool ShowScreen) {
   if (sdm) sdm->PlayerAnalytics.TotalFails += 1;
   if (record) record->TotalFails += 1;
   if (record && IsLevelBossLevel(ActiveLevelID) && record->TotalFails > 4 && QuestionPopupManager::Instance)
-    QuestionPopupManager::Instance->SetValues(
-        "Skip this level?",
-        "Having trouble completing this flight? Would you like to skip it?\n\n[c][FF3333](You won't earn stars or money "
-        "for skipping levels, but you can retry them at any time!)[-][/c]",
-        QuestionPopupManager::QuestionTypes::AskSkipLevel, "Skip Level", "Keep Playing");
+    QuestionPopupManager::Instance->SetValues("Skip this level?",
+                                              "Having trouble completing this flight? Would you like to skip "
+                                              "it?\n\n[c][FF3333](You won't earn stars or money "
+                                              "for skipping levels, but you can retry them at any time!)[-][/c]",
+                                              QuestionPopupManager::QuestionTypes::AskSkipLevel, "Skip Level",
+                                              "Keep Playing");
   if (ShowScreen) {
     SetLevelState(PlayerLevelStates::Fail);
     bool training = ActiveLevelID == 0 && sdm && !sdm->PlaneInfo.empty() && !sdm->PlaneInfo[0].HasCompletedTraining;
@@ -116,7 +117,8 @@ void LevelManager::RetryLevel() {
   planes->SelectPlane(plane, true);
   // As a mission's loading leaves it: the sea carries a seaplane and lets any other aircraft in.
   SetWaterTriggerMode(!fm->CurrentIsSeaPlane());
-  if (MenuScreenManager::Instance) MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
+  if (MenuScreenManager::Instance)
+    MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
   fm->StartLevel();
   if (SaveDataManager* sdm = SaveDataManager::Instance) {
     sdm->PlayerAnalytics.LastUsedPlaneID = plane;
@@ -234,9 +236,10 @@ void LevelManager::CalculateLevelPageInfo(int P, LevelSelectionPageHandler& hand
     icon.Sprite = d.Icon;
     icon.Text = d.LevelName;
     if (DebugLevelSelectShowStats && rec)
-      icon.Text = "Completed: " + Format::Bool(rec->HasCompleted) + "\n" + "Attempts: " +
-                  std::to_string(rec->TotalAttempts) + "\n" + "Money Earned: " + std::to_string(rec->TotalMoneyEarned) +
-                  "\n" + "Time Played: " + Format::Float(rec->TotalTimePlayed);
+      icon.Text = "Completed: " + Format::Bool(rec->HasCompleted) + "\n" +
+                  "Attempts: " + std::to_string(rec->TotalAttempts) + "\n" +
+                  "Money Earned: " + std::to_string(rec->TotalMoneyEarned) + "\n" +
+                  "Time Played: " + Format::Float(rec->TotalTimePlayed);
     icon.Stars = rec ? rec->StarsUnlocked : 0;
     icon.RequiredStars = d.FreeFlightReqStars;
     icon.BaseReward = d.BaseReward;
@@ -273,14 +276,15 @@ void LevelManager::UpdateLevelList() {
 
 void LevelManager::OnEnterLevelSelection() {
   HasLoadPageBeenSet = false;
-  WantedLoadPageFromMemory = SaveDataManager::Instance ? SaveDataManager::Instance->PlayerSettings.LevelSelectPageID : 0;
+  WantedLoadPageFromMemory =
+      SaveDataManager::Instance ? SaveDataManager::Instance->PlayerSettings.LevelSelectPageID : 0;
   if (DebugUnlockAllLevels && MessagePopupHandler::Instance)
     MessagePopupHandler::Instance->SetValues("Debug mode!", "All levels are unlocked in this build for testing!",
                                              "Tap to continue!", false);
 }
 
-void LevelSelectionPageHandler::SetValues(int InPageID, const std::string& Name, bool Locked, int Available,
-                                          int Earned, int InHours, int InMinutes, int InMoney, int InAttempts) {
+void LevelSelectionPageHandler::SetValues(int InPageID, const std::string& Name, bool Locked, int Available, int Earned,
+                                          int InHours, int InMinutes, int InMoney, int InAttempts) {
   PageID = InPageID;
   PageName = Name;
   IsLocked = Locked;

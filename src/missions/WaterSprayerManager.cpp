@@ -42,12 +42,16 @@ void WaterSprayerManager::SetWaterSpray(bool doSpraying) {
   }
   if (spray) {
     spray->Emission.Enabled = IsSpraying;
-    if (IsSpraying) spray->Play();
-    else spray->Stop();
+    if (IsSpraying)
+      spray->Play();
+    else
+      spray->Stop();
   }
   if (SoundManager* sound = SoundManager::Instance) {
-    if (IsSpraying) sound->FadeInAudio(SoundManager::SoundList::WaterSpray, 1, 1, true);
-    else sound->FadeOutAudio(SoundManager::SoundList::WaterSpray, true);
+    if (IsSpraying)
+      sound->FadeInAudio(SoundManager::SoundList::WaterSpray, 1, 1, true);
+    else
+      sound->FadeOutAudio(SoundManager::SoundList::WaterSpray, true);
   }
 }
 
@@ -55,8 +59,10 @@ void WaterSprayerManager::OnFrame() {
   const float dt = Time::DeltaTime();
   if (TimeSinceLastCollectMessage > 0) TimeSinceLastCollectMessage = std::max(0.0f, TimeSinceLastCollectMessage - dt);
   if (!IsSpraying) return;
-  if (WaterLevel > 0) WaterLevel -= WaterDrainSpeed * dt;
-  else SetWaterSpray(false);
+  if (WaterLevel > 0)
+    WaterLevel -= WaterDrainSpeed * dt;
+  else
+    SetWaterSpray(false);
 }
 
 void WaterSprayerManager::CollectWater(float amount) {

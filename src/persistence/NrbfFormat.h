@@ -48,7 +48,8 @@ enum class PrimitiveType : uint8_t {
 enum class BinaryArrayType : uint8_t { Single = 0 };
 
 // The game's own types live in this library; the format names it like an assembly.
-inline constexpr std::string_view kLibraryName = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view kLibraryName =
+    "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 inline constexpr std::string_view kListPrefix = "System.Collections.Generic.List`1[[";
 inline constexpr std::string_view kBoxedInt32 = "System.Int32";
 inline constexpr std::string_view kBoxedValueMember = "m_value";

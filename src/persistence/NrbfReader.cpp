@@ -103,8 +103,8 @@ class Parser {
   // --- bytes ---
   void Need(size_t n) {
     if (bytes_.size() - pos_ < n)
-      Fail("the stream is truncated at offset " + std::to_string(pos_) + " (" + std::to_string(n) +
-           " bytes needed, " + std::to_string(bytes_.size() - pos_) + " left)");
+      Fail("the stream is truncated at offset " + std::to_string(pos_) + " (" + std::to_string(n) + " bytes needed, " +
+           std::to_string(bytes_.size() - pos_) + " left)");
   }
   uint8_t U8() {
     Need(1);
@@ -308,7 +308,8 @@ class Parser {
     void Int64(std::string_view n, int64_t& out) { out = Next(n, PrimitiveType::Int64).Integer; }
     void Single(std::string_view n, float& out) { out = Next(n, PrimitiveType::Single).Single; }
     void SingleStoredFromDouble(std::string_view n, double& out) { out = Next(n, PrimitiveType::Single).Single; }
-    template <class E> void Enum(std::string_view n, E& out) {
+    template <class E>
+    void Enum(std::string_view n, E& out) {
       const Member& mem = Layout(n);
       const Value& v = obj_.Values[index_++];
       if (mem.Type != BinaryType::Class || mem.ClassName != ClassName<E>::Value ||
@@ -348,7 +349,8 @@ class Parser {
     size_t index_ = 0;
   };
 
-  template <class T> T Bind(const ClassObject& obj) {
+  template <class T>
+  T Bind(const ClassObject& obj) {
     ExpectUserClass(*obj.Meta, ClassName<T>::Value);
     T record;
     Binder b(*this, obj);
@@ -361,18 +363,20 @@ class Parser {
     if (arrays_.count(id) || id == rootId_)
       Fail(what + " refers back to a containing object (id " + std::to_string(id) + ")");
     auto it = classes_.find(id);
-    if (it == classes_.end()) Fail(what + " refers to object " + std::to_string(id) + ", which the stream does not hold");
+    if (it == classes_.end())
+      Fail(what + " refers to object " + std::to_string(id) + ", which the stream does not hold");
     return it->second;
   }
 
-  template <class T> std::vector<T> BindList(const ClassObject& root) {
+  template <class T>
+  std::vector<T> BindList(const ClassObject& root) {
     const ClassMeta& meta = *root.Meta;
     std::string element(ClassName<T>::Value);
     auto& m = meta.Members;
-    if (m.size() != 3 || m[0].Name != "_items" || m[0].Type != BinaryType::Class ||
-        m[0].ClassName != element + "[]" || LibraryName(m[0].LibraryId) != kLibraryName || m[1].Name != "_size" ||
-        m[1].Type != BinaryType::Primitive || m[1].Primitive != PrimitiveType::Int32 || m[2].Name != "_version" ||
-        m[2].Type != BinaryType::Primitive || m[2].Primitive != PrimitiveType::Int32)
+    if (m.size() != 3 || m[0].Name != "_items" || m[0].Type != BinaryType::Class || m[0].ClassName != element + "[]" ||
+        LibraryName(m[0].LibraryId) != kLibraryName || m[1].Name != "_size" || m[1].Type != BinaryType::Primitive ||
+        m[1].Primitive != PrimitiveType::Int32 || m[2].Name != "_version" || m[2].Type != BinaryType::Primitive ||
+        m[2].Primitive != PrimitiveType::Int32)
       Fail("the list of " + element + " has an unexpected layout");
     const Value& items = root.Values[0];
     int64_t size = root.Values[1].Integer;

@@ -58,7 +58,8 @@ struct LayoutVisitor {
   void SingleStoredFromDouble(std::string_view n, double&) {
     Members.push_back({n, BinaryType::Primitive, PrimitiveType::Single, {}});
   }
-  template <class E> void Enum(std::string_view n, E&) {
+  template <class E>
+  void Enum(std::string_view n, E&) {
     Members.push_back({n, BinaryType::Class, PrimitiveType::None, std::string(ClassName<E>::Value)});
   }
 };
@@ -89,7 +90,8 @@ class Writer {
   int32_t NextId() { return nextId_++; }
 
   // A class object: the first of its class carries the member layout, later ones point at it.
-  template <class T> void Object(int32_t id, T record) {
+  template <class T>
+  void Object(int32_t id, T record) {
     std::string_view name = ClassName<T>::Value;
     auto known = metadata_.find(std::string(name));
     if (known != metadata_.end()) {
@@ -127,7 +129,8 @@ class Writer {
 
   // An enumeration member: a value-type object written in place, with a negative id as the
   // format gives embedded value types.
-  template <class E> void EnumObject(E value) {
+  template <class E>
+  void EnumObject(E value) {
     std::string_view name = ClassName<E>::Value;
     int32_t id = -NextId();
     auto known = metadata_.find(std::string(name));
@@ -153,10 +156,14 @@ class Writer {
     void Int64(std::string_view, int64_t& v) { w.out.I64(v); }
     void Single(std::string_view, float& v) { w.out.F32(v); }
     void SingleStoredFromDouble(std::string_view, double& v) { w.out.F32(static_cast<float>(v)); }
-    template <class E> void Enum(std::string_view, E& v) { w.EnumObject(v); }
+    template <class E>
+    void Enum(std::string_view, E& v) {
+      w.EnumObject(v);
+    }
   };
 
-  template <class T> void List(const std::vector<T>& items) {
+  template <class T>
+  void List(const std::vector<T>& items) {
     // Built by repeated Add: capacity 4, then doubling; every Add bumps the version.
     int32_t size = static_cast<int32_t>(items.size());
     int32_t capacity = 0;
@@ -264,4 +271,3 @@ std::vector<uint8_t> NrbfWriter::SerializeToBuffer(const SaveRecord& record) {
 }
 
 }  // namespace tv
-

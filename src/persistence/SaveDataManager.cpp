@@ -110,8 +110,10 @@ void SaveDataManager::LoadData() {
   CoinInfo = 0;
   unreadable_.fill(false);
 
-  PlaneInfo = std::get<std::vector<PlaneDataStore>>(LoadSlot(SaveDataTypes::SavedData_Plane, std::vector<PlaneDataStore>{}));
-  LevelInfo = std::get<std::vector<LevelDataStore>>(LoadSlot(SaveDataTypes::SavedData_Level, std::vector<LevelDataStore>{}));
+  PlaneInfo =
+      std::get<std::vector<PlaneDataStore>>(LoadSlot(SaveDataTypes::SavedData_Plane, std::vector<PlaneDataStore>{}));
+  LevelInfo =
+      std::get<std::vector<LevelDataStore>>(LoadSlot(SaveDataTypes::SavedData_Level, std::vector<LevelDataStore>{}));
   PlayerSettings = std::get<SettingsStore>(LoadSlot(SaveDataTypes::SavedData_Settings, SettingsStore::NewPlayer()));
   PlayerAnalytics = std::get<AnalyticsStore>(LoadSlot(SaveDataTypes::SavedData_Analytics, AnalyticsStore{}));
   SaveRecord coins = LoadSlot(SaveDataTypes::SavedData_Coins, std::monostate{});

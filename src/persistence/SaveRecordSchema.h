@@ -7,14 +7,34 @@
 
 namespace tv::nrbf {
 
-template <class T> struct ClassName;
-template <> struct ClassName<PlaneDataStore> { static constexpr std::string_view Value = "PlaneDataStore"; };
-template <> struct ClassName<LevelDataStore> { static constexpr std::string_view Value = "LevelDataStore"; };
-template <> struct ClassName<SettingsStore> { static constexpr std::string_view Value = "SettingsStore"; };
-template <> struct ClassName<AnalyticsStore> { static constexpr std::string_view Value = "AnalyticsStore"; };
-template <> struct ClassName<ControlModes> { static constexpr std::string_view Value = "GameManager+ControlModes"; };
-template <> struct ClassName<QualityLevels> { static constexpr std::string_view Value = "GameManager+QualityLevels"; };
-template <> struct ClassName<DifficultyLevels> {
+template <class T>
+struct ClassName;
+template <>
+struct ClassName<PlaneDataStore> {
+  static constexpr std::string_view Value = "PlaneDataStore";
+};
+template <>
+struct ClassName<LevelDataStore> {
+  static constexpr std::string_view Value = "LevelDataStore";
+};
+template <>
+struct ClassName<SettingsStore> {
+  static constexpr std::string_view Value = "SettingsStore";
+};
+template <>
+struct ClassName<AnalyticsStore> {
+  static constexpr std::string_view Value = "AnalyticsStore";
+};
+template <>
+struct ClassName<ControlModes> {
+  static constexpr std::string_view Value = "GameManager+ControlModes";
+};
+template <>
+struct ClassName<QualityLevels> {
+  static constexpr std::string_view Value = "GameManager+QualityLevels";
+};
+template <>
+struct ClassName<DifficultyLevels> {
   static constexpr std::string_view Value = "GameManager+DifficultyLevels";
 };
 
@@ -24,7 +44,8 @@ inline constexpr int EnumMax(QualityLevels) { return 2; }
 inline constexpr int EnumMax(DifficultyLevels) { return 2; }
 
 // Visitor interface: Bool, Int32, Int64, Single (float&), SingleStoredFromDouble (double&), Enum.
-template <class V> void VisitMembers(PlaneDataStore& r, V& v) {
+template <class V>
+void VisitMembers(PlaneDataStore& r, V& v) {
   v.Bool("IsOwned", r.IsOwned);
   v.Bool("HasCompletedTraining", r.HasCompletedTraining);
   v.Bool("DiscountThisSessionOnly", r.DiscountThisSessionOnly);
@@ -32,7 +53,8 @@ template <class V> void VisitMembers(PlaneDataStore& r, V& v) {
   v.Int32("DiscountPercentage", r.DiscountPercentage);
 }
 
-template <class V> void VisitMembers(LevelDataStore& r, V& v) {
+template <class V>
+void VisitMembers(LevelDataStore& r, V& v) {
   v.Bool("HasCompleted", r.HasCompleted);
   v.Int32("TotalAttempts", r.TotalAttempts);
   v.Int32("StarsUnlocked", r.StarsUnlocked);
@@ -41,7 +63,8 @@ template <class V> void VisitMembers(LevelDataStore& r, V& v) {
   v.Int32("TotalFails", r.TotalFails);
 }
 
-template <class V> void VisitMembers(SettingsStore& r, V& v) {
+template <class V>
+void VisitMembers(SettingsStore& r, V& v) {
   v.Bool("NotificationsEnabled", r.NotificationsEnabled);
   v.Bool("NotificationVibrationEnabled", r.NotificationVibrationEnabled);
   v.Bool("NotificationSoundEnable", r.NotificationSoundEnable);
@@ -59,7 +82,8 @@ template <class V> void VisitMembers(SettingsStore& r, V& v) {
   v.Enum("DifficultyLevel", r.DifficultyLevel);
 }
 
-template <class V> void VisitMembers(AnalyticsStore& r, V& v) {
+template <class V>
+void VisitMembers(AnalyticsStore& r, V& v) {
   v.SingleStoredFromDouble("TotalPlayTime", r.TotalPlayTime);
   v.Int32("TotalLaunches", r.TotalLaunches);
   v.Int32("TotalCompleted", r.TotalCompleted);

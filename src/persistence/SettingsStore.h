@@ -36,7 +36,9 @@ struct SettingsStore {
         QualityLevel(InQualityLevel) {}
 
   // What the save store creates for a new player.
-  static SettingsStore NewPlayer() { return SettingsStore(true, true, true, true, true, true, 1, 1, QualityLevels::High); }
+  static SettingsStore NewPlayer() {
+    return SettingsStore(true, true, true, true, true, true, 1, 1, QualityLevels::High);
+  }
 
   bool operator==(const SettingsStore&) const = default;
 };

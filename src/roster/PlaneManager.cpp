@@ -27,24 +27,15 @@ struct Restriction {
   std::initializer_list<int> Allowed;
 };
 const Restriction kRestrictions[] = {
-    {3, {9}},
-    {4, {0, 9}},
-    {7, {7}},
-    {8, {0, 7, 9}},
-    {11, {1}},
-    {12, {0, 1, 7, 9}},
-    {15, {2}},
-    {16, {0, 1, 2, 7, 9}},
-    {19, {3}},
-    {20, {0, 1, 2, 7, 9, 11}},
-    {23, {0, 11}},
-    {24, {0, 1, 2, 3, 7, 9, 11}},
-    {27, {10}},
-    {28, {0, 1, 2, 3, 4, 7, 9, 11}},
-    {31, {3}},
-    {32, {0, 1, 2, 3, 4, 7, 9, 11}},
-    {35, {6, 8}},
-    {36, {0, 1, 2, 3, 4, 6, 7, 8, 9, 11}},
+    {3, {9}},      {4, {0, 9}},
+    {7, {7}},      {8, {0, 7, 9}},
+    {11, {1}},     {12, {0, 1, 7, 9}},
+    {15, {2}},     {16, {0, 1, 2, 7, 9}},
+    {19, {3}},     {20, {0, 1, 2, 7, 9, 11}},
+    {23, {0, 11}}, {24, {0, 1, 2, 3, 7, 9, 11}},
+    {27, {10}},    {28, {0, 1, 2, 3, 4, 7, 9, 11}},
+    {31, {3}},     {32, {0, 1, 2, 3, 4, 7, 9, 11}},
+    {35, {6, 8}},  {36, {0, 1, 2, 3, 4, 6, 7, 8, 9, 11}},
 };
 PlaneDataStore* Record(int id) {
   SaveDataManager* sdm = SaveDataManager::Instance;
@@ -328,8 +319,9 @@ void PlaneManager::CalculatePlaneIconInfo(int PlaneID, GameObject* IconObject) {
   bool discounted = pct > 0;
   if (discounted) border = Color(1, 0.784f, 0.211f, 1);
   const PlaneInternalData& p = Planes[static_cast<size_t>(PlaneID)];
-  GameObject* model =
-      PlaneID < static_cast<int>(PlaneSelectModels.size()) ? PlaneSelectModels[static_cast<size_t>(PlaneID)].Get() : nullptr;
+  GameObject* model = PlaneID < static_cast<int>(PlaneSelectModels.size())
+                          ? PlaneSelectModels[static_cast<size_t>(PlaneID)].Get()
+                          : nullptr;
   icon->SetValues(PlaneID, border, p.IconSpriteName, Format::ToLower(p.PlaneShortName), discounted, model, usable, pct);
 }
 

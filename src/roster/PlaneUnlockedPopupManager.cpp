@@ -17,7 +17,8 @@ void PlaneUnlockedPopupManager::SetValues(int PlaneID) {
   }
   ShownPlaneID = PlaneID;
   if (Container) Container->SetActive(true);
-  if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundManager::SoundList::MenuPlaneUnlocked, 1, 1, false);
+  if (SoundManager::Instance)
+    SoundManager::Instance->PlaySound(SoundManager::SoundList::MenuPlaneUnlocked, 1, 1, false);
   if (NewPlaneLabel) NewPlaneLabel->SetText("你现在拥有 [c]" + plane->PlaneName + "![/c]");
   if (PlaneIcon) PlaneIcon->SetSpriteName(plane->IconSpriteName);
 }

@@ -99,8 +99,7 @@ Task GameManager::StartupProcedure() {
   if (TopBarObject) TopBarObject->SetActive(true);
   co_await EndOfFrame{};
 
-  if (MenuScreenManager::Instance)
-    MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Intro, true);
+  if (MenuScreenManager::Instance) MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Intro, true);
   HasFinishedStartupProcedure = true;
   // A slot that could not be read stays untouched on disk until the player clears it.
   if (sdm->HasUnreadableSlots()) DisplayInvalidSaveScreen();
@@ -147,9 +146,7 @@ void GameManager::SaveAllSafely(const char* why) {
     SaveDataManager::Instance->SaveData();
   } catch (const std::exception& e) {
     Log::Error(std::string("Saving on ") + why + " failed: " + e.what());
-  } catch (...) {
-    Log::Error(std::string("Saving on ") + why + " failed");
-  }
+  } catch (...) { Log::Error(std::string("Saving on ") + why + " failed"); }
 }
 
 void GameManager::OnFocus(bool hasFocus) {

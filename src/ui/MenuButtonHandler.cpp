@@ -99,8 +99,10 @@ void MenuButtonHandler::RunAction(bool IsDown) {
       break;
     case BA::ToggleSpecial:
       if (FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr) {
-        if (SendAgainOnRelease || !fh->SpecialIsToggle) fh->ToggleSpecial(IsDown);
-        else fh->ToggleSpecial();
+        if (SendAgainOnRelease || !fh->SpecialIsToggle)
+          fh->ToggleSpecial(IsDown);
+        else
+          fh->ToggleSpecial();
       }
       ButtonStateHandler::UpdateAll(GetScene());
       break;
@@ -125,7 +127,8 @@ void MenuButtonHandler::RunAction(bool IsDown) {
       if (gm && screens) gm->TogglePause(screens->StoredPauseState);
       break;
     case BA::StarsTotalClicked:
-      if (popup) popup->SetValues("获得的星星总数!", "完成关卡以获得星星.\n\n更好的飞行赢得更多的星星!", "点击继续!", false);
+      if (popup)
+        popup->SetValues("获得的星星总数!", "完成关卡以获得星星.\n\n更好的飞行赢得更多的星星!", "点击继续!", false);
       break;
     case BA::ClearSaveData: ClearSaveData(); break;
     case BA::ShowScreenLock: break;
@@ -137,7 +140,8 @@ void MenuButtonHandler::RunAction(bool IsDown) {
       if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::ControlSelection);
       break;
     case BA::ExplainCashPerStar:
-      if (popup) popup->SetValues("每颗星星赚取的现金!", "完成此页面的任务将奖励每获得一位新星的现金!", "点击继续!", false);
+      if (popup)
+        popup->SetValues("每颗星星赚取的现金!", "完成此页面的任务将奖励每获得一位新星的现金!", "点击继续!", false);
       break;
     case BA::LowerPlaneStrengthMultiplier:
       if (fm) {
@@ -151,9 +155,7 @@ void MenuButtonHandler::RunAction(bool IsDown) {
         fm->BreakForceMultiplier = v >= 100.0f ? 100.0f : v;
       }
       break;
-    default:
-      Log::Warning("Button action " + std::to_string(value) + " is not available in this build yet");
-      break;
+    default: Log::Warning("Button action " + std::to_string(value) + " is not available in this build yet"); break;
   }
   if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonClick, 1, 1, false);
 }

@@ -6,9 +6,9 @@
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "shell/GameManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/QuestionPopupManager.h"
-#include "shell/GameManager.h"
 
 namespace tv {
 

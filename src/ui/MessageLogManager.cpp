@@ -34,8 +34,10 @@ void MessageLogManager::Post(const std::string& Message, MessageType Type, bool 
     Instance->AddMessage(Message, Type, AllowDuplicates);
     return;
   }
-  if (Type == MessageType::Normal || Type == MessageType::Success) Log::Info(Message);
-  else Log::Warning(Message);
+  if (Type == MessageType::Normal || Type == MessageType::Success)
+    Log::Info(Message);
+  else
+    Log::Warning(Message);
 }
 
 void MessageLogManager::OnFrame() {

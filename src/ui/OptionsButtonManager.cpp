@@ -1,7 +1,7 @@
 #include "ui/OptionsButtonManager.h"
 
-#include "shell/GameManager.h"
 #include "persistence/SaveDataManager.h"
+#include "shell/GameManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/SoundManager.h"
 
@@ -54,20 +54,27 @@ bool OptionsButtonManager::SetButton(ButtonAction action, bool Enabled, bool Scr
       case A::ToggleBatterySave:
         if (explain)
           Explain("省电模式",
-                  "省电模式会限制游戏的帧率，因此您的设备无需努力工作!\n\n[c][FF3333]降低质量水平也将提高电池使用率![-][/c]");
+                  "省电模式会限制游戏的帧率，因此您的设备无需努力工作!\n\n[c][FF3333]降低质量水平也将提高电池使用率![-]"
+                  "[/c]");
         gm->SetBatterySave(Enabled);
         break;
       case A::SetDifficultyHard:
         gm->SetDifficultyLevel(DifficultyLevels::Hard, true);
-        if (explain) Explain("困难模式", (std::string(kDifficultyBody) + "[c][FF3333]困难模式 [FF9933]10% 额外奖励[-]![-][/c]").c_str());
+        if (explain)
+          Explain("困难模式",
+                  (std::string(kDifficultyBody) + "[c][FF3333]困难模式 [FF9933]10% 额外奖励[-]![-][/c]").c_str());
         break;
       case A::SetDifficultyNormal:
         gm->SetDifficultyLevel(DifficultyLevels::Normal, true);
-        if (explain) Explain("一般模式", (std::string(kDifficultyBody) + "[c][FF3333]一般模式 [FF9933]5% 额外奖励[-]![-][/c]").c_str());
+        if (explain)
+          Explain("一般模式",
+                  (std::string(kDifficultyBody) + "[c][FF3333]一般模式 [FF9933]5% 额外奖励[-]![-][/c]").c_str());
         break;
       case A::SetDifficultyEasy:
         gm->SetDifficultyLevel(DifficultyLevels::Easy, true);
-        if (explain) Explain("简单模式", (std::string(kDifficultyBody) + "[c][FF3333]简单模式 [ff9933]没有奖励[-]![-][/c]").c_str());
+        if (explain)
+          Explain("简单模式",
+                  (std::string(kDifficultyBody) + "[c][FF3333]简单模式 [ff9933]没有奖励[-]![-][/c]").c_str());
         break;
     }
   }

@@ -30,9 +30,7 @@ void QuestionPopupManager::OnYesClick() {
       if (GameManager::Instance) GameManager::Instance->ProgressResetPending = true;
       try {
         Preferences::Current().DeleteAll();
-      } catch (const std::exception& e) {
-        Log::Error(std::string("Deleting the saved data failed: ") + e.what());
-      }
+      } catch (const std::exception& e) { Log::Error(std::string("Deleting the saved data failed: ") + e.what()); }
       Application::Quit();
       break;
     case QuestionTypes::AskPoorPerformance:

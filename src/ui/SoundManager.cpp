@@ -62,8 +62,10 @@ void SoundManager::PlaySound(SoundList sound, float Pitch, float Volume, bool Lo
 void SoundManager::StopSound(SoundList sound) {
   if (!Valid(sound)) return;
   WantedFadeDirection[Index(sound)] = Directions::None;
-  if (AudioSource* src = Source(sound)) src->Stop();
-  else if (StopSource) StopSource(sound);
+  if (AudioSource* src = Source(sound))
+    src->Stop();
+  else if (StopSource)
+    StopSource(sound);
   requested_[Index(sound)].Playing = false;
 }
 

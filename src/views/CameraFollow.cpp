@@ -39,7 +39,8 @@ void CameraFollow::ResetCamera() {
   FH = fh;
   // The aircraft's reset names the part to chase; without one, the aircraft itself.
   GameObject* look = LookAtTransform.Get();
-  if (!look || !fh || look->GetComponentInParent<FlightHandler>() != fh) LookAtTransform = fh ? &fh->GetGameObject() : nullptr;
+  if (!look || !fh || look->GetComponentInParent<FlightHandler>() != fh)
+    LookAtTransform = fh ? &fh->GetGameObject() : nullptr;
   CameraAngles.clear();
   if (fh) {
     XAdjust = fh->CameraXAdjust;
@@ -132,8 +133,8 @@ void CameraFollow::OnLateFrame() {
     CameraAngleID = 0;
   }
   // Rolling backwards under control swings the camera round to the front.
-  const bool backwards = fm && Mathf::RoundToInt(FH->PlaneSpeed) < 0 && !fm->IsCrashed && fm->IsControllable &&
-                         fm->TotalTimeInLevel > 1;
+  const bool backwards =
+      fm && Mathf::RoundToInt(FH->PlaneSpeed) < 0 && !fm->IsCrashed && fm->IsControllable && fm->TotalTimeInLevel > 1;
   TargetRotationAngle = backwards ? 1.55f : -1.55f;
   Follow(Time::DeltaTime(), false);
 }

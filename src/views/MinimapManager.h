@@ -17,7 +17,15 @@ class MinimapManager : public Component {
  public:
   enum class MarkerType { Waypoint = 0, Collectable = 1, LandingZone = 2, SelfMarker = 3 };
   static constexpr int MarkerTypeCount = 4;
-  enum class MarkerSprites { Default = 0, DefaultOffScreen = 1, Waypoint = 2, Collectable = 3, LandingZone = 4, SelfMarker = 5, GoldRing = 6 };
+  enum class MarkerSprites {
+    Default = 0,
+    DefaultOffScreen = 1,
+    Waypoint = 2,
+    Collectable = 3,
+    LandingZone = 4,
+    SelfMarker = 5,
+    GoldRing = 6
+  };
   enum class MarkerStates { Hidden = 0, Visible = 1, Disabled = 2 };
 
   struct MarkerData {

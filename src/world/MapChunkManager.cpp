@@ -34,7 +34,8 @@ float MapChunkManager::CellCentre(int total, int index, float size) {
 Vector3 MapChunkManager::CellPosition(int x, int y, float templateY) const {
   Vector3 scale = MapContainer ? MapContainer->GetTransform().LocalScale() : Vector3::One();
   const float size = static_cast<float>(ChunkSize);
-  return {CellCentre(TotalXChunks, x, size) * scale.x, templateY * scale.y, CellCentre(TotalYChunks, y, size) * scale.z};
+  return {CellCentre(TotalXChunks, x, size) * scale.x, templateY * scale.y,
+          CellCentre(TotalYChunks, y, size) * scale.z};
 }
 
 void MapChunkManager::LoadPreMap() {

@@ -11,8 +11,8 @@
 #include "platform/core/Log.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/storage/SqlitePreferenceStore.h"
-#include "support/GameHarness.h"
 #include "shell/GameManager.h"
+#include "support/GameHarness.h"
 #include "ui/MenuButtonHandler.h"
 
 using namespace tv;

@@ -81,9 +81,11 @@ TEST(Showcase, RendersSkyLandAndTheChineseOverlay) {
   EXPECT_GT(land.g, land.r);
   EXPECT_GT(land.g, land.b);
   // The loading text is red ([FF3333] drawn without the label's tint).
-  int red = CountPixels(frame, 20, 15, 220, 60, [](const uint8_t* p) { return p[0] > 150 && p[1] < 110 && p[2] < 110; });
+  int red =
+      CountPixels(frame, 20, 15, 220, 60, [](const uint8_t* p) { return p[0] > 150 && p[1] < 110 && p[2] < 110; });
   EXPECT_GT(red, 40);
   // The yellow star sliding in at the top right.
-  int yellow = CountPixels(frame, 540, 20, 640, 90, [](const uint8_t* p) { return p[0] > 200 && p[1] > 160 && p[2] < 90; });
+  int yellow =
+      CountPixels(frame, 540, 20, 640, 90, [](const uint8_t* p) { return p[0] > 200 && p[1] > 160 && p[2] < 90; });
   EXPECT_GT(yellow, 30);
 }

@@ -15,10 +15,10 @@
 #include "flight/FlightManager.h"
 #include "flight/ThrottleStateHandler.h"
 #include "missions/LevelManager.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Image.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
-#include "platform/assets/Resources.h"
 #include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -196,7 +196,8 @@ TEST_F(TestFlightGame, TheIslandIsFlatUnderEveryRunwayWithSeaAllAround) {
   EXPECT_GT(highest, 500);
   EXPECT_GT(sea, 100);
   EXPECT_GT(land, 600);
-  for (Vector3 corner : {Vector3(4100, 0, 4100), Vector3(-4100, 0, 4100), Vector3(4100, 0, -4100), Vector3(-4100, 0, -4100)}) {
+  for (Vector3 corner :
+       {Vector3(4100, 0, 4100), Vector3(-4100, 0, 4100), Vector3(4100, 0, -4100), Vector3(-4100, 0, -4100)}) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(corner + Vector3(0, 500, 0), Vector3::Down(), hit, 1000, ground));
     EXPECT_TRUE(hit.gameObject->HasTag("Water"));
@@ -302,7 +303,8 @@ TEST(TestFlightRun, ScreenshotShowsSkyAboveGrassAndTheRunway) {
   fs::path dir = TempDir("flyshot");
   fs::path shot = dir / "flight.png", out = dir / "out.txt";
   std::string content;
-  if (const char* src = std::getenv("TV_SOURCE_DIR")) content = " --content '" + (fs::path(src) / "content").string() + "'";
+  if (const char* src = std::getenv("TV_SOURCE_DIR"))
+    content = " --content '" + (fs::path(src) / "content").string() + "'";
   std::string cmd = "'" + exe.string() + "' --headless --fly 0 --frames 20 --data-dir '" + dir.string() +
                     "' --screenshot '" + shot.string() + "'" + content + " > '" + out.string() + "' 2>&1";
   int status = std::system(cmd.c_str());

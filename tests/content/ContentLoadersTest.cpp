@@ -144,8 +144,10 @@ json Apply(json doc, const Edit& e) {
     doc[ptr] = *e.Value;
   } else {
     json& parent = doc[ptr.parent_pointer()];
-    if (parent.is_array()) parent.erase(static_cast<size_t>(std::stoul(ptr.back())));
-    else parent.erase(ptr.back());
+    if (parent.is_array())
+      parent.erase(static_cast<size_t>(std::stoul(ptr.back())));
+    else
+      parent.erase(ptr.back());
   }
   return doc;
 }

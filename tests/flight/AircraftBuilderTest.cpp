@@ -58,7 +58,8 @@ TEST(AircraftBuilder, EveryRosterAircraftIsAFlyablePartTree) {
     for (auto& w : fh->WheelMeshColliders) EXPECT_FALSE(w->GetGameObject().HasTag("WeakPart"));
     // Gear that folds on the aircraft with retractable gear.
     const bool retractable = !(id == 0 || id == 2 || id == 11);
-    EXPECT_EQ(s.LandingGearLeft.Part && s.LandingGearLeft.Part->GetComponent<LandingGearHandler>() != nullptr, retractable);
+    EXPECT_EQ(s.LandingGearLeft.Part && s.LandingGearLeft.Part->GetComponent<LandingGearHandler>() != nullptr,
+              retractable);
     if (id != 2) EXPECT_EQ(s.LandingGearFront.Part->Name(), "Front_Landing_Gear");
     EXPECT_EQ(s.LandingGearRight.Part->Name(), "Right_Landing_Gear");
     // Engines and propellers.
@@ -89,7 +90,8 @@ TEST(AircraftBuilder, EveryRosterAircraftIsAFlyablePartTree) {
       // A jeep-sized box there touches no part of the aircraft, gear down included.
       const Bounds jeepBox(jeep->Position(), {3, 2.5f, 5});
       for (Collider* c : root->GetComponentsInChildren<Collider>(true))
-        EXPECT_FALSE(jeepBox.Intersects(c->GetBounds())) << "a dropped jeep would start inside " << c->GetGameObject().Name();
+        EXPECT_FALSE(jeepBox.Intersects(c->GetBounds()))
+            << "a dropped jeep would start inside " << c->GetGameObject().Name();
     }
   }
 }

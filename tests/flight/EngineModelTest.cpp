@@ -24,7 +24,11 @@ EngineModel::TargetInputs Flying(float throttle, float eulerX, float speed) {
 }  // namespace
 
 TEST(EngineModel, TargetFollowsTheLevers) {
-  struct Case { EngineModel::TargetInputs in; float want; const char* what; };
+  struct Case {
+    EngineModel::TargetInputs in;
+    float want;
+    const char* what;
+  };
   auto off = Running(1);
   off.IsEngineStarted = false;
   auto twin = Running(0);
@@ -60,7 +64,14 @@ TEST(EngineModel, TargetFollowsTheLevers) {
 }
 
 TEST(EngineModel, AttitudeCorrectionsOnlyAirborneAboveFiftyOnTheAltimeter) {
-  struct Case { float eulerX; bool gearDown; int alt; bool ground; float want; const char* what; } cases[] = {
+  struct Case {
+    float eulerX;
+    bool gearDown;
+    int alt;
+    bool ground;
+    float want;
+    const char* what;
+  } cases[] = {
       {330, true, 40, false, 0.5f, "low: exactly the throttle"},
       {330, true, 400, true, 0.5f, "on the ground: exactly the throttle"},
       {330, true, 400, false, 0.5f - 1.0f, "nose 30 up"},
@@ -89,7 +100,12 @@ TEST(EngineModel, AttitudeCorrectionsOnlyAirborneAboveFiftyOnTheAltimeter) {
 }
 
 TEST(EngineModel, NoseHighStallAndRecovery) {
-  struct Case { float eulerX, speed; bool stalled; EngineModel::StallChange want; const char* what; } cases[] = {
+  struct Case {
+    float eulerX, speed;
+    bool stalled;
+    EngineModel::StallChange want;
+    const char* what;
+  } cases[] = {
       {330, 50, false, EngineModel::StallChange::Stalled, "slow and nose high"},
       {330, 40, true, EngineModel::StallChange::None, "stays stalled"},
       {330, 51, true, EngineModel::StallChange::Recovered, "speed back above 50"},
@@ -110,7 +126,12 @@ TEST(EngineModel, NoseHighStallAndRecovery) {
 
 TEST(EngineModel, ResponseTableByBandDirectionAndGround) {
   PlaneConfig c;  // defaults: every cell distinct within its row
-  struct Case { float target, percent; bool forward, ground; float want; bool slowing; } cases[] = {
+  struct Case {
+    float target, percent;
+    bool forward, ground;
+    float want;
+    bool slowing;
+  } cases[] = {
       {1, 0, true, true, c.AccelSpeedUpMaxGrounded, false},
       {1, 0, true, false, c.AccelSpeedUpMax, false},
       {0.8f, 1, true, true, c.AccelSlowDownMaxGrounded, false},
@@ -156,10 +177,19 @@ TEST(EngineModel, OutputFollowsTheTarget) {
 }
 
 TEST(EngineModel, AltimeterAndAltitudeMeasure) {
-  struct Case { float alt; int want; } rounding[] = {{0, 0}, {0.625f, 2}, {0.875f, 4}, {12.5f, 50}, {-3, -12}, {3e9f, 2147483647}};
+  struct Case {
+    float alt;
+    int want;
+  } rounding[] = {{0, 0}, {0.625f, 2}, {0.875f, 4}, {12.5f, 50}, {-3, -12}, {3e9f, 2147483647}};
   for (const Case& c : rounding) EXPECT_EQ(EngineModel::PublicAltitude(c.alt), c.want) << c.alt;
 
-  struct A { bool hit; float dist; bool ground; float fixed; float want; } alts[] = {
+  struct A {
+    bool hit;
+    float dist;
+    bool ground;
+    float fixed;
+    float want;
+  } alts[] = {
       {true, 10, false, 200, 9.95f}, {true, 0.01f, false, 200, 0}, {true, 10, true, 200, 0},
       {false, 0, false, 321, 321},   {false, 0, true, 5, 5},
   };
@@ -179,9 +209,15 @@ TEST(EngineModel, SpecialAbilitiesAndLocks) {
     EXPECT_EQ(EngineModel::PlaneHasSpecial(id), want) << id;
   }
   using L = EngineModel::LockChange;
-  struct Case { int id; bool ground; float q; bool locked; L want; } cases[] = {
-      {6, true, 0.5f, false, L::Lock},   {6, false, 0.05f, false, L::Lock}, {8, false, 0.2f, true, L::Unlock},
-      {6, false, 0.2f, false, L::None},  {6, true, 0.5f, true, L::None},    {0, true, 0, false, L::None},
+  struct Case {
+    int id;
+    bool ground;
+    float q;
+    bool locked;
+    L want;
+  } cases[] = {
+      {6, true, 0.5f, false, L::Lock},  {6, false, 0.05f, false, L::Lock}, {8, false, 0.2f, true, L::Unlock},
+      {6, false, 0.2f, false, L::None}, {6, true, 0.5f, true, L::None},    {0, true, 0, false, L::None},
       {9, true, 0, false, L::None},
   };
   for (const Case& c : cases) EXPECT_EQ(EngineModel::SpecialLockRule(c.id, c.ground, c.q, c.locked), c.want) << c.id;

@@ -14,22 +14,22 @@
 #include "views/MinimapManager.h"
 #include "world/SkyboxManager.h"
 
+#include "flight/FlapController.h"
 #include "flight/FlightModel.h"
 #include "flight/JointBreakListener.h"
-#include "flight/FlapController.h"
 #include "flight/LandingGearHandler.h"
-#include "flight/PropellerController.h"
-#include "platform/physics/Joint.h"
-#include "platform/audio/AudioSource.h"
-#include "missions/LevelManager.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/render/TrailRenderer.h"
-#include "platform/scene/Scene.h"
-#include "platform/physics/Physics.h"
 #include "flight/PlanePartHandler.h"
+#include "flight/PropellerController.h"
+#include "missions/LevelManager.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Time.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "roster/PlaneManager.h"
 #include "support/flight/FlightWorld.h"
@@ -225,7 +225,10 @@ TEST(FlightController, OutOfBoundsForTooLongFails) {
 }
 
 TEST(FlightController, WaterUnderTheWheelsCrashesAllButSeaplanes) {
-  struct Case { int id; bool crashes; } cases[] = {{0, true}, {2, false}, {7, false}};
+  struct Case {
+    int id;
+    bool crashes;
+  } cases[] = {{0, true}, {2, false}, {7, false}};
   for (const Case& c : cases) {
     FlightWorld w(c.id);
     int splashes = 0;
@@ -370,7 +373,8 @@ TEST(FlightController, NoWheelsNoProbesFliesAsAirborneAndSaysSo) {
   Log::Capture cap;
   w.Step(1);
   EXPECT_FALSE(w.FM().IsOnGround);
-  EXPECT_TRUE(cap.Contains(LogType::Error, "This plane does not have WheelMeshColliders OR AlternativeColliderTransforms set!"));
+  EXPECT_TRUE(cap.Contains(LogType::Error,
+                           "This plane does not have WheelMeshColliders OR AlternativeColliderTransforms set!"));
   cap.Clear();
   w.Step(3);
   EXPECT_FALSE(cap.Contains(LogType::Error, "does not have WheelMeshColliders")) << "said once, not every frame";
@@ -625,14 +629,19 @@ TEST(FlightOwners, StartPutsMapCameraAndRespawnButtonOnTheAircraft) {
 }
 
 TEST(FlightOwners, NearClipMovesOutWithHeight) {
-  struct Case { float startHeight; bool grows; } cases[] = {{30, false}, {400, true}};
+  struct Case {
+    float startHeight;
+    bool grows;
+  } cases[] = {{30, false}, {400, true}};
   for (const Case& c : cases) {
     FlightWorld w(0);
     MissionOwners o(w);
     w.StartFlight({0, c.startHeight, 0});
     w.Step(3);
-    if (c.grows) EXPECT_NEAR(o.View->NearClipPlane, w.FM().Altitude * 0.1f, 0.5f) << c.startHeight;
-    else EXPECT_FLOAT_EQ(o.View->NearClipPlane, 1) << "the camera's floor on the ground";
+    if (c.grows)
+      EXPECT_NEAR(o.View->NearClipPlane, w.FM().Altitude * 0.1f, 0.5f) << c.startHeight;
+    else
+      EXPECT_FLOAT_EQ(o.View->NearClipPlane, 1) << "the camera's floor on the ground";
   }
 }
 
@@ -659,8 +668,12 @@ TEST(FlightOwners, CargoAircraftCarriesAJeepOnEveryFlight) {
 
 TEST(FlightOwners, CargoDropReleasesTheJeepAndJudgesWhereItLands) {
   // Training drops keep the cargo; on the cargo level a landing 500 or more from the target fails.
-  struct Case { int level; float targetOffset; int cargoAfter; bool fails, praised; } cases[] = {
-      {0, 0, 3, false, false}, {1, 5000, 2, false, false}, {3, 0, 2, false, true}, {3, 1000, 2, true, false}};
+  struct Case {
+    int level;
+    float targetOffset;
+    int cargoAfter;
+    bool fails, praised;
+  } cases[] = {{0, 0, 3, false, false}, {1, 5000, 2, false, false}, {3, 0, 2, false, true}, {3, 1000, 2, true, false}};
   for (const Case& c : cases) {
     FlightWorld w(9);
     MissionOwners o(w);
@@ -762,7 +775,10 @@ TEST(FlightOwners, StoppingInALandingZoneCompletesTheMission) {
 
 TEST(FlightOwners, WeatherShakesTheAircraft) {
   using W = SkyboxManager::WeatherStates;
-  struct Case { W weather; bool shakes; } cases[] = {{W::Sunny, false}, {W::Cloudy, true}, {W::ThunderStorms, true}};
+  struct Case {
+    W weather;
+    bool shakes;
+  } cases[] = {{W::Sunny, false}, {W::Cloudy, true}, {W::ThunderStorms, true}};
   for (const Case& c : cases) {
     FlightWorld w(0);
     MissionOwners o(w);
@@ -783,7 +799,8 @@ TEST(FlightOwners, RadioChatterStartsTenToFortySecondsIn) {
   MissionOwners o(w);
   auto anyChatter = [&] {
     for (int i = 0; i < 10; ++i)
-      if (o.Sound->IsSoundPlaying(static_cast<SoundManager::SoundList>(static_cast<int>(SoundManager::SoundList::RadioChatter1) + i)))
+      if (o.Sound->IsSoundPlaying(
+              static_cast<SoundManager::SoundList>(static_cast<int>(SoundManager::SoundList::RadioChatter1) + i)))
         return true;
     return false;
   };

@@ -32,20 +32,27 @@ float FullScale(float dt = 0.02f) { return 0.45f * dt / 0.033f; }
 TEST(FlightModel, FixedDegreesBringsAnglesIntoHalfOpenRange) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  struct Case { float in, want; } cases[] = {
-      {0, 0},     {90, 90},    {180, 180},  {180.5f, -179.5f}, {359, -1},  {360, 0},
-      {-90, -90}, {-180, 180}, {-181, 179}, {730, 10},         {-725, -5}, {nan, 0},
-      {inf, 0},   {-inf, 0},
+  struct Case {
+    float in, want;
+  } cases[] = {
+      {0, 0},      {90, 90},    {180, 180}, {180.5f, -179.5f}, {359, -1}, {360, 0}, {-90, -90},
+      {-180, 180}, {-181, 179}, {730, 10},  {-725, -5},        {nan, 0},  {inf, 0}, {-inf, 0},
   };
   for (const Case& c : cases) EXPECT_NEAR(FlightModel::FixedDegrees(c.in), c.want, 1e-3f) << c.in;
 }
 
 TEST(FlightModel, RollPercentAndValidRollFollowTheCommandedSide) {
   // Positive z raises the right wing (left bank); direction 1 measures towards positive z.
-  struct Case { float z; int dir; float maxRoll; float percent; bool valid; } cases[] = {
-      {0, 1, 25, 0, true},       {12.5f, 1, 25, 0.5f, true}, {25, 1, 25, 1, false},  {40, 1, 25, 1, false},
-      {347.5f, 1, 25, 0, true},  {347.5f, 2, 25, 0.5f, true}, {335, 2, 25, 1, false}, {10, 2, 25, 0, true},
-      {10, 1, 0, 1, false},      {350, 2, 0, 1, false},      {0, 2, 0, 0, false},
+  struct Case {
+    float z;
+    int dir;
+    float maxRoll;
+    float percent;
+    bool valid;
+  } cases[] = {
+      {0, 1, 25, 0, true},      {12.5f, 1, 25, 0.5f, true},  {25, 1, 25, 1, false},  {40, 1, 25, 1, false},
+      {347.5f, 1, 25, 0, true}, {347.5f, 2, 25, 0.5f, true}, {335, 2, 25, 1, false}, {10, 2, 25, 0, true},
+      {10, 1, 0, 1, false},     {350, 2, 0, 1, false},       {0, 2, 0, 0, false},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(FlightModel::RollPercent(c.z, c.dir, c.maxRoll), c.percent, Eps) << c.z << " dir " << c.dir;
@@ -63,15 +70,21 @@ TEST(FlightModel, SpeedRatioGuardsAnAuthoredZeroSpeedScale) {
 
 TEST(FlightModel, RotationScaleHasAFloorAndACap) {
   const float k = 0.02f / 0.033f;
-  struct Case { float e, want; } cases[] = {
-      {0, 0.2f * k}, {0.5f, 0.2f * k}, {0.67f, 0.2f * k}, {0.75f, 0.31640625f * k},
-      {0.82f, 0.45f * k}, {1, 0.45f * k}, {-1, 0.45f * k}, {2, 0.45f * k},
+  struct Case {
+    float e, want;
+  } cases[] = {
+      {0, 0.2f * k},      {0.5f, 0.2f * k}, {0.67f, 0.2f * k}, {0.75f, 0.31640625f * k},
+      {0.82f, 0.45f * k}, {1, 0.45f * k},   {-1, 0.45f * k},   {2, 0.45f * k},
   };
   for (const Case& c : cases) EXPECT_NEAR(FlightModel::RotationScale(c.e, 0.02f), c.want, 2e-3f) << c.e;
 }
 
 TEST(FlightModel, StickIsHeldAtZeroForTwoSecondsThenSmoothed) {
-  struct Case { Vector2 current, raw; float time; Vector2 want; } cases[] = {
+  struct Case {
+    Vector2 current, raw;
+    float time;
+    Vector2 want;
+  } cases[] = {
       {{0.5f, 0.5f}, {1, 1}, 0, {0, 0}},
       {{0.5f, 0.5f}, {1, 1}, 1.99f, {0, 0}},
       {{0, 0}, {1, -1}, 2, {0.04f, -0.04f}},
@@ -98,18 +111,25 @@ TEST(FlightModel, TiltReadingMapsToStick) {
 }
 
 TEST(FlightModel, NoseWheelSteeringFollowsDriveDirectionAndFadesWithSpeed) {
-  struct Case { float x, e, speed, want; } cases[] = {
-      {1, 1, 0, 0.3f},       {1, -1, 0, -0.3f},     {-1, 1, 0, -0.3f},  {1, 0.05f, 0, 0.1f},
-      {1, 1, 25, 0.15f},     {1, 1, 50, 0.05f},     {1, 1, 200, 0.05f}, {0, 1, 0, 0},
-      {1, 0, 0, 0},
+  struct Case {
+    float x, e, speed, want;
+  } cases[] = {
+      {1, 1, 0, 0.3f},   {1, -1, 0, -0.3f},  {-1, 1, 0, -0.3f}, {1, 0.05f, 0, 0.1f}, {1, 1, 25, 0.15f},
+      {1, 1, 50, 0.05f}, {1, 1, 200, 0.05f}, {0, 1, 0, 0},      {1, 0, 0, 0},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(FlightModel::SteeringRate(c.x, c.e, c.speed), c.want, Eps) << c.x << " " << c.e << " " << c.speed;
 }
 
 TEST(FlightModel, GroundSteeringNeedsGearDownOrWater) {
-  struct Case { bool gear, water; float wantYaw; } cases[] = {
-      {true, false, 0.3f}, {false, false, 0}, {false, true, 0.3f}, {true, true, 0.3f},
+  struct Case {
+    bool gear, water;
+    float wantYaw;
+  } cases[] = {
+      {true, false, 0.3f},
+      {false, false, 0},
+      {false, true, 0.3f},
+      {true, true, 0.3f},
   };
   for (const Case& c : cases) {
     FlightModel::RotationInputs in;
@@ -129,7 +149,11 @@ TEST(FlightModel, GroundSteeringNeedsGearDownOrWater) {
 TEST(FlightModel, BankCommandUprightAndInverted) {
   const float gain = 25 * FullScale() * 0.03f;
   // roll (−z component): + x means the negative forward axis (right wing down).
-  struct Case { float x, z; float wantRollZ; const char* what; } cases[] = {
+  struct Case {
+    float x, z;
+    float wantRollZ;
+    const char* what;
+  } cases[] = {
       {0.5f, 0, -gain * 0.5f, "upright half right from level"},
       {0.5f, 347.5f, 0, "upright half right at half bank: done"},
       {1, 347.5f, -gain * 0.5f, "upright full right at half bank"},
@@ -169,7 +193,10 @@ TEST(FlightModel, RollContributionIsSmoothedAndDroppedPastTheLimit) {
 }
 
 TEST(FlightModel, TurnFollowsBankOnlyUpright) {
-  struct Case { float z; float wantYaw; } cases[] = {
+  struct Case {
+    float z;
+    float wantYaw;
+  } cases[] = {
       {0, 0}, {335, FullScale() * 0.3f * 1.0f}, {25, -FullScale() * 0.3f}, {180, 0}, {120, 0},
   };
   for (const Case& c : cases) {
@@ -183,7 +210,11 @@ TEST(FlightModel, TurnFollowsBankOnlyUpright) {
 
 TEST(FlightModel, PitchInTheAirFadesAtThePitchLimit) {
   const float G = FullScale() * 0.2f;
-  struct Case { float y, eulerX; float want; const char* what; } cases[] = {
+  struct Case {
+    float y, eulerX;
+    float want;
+    const char* what;
+  } cases[] = {
       {-1, 0, -G * 0.5f, "pull from level"},
       {-1, 342.5f, -G * 0.5f * 0.5f, "pull at half the nose-up limit"},
       {-1, 325, 0, "pull at the nose-up limit"},
@@ -216,9 +247,12 @@ TEST(FlightModel, PitchInTheAirFadesAtThePitchLimit) {
 
 TEST(FlightModel, LowSpeedDropsTheNose) {
   const float G = FullScale() * 0.2f;
-  struct Case { float speed, eulerX, eulerZ; float want; } cases[] = {
-      {40, 0, 0, G * 1.25f * 2 * 0.5f}, {0, 0, 0, G * 2.5f}, {80, 0, 0, 0}, {120, 0, 0, 0},
-      {40, 61, 0, 0}, {40, 0, 180, -G * 1.25f * 2 * 0.5f},
+  struct Case {
+    float speed, eulerX, eulerZ;
+    float want;
+  } cases[] = {
+      {40, 0, 0, G * 1.25f * 2 * 0.5f},    {0, 0, 0, G * 2.5f}, {80, 0, 0, 0}, {120, 0, 0, 0}, {40, 61, 0, 0},
+      {40, 0, 180, -G * 1.25f * 2 * 0.5f},
   };
   for (const Case& c : cases) {
     auto in = Airborne();
@@ -233,7 +267,9 @@ TEST(FlightModel, LowSpeedDropsTheNose) {
 
 TEST(FlightModel, GroundPitchAuthorityGrowsToTheUpliftRatio) {
   const float G = 0.2f * (0.02f / 0.033f) * 0.2f;  // engine idle: floor scale
-  struct Case { float q, want; } cases[] = {{0, 0}, {0.2f, -G * 0.5f}, {0.4f, -G}, {0.9f, -G}};
+  struct Case {
+    float q, want;
+  } cases[] = {{0, 0}, {0.2f, -G * 0.5f}, {0.4f, -G}, {0.9f, -G}};
   for (const Case& c : cases) {
     FlightModel::RotationInputs in;
     in.IsOnGround = true;
@@ -281,7 +317,14 @@ TEST(FlightModel, MalfunctionJitterAndTurbulenceDisturbRollAndPitch) {
 
 TEST(FlightModel, LiftPressDownCeilingAndSink) {
   const float W = 9810;
-  struct Case { float q; bool touchDown; int alt; float falling; float lift, sink; const char* what; } cases[] = {
+  struct Case {
+    float q;
+    bool touchDown;
+    int alt;
+    float falling;
+    float lift, sink;
+    const char* what;
+  } cases[] = {
       {0, false, 0, 0, 0, 0, "standing"},
       {0.2f, false, 100, 0, W * 0.5f, 0, "half the uplift ratio"},
       {0.4f, false, 100, 0, W, 0, "at the uplift ratio"},
@@ -315,8 +358,13 @@ TEST(FlightModel, LiftPressDownCeilingAndSink) {
 
 TEST(FlightModel, DampingCases) {
   struct Case {
-    bool crashed, controllable, ground; float speed, target; bool gear;
-    float angular, linear; bool setsDrag; float drag; const char* what;
+    bool crashed, controllable, ground;
+    float speed, target;
+    bool gear;
+    float angular, linear;
+    bool setsDrag;
+    float drag;
+    const char* what;
   } cases[] = {
       {true, true, false, 100, 1, true, 0.98f, 1, false, 0, "crashed: angular only"},
       {false, false, true, 0, 0, true, 0.98f, 1, false, 0, "frozen before the start"},

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "content/aircraft/AircraftBuilder.h"
+#include "flight/AccelerometerManager.h"
 #include "flight/PlanePartHandler.h"
 #include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
-#include "content/aircraft/AircraftBuilder.h"
-#include "flight/AccelerometerManager.h"
-#include "platform/input/InputSystem.h"
 #include "shell/GameManager.h"
 #include "support/flight/FlightWorld.h"
 
@@ -45,10 +45,12 @@ TEST(Flight, TrainerFliesTheCircuitAndLands) {
 namespace {
 // Flies the circuit's take-off and climb until the given height.
 void ClimbTo(FlightWorld& w, Autopilot& pilot, float altitude) {
-  ASSERT_TRUE(w.StepUntil([&] {
-    pilot.Update(FlightWorld::FrameTime);
-    return w.FM().Altitude >= altitude;
-  }, 3000));
+  ASSERT_TRUE(w.StepUntil(
+      [&] {
+        pilot.Update(FlightWorld::FrameTime);
+        return w.FM().Altitude >= altitude;
+      },
+      3000));
 }
 }  // namespace
 
@@ -62,10 +64,12 @@ TEST(Flight, TrainerFallingWithTheEngineIdleCrashesOnTouchDown) {
   w.SetStick(0, 0);
   Log::Capture cap;
   float sink = 0;
-  ASSERT_TRUE(w.StepUntil([&] {
-    sink = std::fmax(sink, -w.Body().Velocity().y);
-    return w.FM().IsCrashed;
-  }, 2000));
+  ASSERT_TRUE(w.StepUntil(
+      [&] {
+        sink = std::fmax(sink, -w.Body().Velocity().y);
+        return w.FM().IsCrashed;
+      },
+      2000));
   std::printf("crashed sinking at %.1f units/s\n", sink);
   EXPECT_GT(sink, 0.2943f / FlightWorld::FrameTime) << "the hard-landing threshold at this frame time";
   EXPECT_TRUE(cap.Contains(LogType::Warning, "重大碰撞！ 飞机失事!"));

@@ -20,9 +20,7 @@ struct GearFixture : ::testing::Test {
     return leg->AddComponent<LandingGearHandler>();
   }
   // Angle between the leg's current and original down axis.
-  static float Turned(LandingGearHandler* g) {
-    return Vector3::Angle(g->GetTransform().Up(), Vector3::Up());
-  }
+  static float Turned(LandingGearHandler* g) { return Vector3::Angle(g->GetTransform().Up(), Vector3::Up()); }
   static void Steps(LandingGearHandler* g, int n, float dt = 0.02f) {
     for (int i = 0; i < n; ++i) g->StepFold(dt);
   }
@@ -126,9 +124,12 @@ TEST_F(GearFixture, MovementDirectionsUseTheRecordedAxes) {
   turned->GetTransform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
   auto* g = turned->AddComponent<LandingGearHandler>();
   using D = LandingGearHandler::LandingGearMovementDirection;
-  struct Case { D d; Vector3 want; } cases[] = {
-      {D::LocalRight, {0, 0, -1}}, {D::LocalLeft, {0, 0, 1}}, {D::LocalFront, {1, 0, 0}},
-      {D::LocalBack, {-1, 0, 0}},  {D::LocalUp, {0, 1, 0}},   {D::LocalDown, {0, -1, 0}},
+  struct Case {
+    D d;
+    Vector3 want;
+  } cases[] = {
+      {D::LocalRight, {0, 0, -1}}, {D::LocalLeft, {0, 0, 1}},  {D::LocalFront, {1, 0, 0}},
+      {D::LocalBack, {-1, 0, 0}},  {D::LocalUp, {0, 1, 0}},    {D::LocalDown, {0, -1, 0}},
       {D::WorldLeft, {-1, 0, 0}},  {D::WorldFront, {0, 0, 1}}, {D::WorldDown, {0, -1, 0}},
   };
   for (const Case& c : cases) {

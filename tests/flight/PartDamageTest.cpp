@@ -5,7 +5,11 @@
 using namespace tv;
 
 TEST(PartDamage, ThresholdsByDifficultyAndAfterACrash) {
-  struct Case { float multiplier; bool crashed; float brk, explode; } cases[] = {
+  struct Case {
+    float multiplier;
+    bool crashed;
+    float brk, explode;
+  } cases[] = {
       {25, false, 19500, 22500}, {50, false, 32000, 35000}, {100, false, 57000, 60000},
       {25, true, 7000, 10000},   {100, true, 7000, 10000},  {0.5f, false, 7250, 10250},
   };
@@ -20,8 +24,11 @@ TEST(PartDamage, OutcomeOfAHit) {
   const auto normal = PartDamage::For(50, false);
   const auto crashed = PartDamage::For(50, true);
   struct Case {
-    float m; PartDamage::Thresholds t; bool weak, unbreakable;
-    bool crash, brk, log, explode; const char* what;
+    float m;
+    PartDamage::Thresholds t;
+    bool weak, unbreakable;
+    bool crash, brk, log, explode;
+    const char* what;
   } cases[] = {
       {31999, normal, false, false, false, false, false, false, "just below the break threshold"},
       {32000, normal, false, false, false, true, true, false, "breaks off"},
@@ -46,10 +53,12 @@ TEST(PartDamage, OutcomeOfAHit) {
 }
 
 TEST(PartDamage, SeparationMessageNamesOnlyTheKnownParts) {
-  struct Case { const char* name; const char* want; } cases[] = {
-      {"Front_Landing_Gear", "前起落架 分离!"}, {"Front Wheel", "前轮 分离!"},
-      {"Rear_Plane_Half", "后半机 分离!"},     {"Right_Landing_Gear", "右起落架 分离!"},
-      {"WingLeft", " 分离!"},                  {"", " 分离!"},
+  struct Case {
+    const char* name;
+    const char* want;
+  } cases[] = {
+      {"Front_Landing_Gear", "前起落架 分离!"}, {"Front Wheel", "前轮 分离!"}, {"Rear_Plane_Half", "后半机 分离!"},
+      {"Right_Landing_Gear", "右起落架 分离!"}, {"WingLeft", " 分离!"},        {"", " 分离!"},
   };
   for (const Case& c : cases) EXPECT_EQ(PartDamage::SeparationMessage(c.name), c.want) << c.name;
 }

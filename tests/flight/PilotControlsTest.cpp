@@ -9,9 +9,7 @@
 #include "flight/DisplayCurrentButtonState.h"
 #include "flight/FlightManager.h"
 #include "flight/InputManager.h"
-#include "platform/widgets/Label.h"
 #include "flight/JoystickButtonAlpha.h"
-#include "platform/widgets/Widget.h"
 #include "flight/OnScreenJoystick.h"
 #include "flight/ThrottleLeverBarHandler.h"
 #include "flight/ThrottleStateHandler.h"
@@ -22,10 +20,12 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "platform/widgets/Label.h"
 #include "platform/widgets/ScrollBar.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TouchArea.h"
 #include "platform/widgets/UiRoot.h"
+#include "platform/widgets/Widget.h"
 #include "roster/PlaneManager.h"
 
 using namespace tv;
@@ -173,7 +173,10 @@ TEST_F(Controls, ControlChoicePanelTexts) {
   csm->ControlBackground = bg;
   csm->ControlSelection = panel;
   csm->SelectionLabel = label;
-  struct Case { int type; const char* text; } cases[] = {
+  struct Case {
+    int type;
+    const char* text;
+  } cases[] = {
       {0, "Select your controls!"},
       {1, "Reselect your controls!"},
       {2, "You've been crashing a lot!\nWould you like to try switching controls?"},
@@ -237,7 +240,9 @@ struct ThrottleWidgets : ::testing::Test {
       bars[i]->Foreground = handles[i];
       bars[i]->SetValueWithoutNotify(0);
       if (i < 2) {
-        leverBars[i] = AddWidget("Bar", &tracks[i]->GetTransform(), 10, 10)->GetGameObject().AddComponent<ThrottleLeverBarHandler>();
+        leverBars[i] = AddWidget("Bar", &tracks[i]->GetTransform(), 10, 10)
+                           ->GetGameObject()
+                           .AddComponent<ThrottleLeverBarHandler>();
         leverBars[i]->ThrottleBar = handles[i];
       }
     }
@@ -287,9 +292,7 @@ TEST_F(ThrottleWidgets, JoinedAndSplitLevers) {
     EXPECT_EQ(tracks[0]->RightAnchor.Absolute, c.leftRightOffset);
     EXPECT_EQ(tracks[1]->LeftAnchor.Absolute, c.rightLeftOffset);
     EXPECT_EQ(Area(2)->Enabled(), c.joint) << "a split pair has no middle handle to hold";
-    if (c.joint) {
-      EXPECT_FLOAT_EQ(V(T::Middle), c.left);
-    }
+    if (c.joint) { EXPECT_FLOAT_EQ(V(T::Middle), c.left); }
     // The anchors took effect: the gap between the levers opens when they split.
     const float gap = tracks[1]->RectIn(&frame->GetTransform()).Left - tracks[0]->RectIn(&frame->GetTransform()).Right;
     EXPECT_FLOAT_EQ(gap, c.joint ? -5.0f : 15.0f);
@@ -565,19 +568,45 @@ TEST(ButtonLooks, ByTypeAndFlightState) {
       {"engine off", BT::Engine, S{}, false, 1, "", false, 11},
       {"engine on", BT::Engine, state([](S& s) { s.EngineStarted = true; }), true, 1, "", false, 11},
       {"fixed gear", BT::LandingGear, state([](S& s) { s.LandingGearDown = true; }), false, 0.4f, "", false, 11},
-      {"gear down", BT::LandingGear, state([](S& s) { s.HasLandingGear = s.LandingGearDown = true; }), true, 1, "", true, 11},
+      {"gear down", BT::LandingGear, state([](S& s) { s.HasLandingGear = s.LandingGearDown = true; }), true, 1, "",
+       true, 11},
       {"gear up", BT::LandingGear, state([](S& s) { s.HasLandingGear = true; }), false, 1, "", false, 11},
       {"in the air", BT::DrivingGear, S{}, true, 0.4f, "F", false, 11},
-      {"ground forward", BT::DrivingGear, state([](S& s) { s.OnGround = s.DrivingForward = true; }), true, 1, "F", false, 11},
+      {"ground forward", BT::DrivingGear, state([](S& s) { s.OnGround = s.DrivingForward = true; }), true, 1, "F",
+       false, 11},
       {"ground reverse", BT::DrivingGear, state([](S& s) { s.OnGround = true; }), false, 1, "R", false, 11},
       {"normal speed", BT::DoubleSpeed, S{}, false, 1, "X1", false, 8},
       {"double speed", BT::DoubleSpeed, state([](S& s) { s.DoubleSpeed = true; }), true, 1, "X2", false, 8},
-      {"smoke on", BT::Special, state([](S& s) { s.PlaneId = 0; s.HasSpecial = s.SpecialEnabled = true; }), true, 1, "烟雾", false, 8},
-      {"water", BT::Special, state([](S& s) { s.PlaneId = 7; s.HasSpecial = true; }), false, 1, "水", false, 8},
-      {"brake locked", BT::Special, state([](S& s) { s.PlaneId = 8; s.HasSpecial = s.SpecialLocked = true; }), false, 0.4f, "刹车", false, 8},
-      {"drop", BT::Special, state([](S& s) { s.PlaneId = 9; s.HasSpecial = true; }), false, 1, "丢下", false, 8},
-      {"no special", BT::Special, state([](S& s) { s.PlaneId = 10; s.SpecialEnabled = true; }), false, 0.4f, "???", false, 8},
-      {"smoke 11", BT::Special, state([](S& s) { s.PlaneId = 11; s.HasSpecial = true; }), false, 1, "烟雾", false, 8},
+      {"smoke on", BT::Special, state([](S& s) {
+         s.PlaneId = 0;
+         s.HasSpecial = s.SpecialEnabled = true;
+       }),
+       true, 1, "烟雾", false, 8},
+      {"water", BT::Special, state([](S& s) {
+         s.PlaneId = 7;
+         s.HasSpecial = true;
+       }),
+       false, 1, "水", false, 8},
+      {"brake locked", BT::Special, state([](S& s) {
+         s.PlaneId = 8;
+         s.HasSpecial = s.SpecialLocked = true;
+       }),
+       false, 0.4f, "刹车", false, 8},
+      {"drop", BT::Special, state([](S& s) {
+         s.PlaneId = 9;
+         s.HasSpecial = true;
+       }),
+       false, 1, "丢下", false, 8},
+      {"no special", BT::Special, state([](S& s) {
+         s.PlaneId = 10;
+         s.SpecialEnabled = true;
+       }),
+       false, 0.4f, "???", false, 8},
+      {"smoke 11", BT::Special, state([](S& s) {
+         s.PlaneId = 11;
+         s.HasSpecial = true;
+       }),
+       false, 1, "烟雾", false, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -673,11 +702,31 @@ TEST(StatusPanels, TextAndColourByType) {
       {DT::DrivingGear, state([](S& s) { s.DrivingForward = true; }), "IN FLIGHT", Tone::Off},
       {DT::LandingGear, state([](S& s) { s.LandingGearDown = true; }), "LOWERED", Tone::On},
       {DT::LandingGear, S{}, "RAISED", Tone::Off},
-      {DT::CargoDrop, state([](S& s) { s.HasCargoInfo = true; s.TotalCargo = 0; s.Dropping = true; }), "EMPTY", Tone::Off},
-      {DT::CargoDrop, state([](S& s) { s.HasCargoInfo = true; s.TotalCargo = 1; s.Dropping = true; }), "WAIT", Tone::Off},
-      {DT::CargoDrop, state([](S& s) { s.HasCargoInfo = true; s.TotalCargo = 1; s.DoorLocked = true; }), "OPEN\nCARGO DOOR", Tone::Off},
-      {DT::CargoDrop, state([](S& s) { s.HasCargoInfo = true; s.TotalCargo = 1; }), "DROP\nCARGO", Tone::On},
-      {DT::CargoDrop, state([](S& s) { s.Dropping = true; }), "DROP\nCARGO", Tone::On},  // no cargo system: the door only
+      {DT::CargoDrop, state([](S& s) {
+         s.HasCargoInfo = true;
+         s.TotalCargo = 0;
+         s.Dropping = true;
+       }),
+       "EMPTY", Tone::Off},
+      {DT::CargoDrop, state([](S& s) {
+         s.HasCargoInfo = true;
+         s.TotalCargo = 1;
+         s.Dropping = true;
+       }),
+       "WAIT", Tone::Off},
+      {DT::CargoDrop, state([](S& s) {
+         s.HasCargoInfo = true;
+         s.TotalCargo = 1;
+         s.DoorLocked = true;
+       }),
+       "OPEN\nCARGO DOOR", Tone::Off},
+      {DT::CargoDrop, state([](S& s) {
+         s.HasCargoInfo = true;
+         s.TotalCargo = 1;
+       }),
+       "DROP\nCARGO", Tone::On},
+      {DT::CargoDrop, state([](S& s) { s.Dropping = true; }), "DROP\nCARGO",
+       Tone::On},  // no cargo system: the door only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

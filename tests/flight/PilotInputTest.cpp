@@ -44,7 +44,10 @@ TEST_F(TiltFixture, FaceAwayFoldStaysBoundedOverManyFrames) {
 }
 
 TEST_F(TiltFixture, CalibrationMakesTheHeldAttitudeNeutral) {
-  struct Case { Vector3 held; const char* what; } cases[] = {
+  struct Case {
+    Vector3 held;
+    const char* what;
+  } cases[] = {
       {{0, 0, -1}, "flat"},
       {{0, 0.6f, -0.8f}, "tilted towards the player"},
       {{0.5f, -0.3f, -0.81f}, "rolled and pitched"},

@@ -32,8 +32,8 @@ TEST_F(LevelCatalogueTest, KindsAndPages) {
     int id;
     bool first, boss, free;
     int page;
-  } cases[] = {{0, false, false, false, 0}, {1, true, false, false, 0}, {2, false, false, false, 0},
-               {3, false, true, false, 0},  {4, false, false, true, 0}, {5, true, false, false, 1},
+  } cases[] = {{0, false, false, false, 0}, {1, true, false, false, 0},  {2, false, false, false, 0},
+               {3, false, true, false, 0},  {4, false, false, true, 0},  {5, true, false, false, 1},
                {39, false, true, false, 9}, {44, false, false, true, 10}};
   for (auto& c : cases) {
     EXPECT_EQ(lm->IsFirstLevelOfScreen(c.id), c.first) << c.id;

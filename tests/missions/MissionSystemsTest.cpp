@@ -90,7 +90,8 @@ TEST_F(MissionSystemsTest, TheGameSceneHoldsWhatTheFlightCalls) {
   GameObject* respawn = RespawnButtonManager::Instance->RespawnButton.Get();
   ASSERT_NE(respawn, nullptr);
   EXPECT_FALSE(respawn->ActiveSelf());
-  GameObject* hud = MenuScreenManager::Instance->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Ingame)].Get();
+  GameObject* hud =
+      MenuScreenManager::Instance->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Ingame)].Get();
   EXPECT_TRUE(IsBelow(respawn, *hud)) << "on the head-up display";
   EXPECT_NE(MenuScreenManager::Instance->MainMap->GetComponent<WaterReferences>(), nullptr);
 }
@@ -118,7 +119,10 @@ TEST_F(MissionSystemsTest, TheFreightersJeepFallsFromUnderItsBelly) {
 }
 
 TEST_F(MissionSystemsTest, CompletionEndsTheFlightAndIsSavedOnce) {
-  struct Case { int level; bool training; } cases[] = {{0, true}, {1, false}};
+  struct Case {
+    int level;
+    bool training;
+  } cases[] = {{0, true}, {1, false}};
   for (const Case& c : cases) {
     Fly(0, c.level);
     ASSERT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Ingame);
@@ -151,7 +155,8 @@ TEST_F(MissionSystemsTest, CompletionEndsTheFlightAndIsSavedOnce) {
 TEST_F(MissionSystemsTest, WaterIsSolidOnlyUntilACrash) {
   auto* refs = MenuScreenManager::Instance->MainMap->GetComponent<WaterReferences>();
   ASSERT_NE(refs, nullptr);
-  GameObject* sea = game.GetEngine().GetScene().CreateObject("Sea", &MenuScreenManager::Instance->MainMap->GetTransform());
+  GameObject* sea =
+      game.GetEngine().GetScene().CreateObject("Sea", &MenuScreenManager::Instance->MainMap->GetTransform());
   auto* surface = sea->AddComponent<BoxCollider>(Vector3(100, 1, 100));
   refs->WaterColliders.emplace_back(surface);
   lm->SetWaterTriggerMode(false);
@@ -167,7 +172,8 @@ TEST_F(MissionSystemsTest, WaterIsSolidOnlyUntilACrash) {
 
 TEST_F(MissionSystemsTest, RetryAfterACrashFliesAgainFromTheStart) {
   auto* refs = MenuScreenManager::Instance->MainMap->GetComponent<WaterReferences>();
-  GameObject* sea = game.GetEngine().GetScene().CreateObject("Sea", &MenuScreenManager::Instance->MainMap->GetTransform());
+  GameObject* sea =
+      game.GetEngine().GetScene().CreateObject("Sea", &MenuScreenManager::Instance->MainMap->GetTransform());
   auto* surface = sea->AddComponent<BoxCollider>(Vector3(100, 1, 100));
   refs->WaterColliders.emplace_back(surface);
   fm->StartPosition = {40, 20, -300};
@@ -206,8 +212,10 @@ TEST_F(MissionSystemsTest, QualitySetsTheChaseCamerasFarClip) {
   ASSERT_NE(CameraFollow::Instance, nullptr);
   Camera* view = CameraFollow::Instance->MainCamera.Get();
   ASSERT_NE(view, nullptr);
-  struct Case { QualityLevels q; float far; } cases[] = {
-      {QualityLevels::Low, 10000}, {QualityLevels::Mid, 17500}, {QualityLevels::High, 50000}};
+  struct Case {
+    QualityLevels q;
+    float far;
+  } cases[] = {{QualityLevels::Low, 10000}, {QualityLevels::Mid, 17500}, {QualityLevels::High, 50000}};
   for (const Case& c : cases) {
     sdm->PlayerSettings.QualityLevel = c.q;
     fm->QualitySettingsChanged();
@@ -281,7 +289,8 @@ TEST_F(MissionSystemsTest, RadioChatterFollowsTheSetting) {
   auto anyChatter = [&] {
     int playing = 0;
     for (int i = 0; i < 10; ++i)
-      playing += sound->IsSoundPlaying(static_cast<SoundManager::SoundList>(static_cast<int>(SoundManager::SoundList::RadioChatter1) + i));
+      playing += sound->IsSoundPlaying(
+          static_cast<SoundManager::SoundList>(static_cast<int>(SoundManager::SoundList::RadioChatter1) + i));
     return playing;
   };
   sdm->PlayerSettings.RadioChatterEnabled = false;

@@ -136,8 +136,8 @@ TEST(Nrbf, StreamsStartWithTheHeaderAndEndWithMessageEnd) {
     EXPECT_EQ(bytes.back(), 0x0B);
   }
   // The boxed coin balance, byte for byte.
-  Bytes coins = Cat({header, B({0x04, 1, 0, 0, 0}), Str("System.Int32"), B({1, 0, 0, 0}), Str("m_value"), B({0x00, 0x08}),
-                     B({0x40, 0xE2, 0x01, 0x00}), B({0x0B})});
+  Bytes coins = Cat({header, B({0x04, 1, 0, 0, 0}), Str("System.Int32"), B({1, 0, 0, 0}), Str("m_value"),
+                     B({0x00, 0x08}), B({0x40, 0xE2, 0x01, 0x00}), B({0x0B})});
   EXPECT_EQ(NrbfWriter::Serialize(int32_t{123456}), coins);
 }
 
@@ -219,26 +219,28 @@ TEST(Nrbf, MalformedStreamsAreRejected) {
        "impossible member count"},
       {"string length beyond the data", Patch(planes, Str("_items"), Cat({B({0xFF, 0xFF, 0xFF, 0x7F}), Bytes{'_'}})),
        "truncated"},
-      {"overlong string length", Patch(planes, Str("_items"), B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})), "string length"},
+      {"overlong string length", Patch(planes, Str("_items"), B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})),
+       "string length"},
       {"huge array", Patch(planes, arrayHead, arrayOfLength(0x7FFFFFFF)), "array length"},
       {"negative array", Patch(planes, arrayHead, arrayOfLength(-1)), "array length"},
       {"array longer than its items", Patch(planes, arrayHead, arrayOfLength(60000)), "record type"},
-      {"null run past the array end", Patch(planes, B({0x09, 6, 0, 0, 0, 0x0A}), B({0x09, 6, 0, 0, 0, 0x0E, 0xFF, 0xFF, 0, 0})),
-       "overruns"},
+      {"null run past the array end",
+       Patch(planes, B({0x09, 6, 0, 0, 0, 0x0A}), B({0x09, 6, 0, 0, 0, 0x0E, 0xFF, 0xFF, 0, 0})), "overruns"},
       {"entry refers to the list itself", Patch(planes, B({0x09, 5, 0, 0, 0}), B({0x09, 1, 0, 0, 0})), "refers back"},
       {"entry refers to its array", Patch(planes, B({0x09, 5, 0, 0, 0}), B({0x09, 3, 0, 0, 0})), "refers back"},
       {"entry refers to nothing", Patch(planes, B({0x09, 5, 0, 0, 0}), B({0x09, 99, 0, 0, 0})), "does not hold"},
       {"object id used twice", Patch(planes, B({0x01, 5, 0, 0, 0}), B({0x01, 4, 0, 0, 0})), "used twice"},
       {"unknown class metadata", Patch(planes, B({0x01, 5, 0, 0, 0, 4, 0, 0, 0}), B({0x01, 5, 0, 0, 0, 7, 0, 0, 0})),
        "unknown class metadata"},
-      {"list size beyond its array", Patch(planes, B({0x09, 3, 0, 0, 0, 3, 0, 0, 0}), B({0x09, 3, 0, 0, 0, 9, 0, 0, 0})),
-       "does not fit"},
-      {"boolean that is not 0 or 1", Patch(planes, B({0x01, 5, 0, 0, 0, 4, 0, 0, 0, 0x00}), B({0x01, 5, 0, 0, 0, 4, 0, 0, 0, 0x02})),
-       "boolean"},
+      {"list size beyond its array",
+       Patch(planes, B({0x09, 3, 0, 0, 0, 3, 0, 0, 0}), B({0x09, 3, 0, 0, 0, 9, 0, 0, 0})), "does not fit"},
+      {"boolean that is not 0 or 1",
+       Patch(planes, B({0x01, 5, 0, 0, 0, 4, 0, 0, 0, 0x00}), B({0x01, 5, 0, 0, 0, 4, 0, 0, 0, 0x02})), "boolean"},
       {"renamed member", Patch(settings, Str("SoundEnabled"), Str("SoundEnabler")), "expected member"},
       {"foreign class", Patch(settings, Str("SettingsStore"), Str("SettingsStorx")), "unexpected object"},
-      {"foreign library", Patch(settings, Str("Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"),
-                                Str("Assembly-CSharp, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")),
+      {"foreign library",
+       Patch(settings, Str("Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"),
+             Str("Assembly-CSharp, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")),
        "expected a SettingsStore"},
       {"enumeration out of range",
        Patch(settings, Cat({Str("value__"), B({0x00, 0x08, 2, 0, 0, 0, 2, 0, 0, 0})}),
@@ -248,7 +250,8 @@ TEST(Nrbf, MalformedStreamsAreRejected) {
        Patch(settings, Cat({Str("value__"), B({0x00, 0x08, 2, 0, 0, 0})}),
              Cat({Str("value__"), B({0x04}), Str("X"), B({2, 0, 0, 0, 2, 0, 0, 0, 0x05, 9, 0, 0, 0})})),
        "nested too deeply"},
-      {"library declared twice", Patch(settings, B({0x05, 1, 0, 0, 0}), Cat({B({0x0C, 2, 0, 0, 0}), Str("L"), B({0x05, 1, 0, 0, 0})})),
+      {"library declared twice",
+       Patch(settings, B({0x05, 1, 0, 0, 0}), Cat({B({0x0C, 2, 0, 0, 0}), Str("L"), B({0x05, 1, 0, 0, 0})})),
        "declared twice"},
   };
   for (const Case& c : cases) {
@@ -256,9 +259,7 @@ TEST(Nrbf, MalformedStreamsAreRejected) {
     try {
       NrbfReader::Deserialize(c.Stream);
       ADD_FAILURE() << "accepted";
-    } catch (const SaveDataError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
-    }
+    } catch (const SaveDataError& e) { EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what(); }
   }
 }
 

@@ -67,9 +67,9 @@ TEST(UrlEscape, EscapesTheReservedCharactersControlBytesAndNonAscii) {
   struct Case {
     std::string Plain, Escaped;
   };
-  for (const Case& c : {Case{" ", "+"}, Case{"a b", "a+b"}, Case{std::string("\0", 1), "%00"}, Case{"\x1f", "%1f"},
-                        Case{"\x7f", "%7f"}, Case{"\xc3\xa5", "%c3%a5"}, Case{"AZaz09-_.~*()", "AZaz09-_.~*()"},
-                        Case{"", ""}}) {
+  for (const Case& c :
+       {Case{" ", "+"}, Case{"a b", "a+b"}, Case{std::string("\0", 1), "%00"}, Case{"\x1f", "%1f"}, Case{"\x7f", "%7f"},
+        Case{"\xc3\xa5", "%c3%a5"}, Case{"AZaz09-_.~*()", "AZaz09-_.~*()"}, Case{"", ""}}) {
     EXPECT_EQ(UrlEscape(c.Plain), c.Escaped);
     EXPECT_EQ(UrlUnescape(c.Escaped), c.Plain);
   }
@@ -80,14 +80,16 @@ TEST(UrlEscape, EscapesTheReservedCharactersControlBytesAndNonAscii) {
 }
 
 TEST(UrlEscape, MalformedEscapesAreDecodeErrors) {
-  for (const char* bad : {"%", "%4", "abc%", "%g0", "%0g", "%%41", "%+1"}) EXPECT_THROW(UrlUnescape(bad), SaveDataError) << bad;
+  for (const char* bad : {"%", "%4", "abc%", "%g0", "%0g", "%%41", "%+1"})
+    EXPECT_THROW(UrlUnescape(bad), SaveDataError) << bad;
 }
 
 TEST(Utf8, InvalidSequencesAreDecodeErrors) {
   EXPECT_EQ(Utf8ToUtf16("a\xc3\xa5\xe4\xb8\xad"), u"a\u00e5\u4e2d");
   EXPECT_EQ(Utf16ToUtf8(u"a\u00e5\U0001F600"), "a\xc3\xa5\xf0\x9f\x98\x80");
   EXPECT_EQ(Utf8ToUtf16("\xf0\x9f\x98\x80"), u"\U0001F600");
-  for (const char* bad : {"\xff", "\xc3", "\xc0\x80", "\xed\xa0\x80", "\xe4\xb8"}) EXPECT_THROW(Utf8ToUtf16(bad), SaveDataError);
+  for (const char* bad : {"\xff", "\xc3", "\xc0\x80", "\xed\xa0\x80", "\xe4\xb8"})
+    EXPECT_THROW(Utf8ToUtf16(bad), SaveDataError);
   EXPECT_THROW(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), SaveDataError);
 }
 
@@ -98,8 +100,8 @@ TEST(Base64, RfcTestVectors) {
     const char* Plain;
     const char16_t* Encoded;
   };
-  for (Case c : {Case{"", u""}, Case{"f", u"Zg=="}, Case{"fo", u"Zm8="}, Case{"foo", u"Zm9v"}, Case{"foob", u"Zm9vYg=="},
-                 Case{"fooba", u"Zm9vYmE="}, Case{"foobar", u"Zm9vYmFy"}}) {
+  for (Case c : {Case{"", u""}, Case{"f", u"Zg=="}, Case{"fo", u"Zm8="}, Case{"foo", u"Zm9v"},
+                 Case{"foob", u"Zm9vYg=="}, Case{"fooba", u"Zm9vYmE="}, Case{"foobar", u"Zm9vYmFy"}}) {
     std::string enc = Base64Encode(Bytes(c.Plain));
     EXPECT_EQ(std::u16string(enc.begin(), enc.end()), c.Encoded);
     EXPECT_EQ(Base64Decode(c.Encoded), Bytes(c.Plain));

@@ -152,7 +152,8 @@ TEST_F(SaveStore, ChangedRosterOrCatalogueKeepsEveryFieldOfExistingEntries) {
       p.DiscountEndTimestamp = 2000000000LL + i;
       p.DiscountPercentage = 10 + i;
     }
-    for (int i = 0; i < c.SavedLevels; ++i) before->LevelInfo[i] = LevelDataStore(true, i + 1, i + 2, i % 4, i + 0.5f, i * 10);
+    for (int i = 0; i < c.SavedLevels; ++i)
+      before->LevelInfo[i] = LevelDataStore(true, i + 1, i + 2, i % 4, i + 0.5f, i * 10);
     before->SaveData();
 
     auto after = Make(c.Roster, c.Levels);
@@ -237,7 +238,8 @@ TEST_F(SaveStore, AnUnreadableSlotFallsBackAloneAndIsNeverOverwritten) {
       {"another record in the coin slot", SaveDataTypes::SavedData_Coins, settingsText},
       {"coins in the settings slot", SaveDataTypes::SavedData_Settings, wrongType()},
   };
-  const std::string goodTexts[5] = {Text(kSlots[0]), Text(kSlots[1]), Text(kSlots[2]), Text(kSlots[3]), Text(kSlots[4])};
+  const std::string goodTexts[5] = {Text(kSlots[0]), Text(kSlots[1]), Text(kSlots[2]), Text(kSlots[3]),
+                                    Text(kSlots[4])};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     for (int i = 0; i < 5; ++i) store_.SetString(SaveDataKeyName(kSlots[i]), goodTexts[i]);
@@ -387,7 +389,8 @@ TEST(SaveSettingsFile, TheShippedKeyHasTheRequiredFormAndBadFilesNameTheField) {
   }
   EXPECT_EQ(high, 1);
 
-  auto dir = std::filesystem::temp_directory_path() / ("tv_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("tv_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::create_directories(dir);
   struct Case {
     const char* Json;

@@ -2,8 +2,8 @@
 
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
-#include "platform/core/Log.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Sprite.h"
@@ -39,8 +39,16 @@ TEST_F(PlaneManagerTest, MissionRestrictions) {
   struct Case {
     int level;
     std::vector<int> allowed;
-  } cases[] = {{2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, {3, {9}}, {4, {0, 9}}, {7, {7}}, {11, {1}},
-               {15, {2}}, {23, {0, 11}}, {27, {10}}, {35, {6, 8}}, {39, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+  } cases[] = {{2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+               {3, {9}},
+               {4, {0, 9}},
+               {7, {7}},
+               {11, {1}},
+               {15, {2}},
+               {23, {0, 11}},
+               {27, {10}},
+               {35, {6, 8}},
+               {39, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
                {40, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}};
   for (auto& c : cases) {
     std::vector<int> got;

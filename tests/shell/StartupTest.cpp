@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "flight/FlightHandler.h"
+#include "flight/FlightManager.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
+#include "platform/input/KeyCode.h"
 #include "platform/loop/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Layers.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
@@ -14,14 +22,6 @@
 #include "ui/OptionsButtonManager.h"
 #include "ui/QuestionPopupManager.h"
 #include "ui/SoundManager.h"
-#include "flight/FlightHandler.h"
-#include "flight/FlightManager.h"
-#include "platform/input/KeyCode.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/render/Camera.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/scene/Layers.h"
 
 using namespace tv;
 using Screens = MenuScreenManager::ScreenNames;
@@ -58,8 +58,8 @@ TEST_F(StartupTest, FreshInstallComesUpWithDefaultsInTheMenu) {
   EXPECT_TRUE(gm->TopBarObject->ActiveSelf());
   EXPECT_FALSE(gm->InvalidSaveScreen->ActiveSelf());
   EXPECT_EQ(SoundManager::Instance->MixerValues["MasterVolume"], 0.0f);
-  for (const char* key : {"SavedData_Plane", "SavedData_Level", "SavedData_Coins", "SavedData_Settings",
-                          "SavedData_Analytics"})
+  for (const char* key :
+       {"SavedData_Plane", "SavedData_Level", "SavedData_Coins", "SavedData_Settings", "SavedData_Analytics"})
     EXPECT_TRUE(game.Prefs().HasKey(key)) << key;
   // The intro feedback message is shown once, on the first intro.
   EXPECT_TRUE(MessagePopupHandler::Instance->IsShowing());

@@ -5,8 +5,8 @@
 
 #include "app/GameRun.h"
 #include "platform/storage/MemoryPreferenceStore.h"
-#include "platform/widgets/UiRoot.h"
 #include "platform/storage/Preferences.h"
+#include "platform/widgets/UiRoot.h"
 #include "shell/GameManager.h"
 
 namespace tv {

@@ -147,7 +147,8 @@ TEST_F(FlightHudTest, TheStickShowsInJoystickModeAndSteers) {
   gm->SetControlMethod(ControlModes::Accelerometer);
   GameObject* pad = GetScene().FindIncludingInactive("Joystick Pad");
   ASSERT_NE(pad, nullptr);
-  EXPECT_TRUE(pad->GetTransform().IsChildOf(gm->JoystickObject->GetTransform())) << "shown and hidden with the controls";
+  EXPECT_TRUE(pad->GetTransform().IsChildOf(gm->JoystickObject->GetTransform()))
+      << "shown and hidden with the controls";
   EXPECT_FALSE(pad->ActiveInHierarchy());
   gm->SetControlMethod(ControlModes::Buttons);
   game.Step(1);

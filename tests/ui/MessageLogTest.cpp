@@ -45,7 +45,7 @@ TEST_F(MessageLogTest, FadesNewestFirstOnlyWhileFlying) {
   game.Step(5);  // one quarter-second update
   EXPECT_NEAR(log->Messages[0].Alpha, 1 - 0.075f * 0.25f, 1e-4f);
   EXPECT_EQ(log->LabelText, "[FFFFFFFA]new[-]\n[FFEB04FA]old[-]");  // 0.98125 x 255 = 250
-  game.Step(20 * 14);  // about 14 s: both are gone
+  game.Step(20 * 14);                                               // about 14 s: both are gone
   EXPECT_TRUE(log->Messages.empty());
   EXPECT_EQ(log->LabelText, "");
 }

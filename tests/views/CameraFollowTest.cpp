@@ -37,7 +37,9 @@ struct ChaseWorld {
   Vector3 AircraftPosition() { return world.Plane().GetTransform().Position(); }
   // How far the camera trails the aircraft along its nose, and how far it sits beside it.
   float Behind() { return Vector3::Dot(AircraftPosition() - CameraPosition(), world.Plane().GetTransform().Forward()); }
-  float Beside() { return std::fabs(Vector3::Dot(AircraftPosition() - CameraPosition(), world.Plane().GetTransform().Right())); }
+  float Beside() {
+    return std::fabs(Vector3::Dot(AircraftPosition() - CameraPosition(), world.Plane().GetTransform().Right()));
+  }
   bool LooksAtAircraft() {
     Vector3 to = (AircraftPosition() - CameraPosition()).Normalized();
     return Vector3::Dot(follow->GetTransform().Forward(), to) > 0.999f;
@@ -127,7 +129,11 @@ TEST(CameraFollow, NextCameraCyclesThroughTheViewpointsAndWraps) {
     int id;
     const char* message;
   };
-  const Case cycle[] = {{1, "切换到前置相机!"}, {2, "切换到机翼相机!"}, {3, "切换到天空相机!"}, {0, "切换到主相机!"}, {1, "切换到前置相机!"}};
+  const Case cycle[] = {{1, "切换到前置相机!"},
+                        {2, "切换到机翼相机!"},
+                        {3, "切换到天空相机!"},
+                        {0, "切换到主相机!"},
+                        {1, "切换到前置相机!"}};
   for (const Case& c : cycle) {
     SCOPED_TRACE(c.id);
     Log::Capture cap;
@@ -162,9 +168,9 @@ TEST(CameraFollow, ClipRanges) {
     float expected;
   };
   const Case cases[] = {
-      {0.5f, false, 1, 1},   // never below the floor
-      {25, false, 1, 25},    // high up the near clip grows
-      {0.3f, true, 1, 0.3f}, // a new floor
+      {0.5f, false, 1, 1},    // never below the floor
+      {25, false, 1, 25},     // high up the near clip grows
+      {0.3f, true, 1, 0.3f},  // a new floor
       {0, false, 0, 0},
   };
   for (const Case& c : cases) {

@@ -3,20 +3,20 @@
 #include <cmath>
 #include <string>
 
-#include "flight/FlightHandler.h"
 #include "flight/FlapController.h"
+#include "flight/FlightHandler.h"
 #include "flight/LandingGearHandler.h"
-#include "flight/PropellerController.h"
 #include "flight/PlanePartHandler.h"
+#include "flight/PropellerController.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/physics/SphereCollider.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
@@ -127,7 +127,8 @@ void BuildTrainer(Assembly& a) {
   a.Wheel("Front_Wheel", front, {0, -0.5f, 0}, 0.4f);
 
   a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, {0, -0.1f, 0.3f});
-  a.flight->ExtraCameraAngles = {a.Node("View_Front", root, {0, 0.5f, 1.2f}), a.Node("View_Wing", root, {4.5f, 1.2f, -0.5f}),
+  a.flight->ExtraCameraAngles = {a.Node("View_Front", root, {0, 0.5f, 1.2f}),
+                                 a.Node("View_Wing", root, {4.5f, 1.2f, -0.5f}),
                                  a.Node("View_Sky", root, {0, 25, -30})};
   a.flight->CameraYAdjust = 2.5f;
   a.flight->CameraZAdjust = -14;
@@ -135,30 +136,30 @@ void BuildTrainer(Assembly& a) {
 
 // The proportions of one aircraft; every part is placed from these.
 struct Shape {
-  float Length;          // nose to tail
-  float Width;           // fuselage width (and height)
-  float Span;            // wing span
-  float Chord;           // wing chord at the root
-  float WingY;           // wing height relative to the fuselage centre
-  int Engines;           // nacelles under the wings (1 = a nose propeller)
-  bool Props;            // propellers rather than jet exhausts
-  bool Retractable;      // the gear folds
-  bool FlyingWing;       // no tailplane
-  bool Floats;           // floats instead of wheels
+  float Length;      // nose to tail
+  float Width;       // fuselage width (and height)
+  float Span;        // wing span
+  float Chord;       // wing chord at the root
+  float WingY;       // wing height relative to the fuselage centre
+  int Engines;       // nacelles under the wings (1 = a nose propeller)
+  bool Props;        // propellers rather than jet exhausts
+  bool Retractable;  // the gear folds
+  bool FlyingWing;   // no tailplane
+  bool Floats;       // floats instead of wheels
 };
 
 Shape ShapeOf(int id) {
   switch (id) {
-    case 1: return {64, 6.2f, 60, 9, -1.6f, 4, false, true, false, false};   // four-engine jumbo
-    case 2: return {11, 1.4f, 14, 1.8f, 0.9f, 1, true, false, false, true};  // floatplane
-    case 3: return {72, 7.0f, 78, 11, -1.8f, 4, false, true, false, false};  // superjumbo
-    case 4: return {68, 6.4f, 62, 9.5f, -1.6f, 4, false, true, false, false}; // jumbo variant
-    case 5: return {36, 3.8f, 34, 5, -1.2f, 2, false, true, false, false};   // twin-jet narrow-body
-    case 6: return {20, 2.4f, 36, 11, 0, 2, false, true, true, false};       // flying wing
-    case 7: return {19, 2.4f, 29, 3, 1.4f, 2, true, true, false, false};     // amphibian
-    case 8: return {21, 2.2f, 19, 3, -0.6f, 2, false, true, false, false};   // business twin-jet
-    case 9: return {44, 5.5f, 46, 6, 2.4f, 2, true, true, false, false};     // cargo freighter
-    case 10: return {18, 2.0f, 13, 4, -0.4f, 2, false, true, false, false};  // fast jet
+    case 1: return {64, 6.2f, 60, 9, -1.6f, 4, false, true, false, false};          // four-engine jumbo
+    case 2: return {11, 1.4f, 14, 1.8f, 0.9f, 1, true, false, false, true};         // floatplane
+    case 3: return {72, 7.0f, 78, 11, -1.8f, 4, false, true, false, false};         // superjumbo
+    case 4: return {68, 6.4f, 62, 9.5f, -1.6f, 4, false, true, false, false};       // jumbo variant
+    case 5: return {36, 3.8f, 34, 5, -1.2f, 2, false, true, false, false};          // twin-jet narrow-body
+    case 6: return {20, 2.4f, 36, 11, 0, 2, false, true, true, false};              // flying wing
+    case 7: return {19, 2.4f, 29, 3, 1.4f, 2, true, true, false, false};            // amphibian
+    case 8: return {21, 2.2f, 19, 3, -0.6f, 2, false, true, false, false};          // business twin-jet
+    case 9: return {44, 5.5f, 46, 6, 2.4f, 2, true, true, false, false};            // cargo freighter
+    case 10: return {18, 2.0f, 13, 4, -0.4f, 2, false, true, false, false};         // fast jet
     case 11: return {7.5f, 1.1f, 8.5f, 1.4f, -0.3f, 1, true, false, false, false};  // aerobatic prop
     default: return {8, 1.3f, 11, 1.5f, 0.75f, 1, true, false, false, false};
   }
@@ -174,7 +175,8 @@ void BuildFromShape(Assembly& a, const Shape& k) {
   root->AddComponent<BoxCollider>(Vector3(W, W, mid));
   a.Paint(root, Mesh::CreateBox({W, W, mid}), a.body);
   Assembly::Fill(s.BodyMiddle, root);
-  GameObject* front = a.Box("BodyFront", root, {0, -0.05f * W, mid * 0.5f + L * 0.12f}, {W * 0.9f, W * 0.9f, L * 0.24f});
+  GameObject* front =
+      a.Box("BodyFront", root, {0, -0.05f * W, mid * 0.5f + L * 0.12f}, {W * 0.9f, W * 0.9f, L * 0.24f});
   Assembly::Fill(s.BodyFront, front);
   Assembly::Fill(s.BodyRear, a.Box("Rear_Plane_Half", root, {0, 0.08f * W, -(mid * 0.5f + L * 0.18f)},
                                    {W * 0.7f, W * 0.75f, L * 0.36f}));
@@ -187,10 +189,13 @@ void BuildFromShape(Assembly& a, const Shape& k) {
   if (!k.FlyingWing) {
     const float tailSpan = std::fmax(k.Span * 0.16f, W * 1.2f);
     Vector3 tailSize(tailSpan, std::fmax(0.1f, W * 0.08f), k.Chord * 0.55f);
-    Assembly::Fill(s.TailWingLeft, a.Box("TailWingLeft", root, {-(h * 0.6f + tailSpan * 0.5f), 0.2f * W, tailZ}, tailSize));
-    Assembly::Fill(s.TailWingRight, a.Box("TailWingRight", root, {h * 0.6f + tailSpan * 0.5f, 0.2f * W, tailZ}, tailSize));
+    Assembly::Fill(s.TailWingLeft,
+                   a.Box("TailWingLeft", root, {-(h * 0.6f + tailSpan * 0.5f), 0.2f * W, tailZ}, tailSize));
+    Assembly::Fill(s.TailWingRight,
+                   a.Box("TailWingRight", root, {h * 0.6f + tailSpan * 0.5f, 0.2f * W, tailZ}, tailSize));
   }
-  GameObject* fin = a.Box("TailWingRear", root, {0, h + W * 0.55f, tailZ}, {std::fmax(0.1f, W * 0.08f), W * 1.1f, k.Chord * 0.6f});
+  GameObject* fin =
+      a.Box("TailWingRear", root, {0, h + W * 0.55f, tailZ}, {std::fmax(0.1f, W * 0.08f), W * 1.1f, k.Chord * 0.6f});
   fin->SetTag("WeakPart");
   Assembly::Fill(s.TailWingRear, fin);
 
@@ -220,7 +225,8 @@ void BuildFromShape(Assembly& a, const Shape& k) {
       p->StartSpeed = 6;
       p->StartColor = Color(0.8f, 0.8f, 0.85f, 0.5f);
       if (k.Props)
-        Assembly::Fill(*props[i], a.Propeller(("Propeller_" + std::to_string(i + 1)).c_str(), engine, {0, 0, k.Chord * 0.4f}, i, 1800));
+        Assembly::Fill(*props[i], a.Propeller(("Propeller_" + std::to_string(i + 1)).c_str(), engine,
+                                              {0, 0, k.Chord * 0.4f}, i, 1800));
     }
   }
 
@@ -355,7 +361,8 @@ int AircraftBuilder::GroundLayer() { return EnsureLayer(11, "Terrain"); }
 
 bool AircraftBuilder::CanBuild(int id) { return id >= 0 && id < 12; }
 
-GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHandle& wheelMaterial, Transform* parent) {
+GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHandle& wheelMaterial,
+                                   Transform* parent) {
   if (!CanBuild(id)) return nullptr;
   Scene::Batch batch(scene);
   GameObject* root = scene.CreateObject("Plane_" + std::to_string(id), parent);
@@ -405,8 +412,10 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHa
   a.wing = paint(liveries[id][1]);
   a.accent = paint(liveries[id][2]);
   a.dark = paint({0.12f, 0.12f, 0.13f, 1});
-  if (id == 0) BuildTrainer(a);
-  else BuildFromShape(a, ShapeOf(id));
+  if (id == 0)
+    BuildTrainer(a);
+  else
+    BuildFromShape(a, ShapeOf(id));
   AddEffects(a, id);
   // The sky viewpoint floats above and behind the aircraft: it looks down at it.
   for (auto& view : flight->ExtraCameraAngles)

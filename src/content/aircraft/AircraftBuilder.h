@@ -17,7 +17,8 @@ class AircraftBuilder {
 
   // The aircraft with roster ID `id`, inactive parts included, at the origin. The wheels share
   // `wheelMaterial` (the flight controller owns its friction).
-  static GameObject* Build(Scene& scene, int id, const PhysicsMaterialHandle& wheelMaterial, Transform* parent = nullptr);
+  static GameObject* Build(Scene& scene, int id, const PhysicsMaterialHandle& wheelMaterial,
+                           Transform* parent = nullptr);
   // Aircraft this builder knows.
   static bool CanBuild(int id);
   // Child objects the mission systems look up: the spray particles of the water bombers (2, 7)

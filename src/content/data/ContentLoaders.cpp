@@ -28,9 +28,7 @@ LoadResult<T> Run(std::string_view text, const std::string& fileName, Fn&& read)
     std::string what = e.what();
     auto pos = what.find("parse error");
     result.Error = fileName + ": not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos));
-  } catch (const std::exception& e) {
-    result.Error = fileName + ": " + e.what();
-  }
+  } catch (const std::exception& e) { result.Error = fileName + ": " + e.what(); }
   if (!result.Ok()) result.Value = T{};
   return result;
 }
@@ -56,15 +54,16 @@ LoadResult<T> FromFile(const std::filesystem::path& file, ParseFn&& parse) {
 
 void CheckId(ContentReader& r, size_t index) {
   int id = r.Int("ID");
-  if (id != static_cast<int>(index)) r.Fail("ID", "must be " + std::to_string(index) + " (entries are listed in ID order)");
+  if (id != static_cast<int>(index))
+    r.Fail("ID", "must be " + std::to_string(index) + " (entries are listed in ID order)");
 }
 
 // ---- roster ----
 
 Range ConfigRange(std::string_view field) {
-  static const std::set<std::string_view> rates{"AccelerometerYawSpeed", "AccelerometerRollSpeed",
+  static const std::set<std::string_view> rates{"AccelerometerYawSpeed",   "AccelerometerRollSpeed",
                                                 "AccelerometerPitchSpeed", "ButtonYawSpeed",
-                                                "ButtonRollSpeed", "ButtonPitchSpeed"};
+                                                "ButtonRollSpeed",         "ButtonPitchSpeed"};
   if (field == "UpliftFactor") return Range::LeftOpen(0, 1);
   if (field == "MaxPitchAngle" || field == "MaxRoll") return Range::Open(0, 90);
   if (field == "AccelerationSpeed" || field == "MaxSpeed" || field == "ForwardForce" || rates.count(field))
@@ -115,7 +114,8 @@ PlaneInternalData ReadPlane(ContentReader r, size_t index) {
   p.ShortRewardLockMessage = r.Text("ShortRewardLockMessage", true);
   std::string cockpit = r.Text("CockpitRef", false);
   auto ref = PlaneInternalData::CockpitFromName(cockpit);
-  if (!ref) r.Fail("CockpitRef", "must be one of Beluga, Airbus, Cessna, Default, SeaPlane (found \"" + cockpit + "\")");
+  if (!ref)
+    r.Fail("CockpitRef", "must be one of Beluga, Airbus, Cessna, Default, SeaPlane (found \"" + cockpit + "\")");
   p.CockpitRef = *ref;
   p.PlaneSettings = ReadPlaneConfig(r.Object("PlaneSettings"));
   r.Finish();
@@ -126,8 +126,7 @@ PlaneInternalData ReadPlane(ContentReader r, size_t index) {
 
 void CheckInsideWorld(const ContentReader& r, std::string_view key, float x, float z) {
   const float h = ContentRules::WorldHalfSize;
-  if (std::fabs(x) > h || std::fabs(z) > h)
-    r.Fail(key, "lies outside the island (x and z must be within -4200..4200)");
+  if (std::fabs(x) > h || std::fabs(z) > h) r.Fail(key, "lies outside the island (x and z must be within -4200..4200)");
 }
 
 RunwayData ReadRunway(ContentReader r) {
@@ -157,7 +156,8 @@ AirportSiteData ReadAirport(ContentReader r, size_t index) {
   const json& runways = r.List("Runways");
   if (runways.empty()) r.Fail("Runways", "must hold at least one runway");
   std::string base = r.FieldPath("Runways");
-  for (size_t i = 0; i < runways.size(); ++i) a.Runways.push_back(ReadRunway(ContentReader::ObjectAt(runways[i], Index(base, i))));
+  for (size_t i = 0; i < runways.size(); ++i)
+    a.Runways.push_back(ReadRunway(ContentReader::ObjectAt(runways[i], Index(base, i))));
   r.Finish();
   return a;
 }
@@ -191,15 +191,18 @@ AirportData ReadAirportUse(ContentReader r, const std::vector<AirportSiteData>& 
   return d;
 }
 
-std::vector<AirportData> ReadAirportUses(ContentReader& r, std::string_view key, const std::vector<AirportSiteData>& airports) {
+std::vector<AirportData> ReadAirportUses(ContentReader& r, std::string_view key,
+                                         const std::vector<AirportSiteData>& airports) {
   std::vector<AirportData> out;
   const json& list = r.List(key);
   std::string base = r.FieldPath(key);
-  for (size_t i = 0; i < list.size(); ++i) out.push_back(ReadAirportUse(ContentReader::ObjectAt(list[i], Index(base, i)), airports));
+  for (size_t i = 0; i < list.size(); ++i)
+    out.push_back(ReadAirportUse(ContentReader::ObjectAt(list[i], Index(base, i)), airports));
   return out;
 }
 
-LevelData ReadLevel(ContentReader r, size_t index, int perPage, int maxStars, const std::vector<AirportSiteData>& airports) {
+LevelData ReadLevel(ContentReader r, size_t index, int perPage, int maxStars,
+                    const std::vector<AirportSiteData>& airports) {
   LevelData l;
   int id = static_cast<int>(index);
   CheckId(r, index);
@@ -229,8 +232,8 @@ LevelData ReadLevel(ContentReader r, size_t index, int perPage, int maxStars, co
   std::string weather = r.Text("Weather", false);
   auto w = LevelEnums::WeatherFromName(weather);
   if (!w)
-    r.Fail("Weather",
-           "must be one of Sunny, Clear, Cloudy, MinRain, MidRain, HeavyRain, ThunderStorms (found \"" + weather + "\")");
+    r.Fail("Weather", "must be one of Sunny, Clear, Cloudy, MinRain, MidRain, HeavyRain, ThunderStorms (found \"" +
+                          weather + "\")");
   l.Weather = *w;
   l.FuelValue = r.Float("FuelValue", Range::Closed(0, 2));
   l.BriefMessage = r.Text("BriefMessage", false);
@@ -287,7 +290,8 @@ LoadResult<RosterContent> ParseRoster(std::string_view text, const std::string& 
     if (planes.size() != ContentRules::RosterSize)
       top.Fail("planes", "must hold exactly " + std::to_string(ContentRules::RosterSize) + " aircraft (found " +
                              std::to_string(planes.size()) + ")");
-    for (size_t i = 0; i < planes.size(); ++i) out.Planes.push_back(ReadPlane(ContentReader::ObjectAt(planes[i], Index("planes", i)), i));
+    for (size_t i = 0; i < planes.size(); ++i)
+      out.Planes.push_back(ReadPlane(ContentReader::ObjectAt(planes[i], Index("planes", i)), i));
     top.Finish();
     return out;
   });
@@ -299,7 +303,8 @@ LoadResult<std::vector<AirportSiteData>> ParseAirports(std::string_view text, co
     std::vector<AirportSiteData> out;
     const json& list = top.List("airports");
     if (list.empty()) top.Fail("airports", "must hold at least one airport");
-    for (size_t i = 0; i < list.size(); ++i) out.push_back(ReadAirport(ContentReader::ObjectAt(list[i], Index("airports", i)), i));
+    for (size_t i = 0; i < list.size(); ++i)
+      out.push_back(ReadAirport(ContentReader::ObjectAt(list[i], Index("airports", i)), i));
     top.Finish();
     return out;
   });
@@ -320,13 +325,15 @@ LoadResult<LevelCatalogue> ParseLevelCatalogue(std::string_view text, const std:
     if (static_cast<int>(names.size()) != pages)
       top.Fail("PageNames", "must hold one name per page: " + std::to_string(pages) + " (found " +
                                 std::to_string(names.size()) + ")");
-    for (size_t i = 0; i < names.size(); ++i) out.PageNames.push_back(ContentReader::TextAt(names[i], Index("PageNames", i), false));
+    for (size_t i = 0; i < names.size(); ++i)
+      out.PageNames.push_back(ContentReader::TextAt(names[i], Index("PageNames", i), false));
     // Three stars per level that awards them; a free flight asking for more could never open.
     int maxStars = 0;
     for (int id = 0; id < static_cast<int>(levels.size()); ++id)
       if (!IsFreeFlight(id, out.LevelsPerPage)) maxStars += 3;
     for (size_t i = 0; i < levels.size(); ++i)
-      out.Levels.push_back(ReadLevel(ContentReader::ObjectAt(levels[i], Index("levels", i)), i, out.LevelsPerPage, maxStars, airports));
+      out.Levels.push_back(
+          ReadLevel(ContentReader::ObjectAt(levels[i], Index("levels", i)), i, out.LevelsPerPage, maxStars, airports));
     top.Finish();
     out.Airports = airports;
     return out;
@@ -339,12 +346,16 @@ LoadResult<ContentSettings> ParseSettings(std::string_view text, const std::stri
     ContentSettings out;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
       const json& v = it.value();
-      if (v.is_string()) out.Values[it.key()] = v.get<std::string>();
-      else if (v.is_boolean()) out.Values[it.key()] = v.get<bool>();
+      if (v.is_string())
+        out.Values[it.key()] = v.get<std::string>();
+      else if (v.is_boolean())
+        out.Values[it.key()] = v.get<bool>();
       else if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > INT64_MAX))
         out.Values[it.key()] = v.get<int64_t>();
-      else if (v.is_number() && std::isfinite(v.get<double>())) out.Values[it.key()] = v.get<double>();
-      else throw ContentError(it.key() + " must be a text, a number or true/false");
+      else if (v.is_number() && std::isfinite(v.get<double>()))
+        out.Values[it.key()] = v.get<double>();
+      else
+        throw ContentError(it.key() + " must be a text, a number or true/false");
     }
     return out;
   });
@@ -357,7 +368,8 @@ LoadResult<RosterContent> LoadRoster(const std::filesystem::path& file) {
 }
 
 LoadResult<std::vector<AirportSiteData>> LoadAirports(const std::filesystem::path& file) {
-  return FromFile<std::vector<AirportSiteData>>(file, [](std::string_view t, const std::string& n) { return ParseAirports(t, n); });
+  return FromFile<std::vector<AirportSiteData>>(
+      file, [](std::string_view t, const std::string& n) { return ParseAirports(t, n); });
 }
 
 LoadResult<LevelCatalogue> LoadLevelCatalogue(const std::filesystem::path& file) {

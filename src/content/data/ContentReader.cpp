@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace tv {
 
 namespace {
@@ -108,7 +107,8 @@ Vector3 ContentReader::Vector(std::string_view key) {
 
 Color ContentReader::Rgba(std::string_view key) {
   const nlohmann::json& v = Take(key);
-  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) Fail(key, "must be a list of three or four numbers [r, g, b, a]");
+  if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+    Fail(key, "must be a list of three or four numbers [r, g, b, a]");
   std::string p = FieldPath(key);
   float c[4] = {0, 0, 0, 1};
   for (size_t i = 0; i < v.size(); ++i) c[i] = NumberAt(v[i], p + "[" + std::to_string(i) + "]", Range::Closed(0, 1));

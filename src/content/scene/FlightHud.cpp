@@ -241,8 +241,8 @@ void BuildJoystick(Scene& s, Transform* holder) {
   pad->GetTransform().SetLocalPosition({-470, -195, 0});
   Sprite* bg = AddSprite(s, &pad->GetTransform(), "Joystick Background", "circle", {300, 300}, {}, 2,
                          Color(0.1f, 0.13f, 0.2f, 0.55f));
-  Sprite* knob = AddSprite(s, &bg->GetTransform(), "Joystick Knob", "button", {180, 113}, {}, 3,
-                           Color(0.85f, 0.88f, 0.95f, 0.9f));
+  Sprite* knob =
+      AddSprite(s, &bg->GetTransform(), "Joystick Knob", "button", {180, 113}, {}, 3, Color(0.85f, 0.88f, 0.95f, 0.9f));
   // Arrows round the rim, and a grip on the knob.
   for (int k = 0; k < 4; ++k) {
     const float a = k * 90.0f;
@@ -272,7 +272,8 @@ struct Lever {
   ThrottleLeverBarHandler* Bar = nullptr;
 };
 
-Lever BuildLever(Scene& s, Transform* frame, const std::string& name, TT type, int depth, Color handleTint, bool withBar) {
+Lever BuildLever(Scene& s, Transform* frame, const std::string& name, TT type, int depth, Color handleTint,
+                 bool withBar) {
   Lever l;
   // The middle lever shows only its handle; its track is a bare (undrawn) widget, since a faint
   // one would fade the handle with it.
@@ -317,7 +318,8 @@ void BuildThrottle(Scene& s, Transform* hud) {
   left.Track->SetAnchor(f, 0, 10, 0, 20, 0.5f, -5, 1, -20);
   Lever right = BuildLever(s, &frame->GetTransform(), "Right Throttle", TT::Right, 4, Color(0.9f, 0.92f, 1.0f), true);
   right.Track->SetAnchor(f, 0.5f, -10, 0, 20, 1, -10, 1, -20);
-  Lever middle = BuildLever(s, &frame->GetTransform(), "Middle Throttle", TT::Middle, 8, Color(1.0f, 0.7f, 0.25f), false);
+  Lever middle =
+      BuildLever(s, &frame->GetTransform(), "Middle Throttle", TT::Middle, 8, Color(1.0f, 0.7f, 0.25f), false);
   middle.Track->SetAnchor(&scale->GetGameObject(), 0.5f, 0, 0, 0, 1.333f, 0, 1, 0);
 
   levers->LeftThrottle = left.Slider;
@@ -359,15 +361,19 @@ HudButton BuildToggle(Scene& s, Transform* parent, const std::string& name, Vect
   const bool both = icon && text;
   if (icon) {
     iconSprite = AddSprite(s, &key->GetTransform(), name + " Icon", icon, {44, 44}, {}, 5, kKey);
-    if (both) iconSprite->SetAnchor(k, 0.5f, -36, 1, -46, 0.5f, -4, 1, -14);
-    else iconSprite->SetAnchor(k, 0.5f, -22, 1, -58, 0.5f, 22, 1, -14);
+    if (both)
+      iconSprite->SetAnchor(k, 0.5f, -36, 1, -46, 0.5f, -4, 1, -14);
+    else
+      iconSprite->SetAnchor(k, 0.5f, -22, 1, -58, 0.5f, 22, 1, -14);
   }
   if (text) {
     label = AddLabel(s, &key->GetTransform(), name + " Label", text, 28, {}, 5, kKey);
     label->SetOverflow(Label::Overflow::ShrinkContent);
     label->SetAlignment(Label::Alignment::Center);
-    if (both) label->SetAnchor(k, 0.5f, -4, 1, -48, 0.5f, 44, 1, -12);
-    else label->SetAnchor(k, 0, 8, 1, -56, 1, -8, 1, -16);
+    if (both)
+      label->SetAnchor(k, 0.5f, -4, 1, -48, 0.5f, 44, 1, -12);
+    else
+      label->SetAnchor(k, 0, 8, 1, -56, 1, -8, 1, -16);
   }
   AddLabel(s, &key->GetTransform(), name + " Caption", caption, 16, {0, -32, 0}, 5, Color(0.7f, 0.75f, 0.85f));
   k->AddComponent<TouchArea>();
@@ -408,10 +414,13 @@ void BuildButtons(Scene& s, Transform* hud) {
   };
   const Def defs[] = {
       {"Engine Button", BA::EngineToggle, BT::Engine, "icon_engine", nullptr, "引擎 E", KeyCode::E, KeyCode::GamepadA},
-      {"Gear Button", BA::LandingGearToggle, BT::LandingGear, "icon_gear", nullptr, "起落架 G", KeyCode::G, KeyCode::GamepadY},
+      {"Gear Button", BA::LandingGearToggle, BT::LandingGear, "icon_gear", nullptr, "起落架 G", KeyCode::G,
+       KeyCode::GamepadY},
       {"Drive Button", BA::ReverseToggle, BT::DrivingGear, nullptr, "F", "方向 R", KeyCode::R, KeyCode::None},
-      {"Double Speed Button", BA::ToggleDoubleSpeed, BT::DoubleSpeed, "arrow", "X1", "加速 F", KeyCode::F, KeyCode::None},
-      {"Special Button", BA::ToggleSpecial, BT::Special, nullptr, "???", "特殊 空格", KeyCode::Space, KeyCode::GamepadX},
+      {"Double Speed Button", BA::ToggleDoubleSpeed, BT::DoubleSpeed, "arrow", "X1", "加速 F", KeyCode::F,
+       KeyCode::None},
+      {"Special Button", BA::ToggleSpecial, BT::Special, nullptr, "???", "特殊 空格", KeyCode::Space,
+       KeyCode::GamepadX},
   };
   auto* keys = row->AddComponent<HudKeys>();
   FlightManager* fm = s.FindComponent<FlightManager>(true);
@@ -546,9 +555,10 @@ void BuildWaterLever(Scene& s, Transform* hud) {
   travel->SetIsTrigger(true);
   travel->SetEnabled(false);
   // The pivot stands out from the panel on a bracket, so the lever swings in front of it.
-  CockpitPart(s, ct, "Water Lever Bracket", {0, 0, 0}, Mesh::CreateBox({0.03f, 0.03f, 0.24f}), Color(0.3f, 0.32f, 0.35f));
-  GameObject* pivot = CockpitPart(s, ct, "Water Lever Pivot", {0, 0, -0.12f}, Mesh::CreateSphere(0.035f),
-                                  Color(0.4f, 0.42f, 0.45f));
+  CockpitPart(s, ct, "Water Lever Bracket", {0, 0, 0}, Mesh::CreateBox({0.03f, 0.03f, 0.24f}),
+              Color(0.3f, 0.32f, 0.35f));
+  GameObject* pivot =
+      CockpitPart(s, ct, "Water Lever Pivot", {0, 0, -0.12f}, Mesh::CreateSphere(0.035f), Color(0.4f, 0.42f, 0.45f));
   // The arm points along the pivot's forward axis: turned by 35 degrees it hangs down towards
   // the panel, by -125 it stands up towards the pilot.
   CockpitPart(s, &pivot->GetTransform(), "Water Lever Arm", {0, 0, 0.11f}, Mesh::CreateBox({0.022f, 0.022f, 0.22f}),

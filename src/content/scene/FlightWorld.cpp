@@ -145,7 +145,7 @@ struct ChunkRecipe {
   std::shared_ptr<const IslandTerrain> Terrain;
   std::shared_ptr<tv::Material> Surfacing;
   int X = 0, Y = 0;
-  int Cells = kChunkCells;  // drawn cells along an edge: a divisor or a multiple of the grid's
+  int Cells = kChunkCells;                 // drawn cells along an edge: a divisor or a multiple of the grid's
   std::shared_ptr<ChunkRecipe> Collision;  // the recipe whose grid this one shares, or null
   std::shared_ptr<Mesh> Surface;           // null when the whole cell lies under the sea
   std::shared_ptr<HeightfieldData> Grid;
@@ -260,7 +260,8 @@ std::shared_ptr<Mesh> RunwayMarkings(float length, float width) {
 std::shared_ptr<Texture2D> SkyReflection() {
   auto tex = std::make_shared<Texture2D>(4, 32);
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, Color::Lerp(Color(0.85f, 0.90f, 0.95f), Color(0.35f, 0.55f, 0.85f), y / 31.0f));
+    for (int x = 0; x < 4; ++x)
+      tex->SetPixel(x, y, Color::Lerp(Color(0.85f, 0.90f, 0.95f), Color(0.35f, 0.55f, 0.85f), y / 31.0f));
   tex->Apply();
   return tex;
 }
@@ -329,7 +330,8 @@ void RegisterTerrainChunks(Engine& engine, const GameContent& content) {
   Resources& res = engine.GetResources();
   auto add = [&](const std::string& name, const std::shared_ptr<ChunkRecipe>& recipe) {
     if (!res.HasTemplate(name))
-      res.RegisterTemplate(name, [recipe, name](Scene& s, Transform* parent) { return recipe->Build(s, parent, name); });
+      res.RegisterTemplate(name,
+                           [recipe, name](Scene& s, Transform* parent) { return recipe->Build(s, parent, name); });
   };
   for (int x = 0; x < kChunksPerSide; ++x)
     for (int y = 0; y < kChunksPerSide; ++y) {

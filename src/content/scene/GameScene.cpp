@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "content/aircraft/AircraftBuilder.h"
 #include "content/data/ContentLoaders.h"
 #include "content/scene/FlightHud.h"
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
 #include "content/scene/MissionSystems.h"
 #include "content/scene/SceneWidgets.h"
-#include "content/aircraft/AircraftBuilder.h"
 #include "flight/AccelerometerManager.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
@@ -24,17 +24,17 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/scene/Layers.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/TouchArea.h"
-#include "ui/MenuButtonHandler.h"
 #include "platform/widgets/Sprite.h"
+#include "platform/widgets/TouchArea.h"
 #include "platform/widgets/UiRoot.h"
-#include "platform/scene/Layers.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
 #include "shell/LoadingScript.h"
 #include "tutorial/TutorialManager.h"
+#include "ui/MenuButtonHandler.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessageLogManager.h"
 #include "ui/MessagePopupHandler.h"
@@ -126,8 +126,8 @@ GameObject* BuildFireEffect(Scene& s, Transform* parent) {
 // Spray thrown up where an aircraft meets the water.
 GameObject* BuildSplashEffect(Scene& s, Transform* parent) {
   GameObject* root = s.CreateObject("SplashEffect", parent);
-  auto* spray = Emitter(s, &root->GetTransform(), "Spray", Shaders::Particles, Color(0.9f, 0.95f, 1, 0.8f), 3, 18,
-                        1.5f, 120, 1.0f);
+  auto* spray = Emitter(s, &root->GetTransform(), "Spray", Shaders::Particles, Color(0.9f, 0.95f, 1, 0.8f), 3, 18, 1.5f,
+                        120, 1.0f);
   spray->GetTransform().SetLocalEulerAngles({});  // the splash itself is turned to throw upwards
   spray->Play();
   return root;
@@ -167,8 +167,8 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   // hidden until a mission puts one on a runway.
   auto* flight = managers->AddComponent<FlightManager>();
   flight->PlaneSettings = content.GlobalSettings;
-  flight->GroundLayerMask = Layers::Mask(AircraftBuilder::GroundLayer()) | Layers::Mask(Layers::NameToLayer("Terrain")) |
-                            Layers::Mask(Layers::NameToLayer("Water"));
+  flight->GroundLayerMask = Layers::Mask(AircraftBuilder::GroundLayer()) |
+                            Layers::Mask(Layers::NameToLayer("Terrain")) | Layers::Mask(Layers::NameToLayer("Water"));
   flight->FakeWheelPhysicsMaterial = std::make_shared<PhysicsMaterial>("FakeWheel", 0.0f);
   flight->FakeWheelPhysicsMaterial->FrictionCombine = PhysicsMaterial::Combines::Minimum;
   flight->FireEffect = BuildFireEffect;
@@ -198,9 +198,20 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   ui->AddComponent<UiRoot>();
   Transform* uiT = &ui->GetTransform();
   auto* screens = managers->AddComponent<MenuScreenManager>();
-  const char* names[] = {"Intro Screen", "Level Select Screen", "Brief Screen", "Plane Select Screen", "",
-                         "Options Screen", "Back Screen", "Loading Screen", "Training Fail Screen", "Fail Screen",
-                         "Pause Screen", "Pass Screen", "Control Selection Screen", "Ingame Screen"};
+  const char* names[] = {"Intro Screen",
+                         "Level Select Screen",
+                         "Brief Screen",
+                         "Plane Select Screen",
+                         "",
+                         "Options Screen",
+                         "Back Screen",
+                         "Loading Screen",
+                         "Training Fail Screen",
+                         "Fail Screen",
+                         "Pause Screen",
+                         "Pass Screen",
+                         "Control Selection Screen",
+                         "Ingame Screen"};
   for (const char* n : names) screens->ScreenObjects.emplace_back(*n ? HiddenObject(scene, uiT, n) : nullptr);
   screens->BackButton = HiddenObject(scene, uiT, "Back Button");
   screens->PlaneSelectHangar = HiddenObject(scene, nullptr, "Plane Select Hangar");
@@ -220,7 +231,8 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   BuildMissionSystems(scene, *managers, &hud->GetTransform());
 
   // The exit confirmation: quit, or back to where the player was.
-  GameObject* backscreen = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Backscreen)].Get();
+  GameObject* backscreen =
+      screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Backscreen)].Get();
   Transform* backT = &backscreen->GetTransform();
   AddSprite(scene, backT, "Backdrop", "panel", {560, 260}, {0, 0, 0}, 30, Color(0.05f, 0.07f, 0.11f, 0.92f));
   AddLabel(scene, backT, "Question", "要退出游戏吗?", 40, {0, 60, 0}, 31, Color(1, 0.85f, 0.4f));
@@ -261,13 +273,15 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
 
   // Options: three one-of groups and the toggles, one handler per action.
   auto* options = managers->AddComponent<OptionsButtonManager>();
-  GameObject* optionsScreen = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Options)].Get();
+  GameObject* optionsScreen =
+      screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Options)].Get();
   using A = OptionsButtonManager::ButtonAction;
   auto group = [&](bool oneOf, std::initializer_list<A> actions) {
     OptionsButtonManager::OptionHandlerGroups g;
     g.OnlyAllowOneActive = oneOf;
     for (A a : actions) {
-      GameObject* b = scene.CreateObject("Option " + std::to_string(static_cast<int>(a)), &optionsScreen->GetTransform());
+      GameObject* b =
+          scene.CreateObject("Option " + std::to_string(static_cast<int>(a)), &optionsScreen->GetTransform());
       auto* h = b->AddComponent<OptionsButtonHandler>();
       h->CurrentButtonAction = a;
       g.OptionButtonHandlers.emplace_back(h);

@@ -6,7 +6,8 @@ namespace tv {
 static_assert(sizeof(PlaneConfig) == PlaneConfig::FieldCount * sizeof(float));
 static_assert(sizeof(GlobalPlaneConfig) == GlobalPlaneConfig::FieldCount * sizeof(float));
 
-#define TV_FIELD(T, name) T::Field{#name, &T::name}
+#define TV_FIELD(T, name) \
+  T::Field { #name, &T::name }
 
 const std::array<PlaneConfig::Field, PlaneConfig::FieldCount>& PlaneConfig::Fields() {
   static const std::array<Field, FieldCount> fields{
@@ -56,9 +57,12 @@ const std::array<PlaneConfig::Field, PlaneConfig::FieldCount>& PlaneConfig::Fiel
 
 const std::array<GlobalPlaneConfig::Field, GlobalPlaneConfig::FieldCount>& GlobalPlaneConfig::Fields() {
   static const std::array<Field, FieldCount> fields{
-      TV_FIELD(GlobalPlaneConfig, GroundHitForceForGroundCrash), TV_FIELD(GlobalPlaneConfig, MinLimitAltitude),
-      TV_FIELD(GlobalPlaneConfig, MaxLimitAltitude),             TV_FIELD(GlobalPlaneConfig, AlertCooldownTime),
-      TV_FIELD(GlobalPlaneConfig, PitchAutoResetSpeed),          TV_FIELD(GlobalPlaneConfig, RollAutoResetSpeed),
+      TV_FIELD(GlobalPlaneConfig, GroundHitForceForGroundCrash),
+      TV_FIELD(GlobalPlaneConfig, MinLimitAltitude),
+      TV_FIELD(GlobalPlaneConfig, MaxLimitAltitude),
+      TV_FIELD(GlobalPlaneConfig, AlertCooldownTime),
+      TV_FIELD(GlobalPlaneConfig, PitchAutoResetSpeed),
+      TV_FIELD(GlobalPlaneConfig, RollAutoResetSpeed),
   };
   return fields;
 }

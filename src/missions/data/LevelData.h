@@ -12,7 +12,15 @@ namespace tv {
 // Enumerations the level records use; the level manager and the world alias them.
 struct LevelEnums {
   enum class TimeOfDay { Morning = 0, Midday = 1, Afternoon = 2, Dusk = 3, Night = 4 };
-  enum class WeatherStates { Sunny = 0, Clear = 1, Cloudy = 2, MinRain = 3, MidRain = 4, HeavyRain = 5, ThunderStorms = 6 };
+  enum class WeatherStates {
+    Sunny = 0,
+    Clear = 1,
+    Cloudy = 2,
+    MinRain = 3,
+    MidRain = 4,
+    HeavyRain = 5,
+    ThunderStorms = 6
+  };
   // Light sequence of a runway; Reverse also starts the aircraft at the runway's far end.
   enum class RunwayModes { AlwaysOn = 0, AlwaysOff = 1, Normal = 2, Reverse = 3 };
 

@@ -64,8 +64,9 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const uint8_t> by
     uint64_t chunkSize = U32(chunk + 4);
     size_t body = pos + 8;
     if (chunkSize > size - body) {
-      return Fail(name, std::string("chunk \"") + std::string(reinterpret_cast<const char*>(chunk), 4) +
-                            "\" runs past the end of the file",
+      return Fail(name,
+                  std::string("chunk \"") + std::string(reinterpret_cast<const char*>(chunk), 4) +
+                      "\" runs past the end of the file",
                   error);
     }
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
@@ -129,8 +130,8 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const uint8_t> by
   return std::make_shared<const AudioClip>(name, std::move(samples), channels, static_cast<int>(rate));
 }
 
-std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved,
-                                                        int channels, int frequency) {
+std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved, int channels,
+                                                        int frequency) {
   if (!ValidShape(channels, frequency)) return Fail(name, "bad channel count or sample rate", nullptr);
   if (interleaved.empty() || interleaved.size() % static_cast<size_t>(channels) != 0)
     return Fail(name, "sample count is not a whole number of frames", nullptr);

@@ -19,8 +19,8 @@ class AudioClip {
   static std::shared_ptr<const AudioClip> ParseWav(std::span<const uint8_t> bytes, const std::string& name,
                                                    std::string* error = nullptr);
   // Interleaved samples; null (with an error line) for bad shapes.
-  static std::shared_ptr<const AudioClip> FromSamples(std::string name, std::vector<float> interleaved,
-                                                      int channels, int frequency);
+  static std::shared_ptr<const AudioClip> FromSamples(std::string name, std::vector<float> interleaved, int channels,
+                                                      int frequency);
 
   // Generated sounds for the game until baked ones exist. Loopable ones end where they begin.
   static std::shared_ptr<const AudioClip> SynthesizeTone(std::string name, float frequency, float seconds,

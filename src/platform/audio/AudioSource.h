@@ -56,7 +56,7 @@ class AudioSource : public Component {
   AudioMixer::Group group_ = AudioMixer::Group::Master;
   bool playing_ = false;
   uint32_t generation_ = 0;
-  uint64_t version_ = 1;       // grows on every change the mixer must hear of
+  uint64_t version_ = 1;        // grows on every change the mixer must hear of
   uint64_t pushedVersion_ = 0;  // what the audio system last sent
   uint64_t voiceId_ = 0;
   bool registered_ = false;

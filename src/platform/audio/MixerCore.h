@@ -50,7 +50,7 @@ class MixerCore {
     double Position = 0;  // in clip frames
     float Gain = 0;       // the gain applied now, gliding toward the target
     bool Active = false;
-    uint32_t Started = 0;   // the generation now playing
+    uint32_t Started = 0;  // the generation now playing
     uint32_t Finished = 0;
   };
   Voice* Find(uint64_t id);

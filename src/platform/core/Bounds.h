@@ -37,8 +37,8 @@ struct Bounds {
     Bounds out;
     out.Center = m.MultiplyPoint3x4(Center);
     for (int r = 0; r < 3; ++r)
-      out.Extents[r] = std::fabs(m.m[r][0]) * Extents.x + std::fabs(m.m[r][1]) * Extents.y +
-                       std::fabs(m.m[r][2]) * Extents.z;
+      out.Extents[r] =
+          std::fabs(m.m[r][0]) * Extents.x + std::fabs(m.m[r][1]) * Extents.y + std::fabs(m.m[r][2]) * Extents.z;
     return out;
   }
   bool Contains(const Vector3& p) const {

@@ -44,8 +44,10 @@ std::string Double(double value) {
 
 std::string Pad2(int value) {
   char buf[16];
-  if (value < 0) std::snprintf(buf, sizeof buf, "-%02d", -value);
-  else std::snprintf(buf, sizeof buf, "%02d", value);
+  if (value < 0)
+    std::snprintf(buf, sizeof buf, "-%02d", -value);
+  else
+    std::snprintf(buf, sizeof buf, "%02d", value);
   return buf;
 }
 
@@ -90,11 +92,20 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t cp;
     int len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-    else return false;
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      len = 4;
+    } else
+      return false;
     if (i + len > n) return false;
     for (int k = 1; k < len; ++k) {
       unsigned char cc = static_cast<unsigned char>(s[i + k]);

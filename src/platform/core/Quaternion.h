@@ -27,9 +27,7 @@ struct Quaternion {
   static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
   static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
   static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
-  static float Dot(const Quaternion& a, const Quaternion& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  }
+  static float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
   // Angle in degrees between two rotations.
   static float Angle(const Quaternion& a, const Quaternion& b);
 
@@ -48,9 +46,7 @@ struct Quaternion {
     Vector3 t = Vector3::Cross(q, v) * 2.0f;
     return v + t * w + Vector3::Cross(q, t);
   }
-  constexpr bool operator==(const Quaternion& o) const {
-    return x == o.x && y == o.y && z == o.z && w == o.w;
-  }
+  constexpr bool operator==(const Quaternion& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
   constexpr bool operator!=(const Quaternion& o) const { return !(*this == o); }
 };
 

@@ -140,12 +140,8 @@ void InputSystem::Advance(float dt) {
 
 void InputSystem::Apply(const Event& e) {
   switch (e.Kind) {
-    case EventKind::Key:
-      SetKey(e.Key, e.Down);
-      break;
-    case EventKind::Pointer:
-      ApplyPointer(e.Id, e.Phase, e.Position, e.Id == Touch::MouseId);
-      break;
+    case EventKind::Key: SetKey(e.Key, e.Down); break;
+    case EventKind::Pointer: ApplyPointer(e.Id, e.Phase, e.Position, e.Id == Touch::MouseId); break;
     case EventKind::MouseButton:
       mousePosition_ = e.Position;
       if (e.Id < 0 || e.Id >= static_cast<int>(mouseButtons_.size())) break;
@@ -158,24 +154,14 @@ void InputSystem::Apply(const Event& e) {
       mousePosition_ = e.Position;
       if (mouseButtons_[0]) ApplyPointer(Touch::MouseId, Touch::TouchPhase::Moved, e.Position, true);
       break;
-    case EventKind::Scroll:
-      scroll_ += Finite(e.Value.x);
-      break;
+    case EventKind::Scroll: scroll_ += Finite(e.Value.x); break;
     case EventKind::Stick:
       stick_ = {Mathf::Clamp(Finite(e.Value.x), -1.0f, 1.0f), Mathf::Clamp(Finite(e.Value.y), -1.0f, 1.0f)};
       break;
-    case EventKind::Accel:
-      injected_ = SafeGravity(e.Value);
-      break;
-    case EventKind::ClearAccel:
-      injected_.reset();
-      break;
-    case EventKind::Sensor:
-      sensor_ = SafeGravity(e.Value);
-      break;
-    case EventKind::ClearSensor:
-      sensor_.reset();
-      break;
+    case EventKind::Accel: injected_ = SafeGravity(e.Value); break;
+    case EventKind::ClearAccel: injected_.reset(); break;
+    case EventKind::Sensor: sensor_ = SafeGravity(e.Value); break;
+    case EventKind::ClearSensor: sensor_.reset(); break;
     case EventKind::ReleaseAll:
       held_.fill(false);
       mouseButtons_.fill(false);
@@ -215,8 +201,10 @@ void InputSystem::ApplyPointer(int id, Touch::TouchPhase phase, Vector2 position
       t.Phase = P::Began;
       t.Position = t.PressPosition = position;
       t.IsMouse = isMouse;
-      if (it != touches_.end()) *it = t;
-      else touches_.push_back(t);
+      if (it != touches_.end())
+        *it = t;
+      else
+        touches_.push_back(t);
       break;
     }
     case P::Moved:

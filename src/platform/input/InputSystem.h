@@ -75,8 +75,19 @@ class InputSystem : public EngineSystem {
   float MouseScrollDelta() const { return scroll_; }
 
  private:
-  enum class EventKind { Key, Pointer, MouseButton, MouseMove, Scroll, Stick, Accel, ClearAccel, Sensor,
-                         ClearSensor, ReleaseAll };
+  enum class EventKind {
+    Key,
+    Pointer,
+    MouseButton,
+    MouseMove,
+    Scroll,
+    Stick,
+    Accel,
+    ClearAccel,
+    Sensor,
+    ClearSensor,
+    ReleaseAll
+  };
   struct Event {
     explicit Event(EventKind k) : Kind(k) {}
     EventKind Kind;

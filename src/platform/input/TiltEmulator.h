@@ -9,9 +9,9 @@ namespace tv {
 // up reads (0, 0, -1), lowering the right edge gives x > 0 and lowering the top edge y > 0.
 class TiltEmulator {
  public:
-  float MaxAngle = 45.0f;    // degrees, for roll and pitch alike
-  float TiltSpeed = 90.0f;   // degrees per second while a direction is held
-  float ReturnRate = 4.0f;   // per second, the exponential ease back to flat
+  float MaxAngle = 45.0f;   // degrees, for roll and pitch alike
+  float TiltSpeed = 90.0f;  // degrees per second while a direction is held
+  float ReturnRate = 4.0f;  // per second, the exponential ease back to flat
 
   // roll: + lowers the right edge; pitch: + lowers the top edge (nose down). Each in [-1, 1].
   void Update(float roll, float pitch, float dt);

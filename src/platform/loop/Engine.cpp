@@ -118,9 +118,7 @@ void Engine::RunFrame(double realDelta) {
     // Like a failing hook: logged, and the rest of the queue and the frame still run.
     try {
       fn();
-    } catch (const std::exception& e) {
-      Log::Exception(std::string("Posted work failed: ") + e.what());
-    } catch (...) {
+    } catch (const std::exception& e) { Log::Exception(std::string("Posted work failed: ") + e.what()); } catch (...) {
       Log::Exception("Posted work failed with an unknown exception");
     }
   }

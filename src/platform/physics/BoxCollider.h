@@ -10,9 +10,15 @@ class BoxCollider final : public Collider {
       : Collider(Kinds::Box), size_(size), center_(center) {}
 
   const Vector3& Size() const { return size_; }
-  void SetSize(const Vector3& s) { size_ = s; Changed(); }
+  void SetSize(const Vector3& s) {
+    size_ = s;
+    Changed();
+  }
   const Vector3& Center() const { return center_; }
-  void SetCenter(const Vector3& c) { center_ = c; Changed(); }
+  void SetCenter(const Vector3& c) {
+    center_ = c;
+    Changed();
+  }
 
  protected:
   Bounds LocalBounds() const override { return Bounds(center_, size_); }

@@ -11,13 +11,25 @@ class CapsuleCollider final : public Collider {
       : Collider(Kinds::Capsule), radius_(radius), height_(height), direction_(direction), center_(center) {}
 
   float Radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; Changed(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    Changed();
+  }
   float Height() const { return height_; }
-  void SetHeight(float h) { height_ = h; Changed(); }
+  void SetHeight(float h) {
+    height_ = h;
+    Changed();
+  }
   int Direction() const { return direction_; }
-  void SetDirection(int d) { direction_ = d; Changed(); }
+  void SetDirection(int d) {
+    direction_ = d;
+    Changed();
+  }
   const Vector3& Center() const { return center_; }
-  void SetCenter(const Vector3& c) { center_ = c; Changed(); }
+  void SetCenter(const Vector3& c) {
+    center_ = c;
+    Changed();
+  }
 
  protected:
   Bounds LocalBounds() const override {

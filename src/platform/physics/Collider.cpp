@@ -36,9 +36,7 @@ void Collider::SetIsTrigger(bool trigger) {
 
 void Collider::SetMaterial(PhysicsMaterialHandle m) { material_ = std::move(m); }
 
-Bounds Collider::GetBounds() const {
-  return LocalBounds().Transformed(GetTransform().LocalToWorldMatrix());
-}
+Bounds Collider::GetBounds() const { return LocalBounds().Transformed(GetTransform().LocalToWorldMatrix()); }
 
 float Collider::CombinedFriction(const Collider* a, const Collider* b) {
   float fa = a ? a->Friction() : 0.6f, fb = b ? b->Friction() : 0.6f;

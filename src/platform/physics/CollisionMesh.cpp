@@ -40,8 +40,8 @@ bool HeightfieldData::IsValid() const {
 }
 
 Bounds HeightfieldData::LocalBounds() const {
-  return Bounds::FromMinMax({0, MinHeight(), 0},
-                            {CellSize * static_cast<float>(Width - 1), MaxHeight(), CellSize * static_cast<float>(Depth - 1)});
+  return Bounds::FromMinMax({0, MinHeight(), 0}, {CellSize * static_cast<float>(Width - 1), MaxHeight(),
+                                                  CellSize * static_cast<float>(Depth - 1)});
 }
 
 }  // namespace tv

@@ -15,7 +15,10 @@ class HeightfieldCollider final : public Collider {
       : Collider(Kinds::Heightfield), data_(std::move(data)) {}
 
   const std::shared_ptr<const HeightfieldData>& Data() const { return data_; }
-  void SetData(std::shared_ptr<const HeightfieldData> d) { data_ = std::move(d); Changed(); }
+  void SetData(std::shared_ptr<const HeightfieldData> d) {
+    data_ = std::move(d);
+    Changed();
+  }
 
  protected:
   Bounds LocalBounds() const override { return data_ ? data_->LocalBounds() : Bounds(); }

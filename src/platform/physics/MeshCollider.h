@@ -15,9 +15,15 @@ class MeshCollider final : public Collider {
       : Collider(Kinds::Mesh), mesh_(std::move(mesh)), convex_(convex) {}
 
   const std::shared_ptr<const CollisionMesh>& Mesh() const { return mesh_; }
-  void SetMesh(std::shared_ptr<const CollisionMesh> m) { mesh_ = std::move(m); Changed(); }
+  void SetMesh(std::shared_ptr<const CollisionMesh> m) {
+    mesh_ = std::move(m);
+    Changed();
+  }
   bool Convex() const { return convex_; }
-  void SetConvex(bool c) { convex_ = c; Changed(); }
+  void SetConvex(bool c) {
+    convex_ = c;
+    Changed();
+  }
 
  protected:
   Bounds LocalBounds() const override { return mesh_ ? mesh_->LocalBounds() : Bounds(); }

@@ -19,22 +19,20 @@ class Physics {
   static void SetGravity(const Vector3& g);
 
   // A ray that starts inside a collider does not hit that collider.
-  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                      float maxDistance = Infinity, uint32_t layerMask = AllLayers,
-                      QueryTriggers triggers = QueryTriggers::Collide);
+  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = Infinity,
+                      uint32_t layerMask = AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
   static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
                       uint32_t layerMask = AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
   // The segment from start to end.
-  static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
-                       uint32_t layerMask = AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+  static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, uint32_t layerMask = AllLayers,
+                       QueryTriggers triggers = QueryTriggers::Collide);
   static bool Linecast(const Vector3& start, const Vector3& end, uint32_t layerMask = AllLayers,
                        QueryTriggers triggers = QueryTriggers::Collide);
   // Sweeps a sphere; the hit point is where it first touches.
   static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance = Infinity, uint32_t layerMask = AllLayers,
                          QueryTriggers triggers = QueryTriggers::Collide);
-  static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
-                                              uint32_t layerMask = AllLayers,
+  static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, uint32_t layerMask = AllLayers,
                                               QueryTriggers triggers = QueryTriggers::Collide);
   static bool CheckSphere(const Vector3& center, float radius, uint32_t layerMask = AllLayers,
                           QueryTriggers triggers = QueryTriggers::Collide);

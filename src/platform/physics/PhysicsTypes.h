@@ -46,8 +46,8 @@ struct RaycastHit {
   Vector3 normal;
   float distance = 0;
   Collider* collider = nullptr;
-  Rigidbody* rigidbody = nullptr;     // the collider's body, null for the static world
-  GameObject* gameObject = nullptr;   // the collider's object
+  Rigidbody* rigidbody = nullptr;    // the collider's body, null for the static world
+  GameObject* gameObject = nullptr;  // the collider's object
 };
 
 }  // namespace tv

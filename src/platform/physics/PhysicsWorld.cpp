@@ -38,7 +38,7 @@ bool SamePose(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
 }
 
-constexpr float kQueryCap = 1.0e6f;  // longest ray or sweep handed to the simulation
+constexpr float kQueryCap = 1.0e6f;       // longest ray or sweep handed to the simulation
 constexpr float kDefaultFriction = 0.6f;  // read only when a contact cannot name its colliders
 
 }  // namespace
@@ -67,7 +67,7 @@ struct ShapeRec {
   Vector3 scale = Vector3::One();
   bool trigger = false;
   bool convex = true;
-  bool staticOnly = false;  // heightfields and triangle meshes never join a compound
+  bool staticOnly = false;    // heightfields and triangle meshes never join a compound
   bool hullFallback = false;  // a triangle mesh standing in as its hull on a body
   bool failed = false;        // the collider's data could not make a shape
   float volume = 1;
@@ -127,8 +127,8 @@ const Collider* ColliderOfWrapper(const btCollisionObjectWrapper* w) {
 
 // Friction is per collision object in the simulation, but ours is per collider and shared by
 // handle, so every new or refreshed contact point reads it from the two colliders.
-bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
-                    int, int) {
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                    const btCollisionObjectWrapper* w1, int, int) {
   cp.m_combinedFriction = Collider::CombinedFriction(ColliderOfWrapper(w0), ColliderOfWrapper(w1));
   cp.m_combinedRestitution = 0;
   return true;
@@ -241,7 +241,8 @@ struct PhysicsWorld::Impl {
     if (!tag) return nullptr;
     if (tag->Kind != ObjectTag::Body) return tag->shape ? tag->shape->collider : nullptr;
     const auto& ch = tag->body->children;
-    if (childIndex >= 0 && static_cast<size_t>(childIndex) < ch.size()) return ch[static_cast<size_t>(childIndex)]->collider;
+    if (childIndex >= 0 && static_cast<size_t>(childIndex) < ch.size())
+      return ch[static_cast<size_t>(childIndex)]->collider;
     return ch.size() == 1 ? ch[0]->collider : nullptr;
   }
 
@@ -339,9 +340,12 @@ struct PhysicsWorld::Impl {
         float r = std::max(std::fabs(cp.Radius()) * side, 1e-4f);
         float h = std::fabs(cp.Height()) * as[axis];
         float cyl = std::max(0.0f, h - 2 * r);
-        if (axis == 0) s.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-        else if (axis == 2) s.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-        else s.shape = std::make_unique<btCapsuleShape>(r, cyl);
+        if (axis == 0)
+          s.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+        else if (axis == 2)
+          s.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+        else
+          s.shape = std::make_unique<btCapsuleShape>(r, cyl);
         s.offset.setOrigin(Bt(Vector3::Scale(cp.Center(), scale)));
         s.volume = 3.14159265f * r * r * (cyl + 4.0f / 3.0f * r);
         break;
@@ -360,8 +364,8 @@ struct PhysicsWorld::Impl {
           s.hullFallback = true;
         }
         if (convex) {
-          auto hull = std::make_unique<btConvexHullShape>(&s.mesh->Vertices[0].x, static_cast<int>(s.mesh->Vertices.size()),
-                                                          static_cast<int>(sizeof(Vector3)));
+          auto hull = std::make_unique<btConvexHullShape>(
+              &s.mesh->Vertices[0].x, static_cast<int>(s.mesh->Vertices.size()), static_cast<int>(sizeof(Vector3)));
           hull->setMargin(Physics::DefaultContactOffset);
           hull->setLocalScaling(Bt(scale));
           hull->optimizeConvexHull();
@@ -441,15 +445,18 @@ struct PhysicsWorld::Impl {
     } else {
       inertia = btVector3(1, 1, 1) * (rb.mass_ / 6.0f);
     }
-    if (rb.autoCenterOfMass_) rb.centerOfMass_ = Tv(principal.getOrigin());
-    else principal.setOrigin(Bt(rb.centerOfMass_));
+    if (rb.autoCenterOfMass_)
+      rb.centerOfMass_ = Tv(principal.getOrigin());
+    else
+      principal.setOrigin(Bt(rb.centerOfMass_));
     rb.inertiaTensor_ = Tv(inertia);
     rb.inertiaRotation_ = Tv(principal.getRotation());
 
     btTransform objectPose = ObjectPose(b);
     b.com = principal;
     for (size_t i = 0; i < b.children.size(); ++i)
-      b.compound->updateChildTransform(static_cast<int>(i), b.com.inverse() * b.children[i]->rel * b.children[i]->offset, false);
+      b.compound->updateChildTransform(static_cast<int>(i),
+                                       b.com.inverse() * b.children[i]->rel * b.children[i]->offset, false);
     b.compound->recalculateLocalAabb();
     btTransform w = objectPose * b.com;
     b.body->setWorldTransform(w);
@@ -1209,7 +1216,8 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
       for (auto& comp : o.Components()) out.emplace_back(comp.get());
     };
     add(c->GetGameObject());
-    if (Rigidbody* rb = c->AttachedRigidbody(); rb && &rb->GetGameObject() != &c->GetGameObject()) add(rb->GetGameObject());
+    if (Rigidbody* rb = c->AttachedRigidbody(); rb && &rb->GetGameObject() != &c->GetGameObject())
+      add(rb->GetGameObject());
     return out;
   };
   auto deliver = [&](const Event& e, bool loSide) {
@@ -1242,13 +1250,19 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
                                         {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"}};
       Scene::RunHook(comp, names[e.trigger ? 1 : 0][e.kind], [&] {
         if (e.trigger) {
-          if (e.kind == Event::Enter) comp->OnTriggerEnter(*other);
-          else if (e.kind == Event::Stay) comp->OnTriggerStay(*other);
-          else comp->OnTriggerExit(*other);
+          if (e.kind == Event::Enter)
+            comp->OnTriggerEnter(*other);
+          else if (e.kind == Event::Stay)
+            comp->OnTriggerStay(*other);
+          else
+            comp->OnTriggerExit(*other);
         } else {
-          if (e.kind == Event::Enter) comp->OnCollisionEnter(col);
-          else if (e.kind == Event::Stay) comp->OnCollisionStay(col);
-          else comp->OnCollisionExit(col);
+          if (e.kind == Event::Enter)
+            comp->OnCollisionEnter(col);
+          else if (e.kind == Event::Stay)
+            comp->OnCollisionStay(col);
+          else
+            comp->OnCollisionExit(col);
         }
       });
     }
@@ -1461,7 +1475,8 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     Collider* collider = nullptr;
     btVector3 normal, point;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return !IsConcave(static_cast<btCollisionObject*>(proxy->m_clientObject)) && ProxyPasses(proxy, mask, ignoreTriggers);
+      return !IsConcave(static_cast<btCollisionObject*>(proxy->m_clientObject)) &&
+             ProxyPasses(proxy, mask, ignoreTriggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
@@ -1491,7 +1506,8 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     bool ignoreTriggers;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (IsConcave(obj) && ProxyPasses(const_cast<btBroadphaseProxy*>(proxy), mask, ignoreTriggers)) objects.push_back(obj);
+      if (IsConcave(obj) && ProxyPasses(const_cast<btBroadphaseProxy*>(proxy), mask, ignoreTriggers))
+        objects.push_back(obj);
       return true;
     }
   } candidates;

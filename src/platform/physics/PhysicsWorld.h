@@ -37,12 +37,11 @@ class PhysicsWorld final : public EngineSystem {
   Vector3 Gravity() const { return gravity_; }
   void SetGravity(const Vector3& g);
 
-  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-               uint32_t layerMask, QueryTriggers triggers);
-  bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                  float maxDistance, uint32_t layerMask, QueryTriggers triggers);
-  std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
-                                       QueryTriggers triggers);
+  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+               QueryTriggers triggers);
+  bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                  uint32_t layerMask, QueryTriggers triggers);
+  std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, uint32_t layerMask, QueryTriggers triggers);
 
   // Brings the simulation up to date with the scene (done before every step and query).
   void Sync();

@@ -17,11 +17,10 @@ bool Finite(const Quaternion& q) {
 }
 }  // namespace
 
-#define TV_REJECT_NONFINITE(value, what)                                                        \
-  if (!Finite(value)) {                                                                         \
-    Log::Error(std::string("Rigidbody on ") + GetGameObject().Name() + ": ignored a non-finite " + \
-               what);                                                                           \
-    return;                                                                                     \
+#define TV_REJECT_NONFINITE(value, what)                                                                  \
+  if (!Finite(value)) {                                                                                   \
+    Log::Error(std::string("Rigidbody on ") + GetGameObject().Name() + ": ignored a non-finite " + what); \
+    return;                                                                                               \
   }
 
 Rigidbody::~Rigidbody() {

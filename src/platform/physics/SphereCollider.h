@@ -10,9 +10,15 @@ class SphereCollider final : public Collider {
       : Collider(Kinds::Sphere), radius_(radius), center_(center) {}
 
   float Radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; Changed(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    Changed();
+  }
   const Vector3& Center() const { return center_; }
-  void SetCenter(const Vector3& c) { center_ = c; Changed(); }
+  void SetCenter(const Vector3& c) {
+    center_ = c;
+    Changed();
+  }
 
  protected:
   Bounds LocalBounds() const override { return Bounds(center_, Vector3::One() * (2 * radius_)); }

@@ -18,8 +18,8 @@ ViewFrustum ViewFrustum::FromMatrix(const Matrix4x4& m) {
   };
   Vector4 r3 = row(3);
   ViewFrustum f;
-  f.Planes = {add(r3, row(0), 1), add(r3, row(0), -1), add(r3, row(1), 1),
-              add(r3, row(1), -1), add(r3, row(2), 1), add(r3, row(2), -1)};
+  f.Planes = {add(r3, row(0), 1),  add(r3, row(0), -1), add(r3, row(1), 1),
+              add(r3, row(1), -1), add(r3, row(2), 1),  add(r3, row(2), -1)};
   return f;
 }
 
@@ -59,9 +59,7 @@ Matrix4x4 Camera::WorldToCameraMatrix() const {
   return Matrix4x4::TRS(t.Position(), t.Rotation(), Vector3::One()).Inverse();
 }
 
-Matrix4x4 Camera::ViewMatrix() const {
-  return Matrix4x4::Scale({1, 1, -1}) * WorldToCameraMatrix();
-}
+Matrix4x4 Camera::ViewMatrix() const { return Matrix4x4::Scale({1, 1, -1}) * WorldToCameraMatrix(); }
 
 Matrix4x4 Camera::ProjectionMatrix() const {
   float n = std::max(NearClipPlane, 1e-4f);

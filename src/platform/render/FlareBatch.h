@@ -16,10 +16,10 @@ class LensFlare;
 class FlareBatch : public Component {
  public:
   struct Sprite {
-    Vector3 Position;   // world
-    Color Tint;         // tint times brightness, alpha kept
-    float Size;         // fraction of the view height
-    float Distance;     // from the camera
+    Vector3 Position;  // world
+    Color Tint;        // tint times brightness, alpha kept
+    float Size;        // fraction of the view height
+    float Distance;    // from the camera
   };
 
   // The camera it draws for; empty: the camera on the same object.

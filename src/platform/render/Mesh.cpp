@@ -75,8 +75,8 @@ void Mesh::RecalculateNormals() {
 std::shared_ptr<Mesh> Mesh::CreateBox(const Vector3& size) {
   auto m = std::make_shared<Mesh>();
   Vector3 h = size * 0.5f;
-  const Vector3 normals[6] = {Vector3::Right(), Vector3::Left(), Vector3::Up(),
-                              Vector3::Down(), Vector3::Forward(), Vector3::Back()};
+  const Vector3 normals[6] = {Vector3::Right(), Vector3::Left(),    Vector3::Up(),
+                              Vector3::Down(),  Vector3::Forward(), Vector3::Back()};
   for (const Vector3& n : normals) {
     // Two axes spanning the face.
     Vector3 u = std::fabs(n.y) > 0.5f ? Vector3::Right() : Vector3::Up();
@@ -150,8 +150,7 @@ std::shared_ptr<Mesh> Mesh::CreateCylinder(float radius, float height, int segme
       m->Normals.push_back(n);
       m->Uv.push_back({0.5f + 0.5f * std::sin(t), 0.5f + 0.5f * std::cos(t)});
     }
-    for (int s = 0; s < segments; ++s)
-      m->Indices.insert(m->Indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+    for (int s = 0; s < segments; ++s) m->Indices.insert(m->Indices.end(), {centre, centre + 1 + s, centre + 2 + s});
   }
   return Finish(m);
 }
@@ -165,8 +164,7 @@ std::shared_ptr<Mesh> Mesh::CreateCapsule(float radius, float height, int segmen
   int rows = 0;
   for (int hemi = 0; hemi < 2; ++hemi)
     for (int r = 0; r <= rings; ++r) {
-      float phi = hemi == 0 ? -Mathf::Pi * 0.5f + (Mathf::Pi * 0.5f) * r / rings
-                            : (Mathf::Pi * 0.5f) * r / rings;
+      float phi = hemi == 0 ? -Mathf::Pi * 0.5f + (Mathf::Pi * 0.5f) * r / rings : (Mathf::Pi * 0.5f) * r / rings;
       float yOff = hemi == 0 ? -half : half;
       for (int s = 0; s <= segments; ++s) {
         float u = static_cast<float>(s) / segments;

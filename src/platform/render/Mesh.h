@@ -20,10 +20,10 @@ class Mesh {
   };
 
   std::vector<Vector3> Vertices;
-  std::vector<Vector3> Normals;   // empty: RecalculateNormals() or flat lighting
-  std::vector<Vector2> Uv;        // empty: zero
-  std::vector<Color> Colors;      // empty: white
-  std::vector<uint32_t> Indices;  // triangles
+  std::vector<Vector3> Normals;    // empty: RecalculateNormals() or flat lighting
+  std::vector<Vector2> Uv;         // empty: zero
+  std::vector<Color> Colors;       // empty: white
+  std::vector<uint32_t> Indices;   // triangles
   std::vector<SubMesh> SubMeshes;  // empty: one sub-mesh with every index
 
   // Call after editing the arrays: refreshes the bounds and tells the GPU copy to upload again.

@@ -6,8 +6,7 @@
 
 namespace tv {
 
-MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material)
-    : mesh_(std::move(mesh)) {
+MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) : mesh_(std::move(mesh)) {
   if (material) materials_.push_back(std::move(material));
 }
 

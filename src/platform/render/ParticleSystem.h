@@ -17,8 +17,8 @@ class ParticleSystem : public Renderer {
   struct ShapeModule {
     enum class ShapeType { Cone, Box, Sphere };
     ShapeType Shape = ShapeType::Cone;
-    float Angle = 25.0f;  // cone half-angle, degrees; particles leave along local +z
-    float Radius = 1.0f;  // cone base and sphere radius
+    float Angle = 25.0f;       // cone half-angle, degrees; particles leave along local +z
+    float Radius = 1.0f;       // cone base and sphere radius
     Vector3 BoxSize{1, 1, 1};  // box: random point inside, moving along local +z
   };
   enum class SimulationSpace { Local, World };

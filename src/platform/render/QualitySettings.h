@@ -8,10 +8,10 @@ class QualitySettings {
  public:
   struct Preset {
     std::string Name;
-    int AntiAliasing;          // MSAA samples of the frame (0 = off)
-    float DrawDistanceScale;   // multiplies the per-layer cull distances
-    float ParticleBudget;      // multiplies every particle system's maximum count
-    int MeshUploadsPerFrame;   // mesh uploads the GL backend allows per frame
+    int AntiAliasing;         // MSAA samples of the frame (0 = off)
+    float DrawDistanceScale;  // multiplies the per-layer cull distances
+    float ParticleBudget;     // multiplies every particle system's maximum count
+    int MeshUploadsPerFrame;  // mesh uploads the GL backend allows per frame
   };
 
   static int Count() { return 3; }

@@ -51,9 +51,9 @@ struct CameraView {
   int ViewportX = 0, ViewportY = 0, ViewportWidth = 0, ViewportHeight = 0;  // bottom-left origin
   Camera::ClearMode Clear = Camera::ClearMode::SolidColor;
   Color Background;
-  std::vector<DrawItem> Sky;          // sky domes, drawn behind everything
-  std::vector<DrawItem> Opaque;       // front to back
-  std::vector<DrawItem> Transparent;  // back to front
+  std::vector<DrawItem> Sky;                     // sky domes, drawn behind everything
+  std::vector<DrawItem> Opaque;                  // front to back
+  std::vector<DrawItem> Transparent;             // back to front
   std::vector<const ParticleSystem*> Particles;  // back to front
   std::vector<const TrailRenderer*> Trails;
   std::vector<FlareBatch::Sprite> Flares;

@@ -19,10 +19,8 @@ float RenderSettings::FogFactor(float d) {
     case FogMode::Linear:
       if (FogEndDistance <= FogStartDistance) return d >= FogEndDistance ? 1.0f : 0.0f;
       return Mathf::Clamp01((d - FogStartDistance) / (FogEndDistance - FogStartDistance));
-    case FogMode::Exponential:
-      return 1.0f - std::exp(-FogDensity * d);
-    case FogMode::ExponentialSquared:
-      return 1.0f - std::exp(-(FogDensity * d) * (FogDensity * d));
+    case FogMode::Exponential: return 1.0f - std::exp(-FogDensity * d);
+    case FogMode::ExponentialSquared: return 1.0f - std::exp(-(FogDensity * d) * (FogDensity * d));
   }
   return 0.0f;
 }

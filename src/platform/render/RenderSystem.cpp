@@ -113,7 +113,8 @@ void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double 
     v.Particles.push_back(p);
   }
   std::stable_sort(v.Particles.begin(), v.Particles.end(), [&](const ParticleSystem* a, const ParticleSystem* b) {
-    return Vector3::Distance(a->WorldBounds().Center, v.Position) > Vector3::Distance(b->WorldBounds().Center, v.Position);
+    return Vector3::Distance(a->WorldBounds().Center, v.Position) >
+           Vector3::Distance(b->WorldBounds().Center, v.Position);
   });
   for (TrailRenderer* tr : trails_) {
     if (!tr->IsActiveAndEnabled() || tr->IsEmpty() || !tr->SharedMaterial()) continue;
@@ -180,13 +181,12 @@ void RenderSystem::Render(Engine& engine) {
     Camera* c = req.Cam.Get();
     if (!c || !req.Target) continue;
     // Looking along +x, -x, +y, -y, +z, -z.
-    const Quaternion faces[Cubemap::FaceCount] = {
-        Quaternion::LookRotation(Vector3::Right(), Vector3::Down()),
-        Quaternion::LookRotation(Vector3::Left(), Vector3::Down()),
-        Quaternion::LookRotation(Vector3::Up(), Vector3::Forward()),
-        Quaternion::LookRotation(Vector3::Down(), Vector3::Back()),
-        Quaternion::LookRotation(Vector3::Forward(), Vector3::Down()),
-        Quaternion::LookRotation(Vector3::Back(), Vector3::Down())};
+    const Quaternion faces[Cubemap::FaceCount] = {Quaternion::LookRotation(Vector3::Right(), Vector3::Down()),
+                                                  Quaternion::LookRotation(Vector3::Left(), Vector3::Down()),
+                                                  Quaternion::LookRotation(Vector3::Up(), Vector3::Forward()),
+                                                  Quaternion::LookRotation(Vector3::Down(), Vector3::Back()),
+                                                  Quaternion::LookRotation(Vector3::Forward(), Vector3::Down()),
+                                                  Quaternion::LookRotation(Vector3::Back(), Vector3::Down())};
     for (int f = 0; f < Cubemap::FaceCount; ++f) {
       view.Reset();
       BuildView(*c, lighting, time.RealTime, view, &faces[f]);

@@ -34,12 +34,10 @@ Color Texture2D::GetPixel(int x, int y) const {
   return Color::FromBytes(p[0], p[1], p[2], p[3]);
 }
 
-std::shared_ptr<Texture2D> Texture2D::Generate(int width, int height,
-                                               const std::function<Color(float, float)>& fn) {
+std::shared_ptr<Texture2D> Texture2D::Generate(int width, int height, const std::function<Color(float, float)>& fn) {
   auto t = std::make_shared<Texture2D>(width, height);
   for (int y = 0; y < t->Height(); ++y)
-    for (int x = 0; x < t->Width(); ++x)
-      t->SetPixel(x, y, fn((x + 0.5f) / t->Width(), (y + 0.5f) / t->Height()));
+    for (int x = 0; x < t->Width(); ++x) t->SetPixel(x, y, fn((x + 0.5f) / t->Width(), (y + 0.5f) / t->Height()));
   t->Apply();
   return t;
 }

@@ -41,8 +41,7 @@ class Texture2D : public Texture {
   void Apply() { image_.Touch(); }
 
   // Fills every pixel from fn(u, v) with u, v in 0..1 (v = 0 at the top row).
-  static std::shared_ptr<Texture2D> Generate(int width, int height,
-                                             const std::function<Color(float u, float v)>& fn);
+  static std::shared_ptr<Texture2D> Generate(int width, int height, const std::function<Color(float u, float v)>& fn);
   static std::shared_ptr<Texture2D> Solid(const Color& c);
   // A registered asset of the running engine's resources; logs and returns null when missing.
   static std::shared_ptr<Texture2D> Load(const std::string& resourceName);

@@ -17,7 +17,7 @@ struct UiVertex {
 };
 
 struct UiBatch {
-  const Image* image = nullptr;              // CPU image (atlas, glyphs); uploaded when Version changes
+  const Image* image = nullptr;                  // CPU image (atlas, glyphs); uploaded when Version changes
   const RenderTexture* renderTexture = nullptr;  // or a render target (minimap)
   bool clip = false;
   int clipX = 0, clipY = 0, clipW = 0, clipH = 0;  // window pixels, top-left origin

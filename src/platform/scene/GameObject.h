@@ -101,8 +101,7 @@ class GameObject : public Tracked {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
-    for (Transform* ch : transform_.Children())
-      ch->GetGameObject().CollectInChildren(out, includeInactive);
+    for (Transform* ch : transform_.Children()) ch->GetGameObject().CollectInChildren(out, includeInactive);
   }
   void Attach(std::unique_ptr<Component> c);
   void RefreshActiveInHierarchy(bool parentActive);

@@ -48,14 +48,18 @@ Vector3 Transform::LossyScale() const {
 }
 
 void Transform::SetPosition(const Vector3& p) {
-  if (parent_) localPosition_ = parent_->InverseTransformPoint(p);
-  else localPosition_ = p;
+  if (parent_)
+    localPosition_ = parent_->InverseTransformPoint(p);
+  else
+    localPosition_ = p;
   MarkDirty();
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-  if (parent_) localRotation_ = (Quaternion::Inverse(parent_->Rotation()) * q).Normalized();
-  else localRotation_ = q.Normalized();
+  if (parent_)
+    localRotation_ = (Quaternion::Inverse(parent_->Rotation()) * q).Normalized();
+  else
+    localRotation_ = q.Normalized();
   MarkDirty();
 }
 
@@ -94,8 +98,10 @@ Vector3 Transform::InverseTransformVector(const Vector3& v) const {
 }
 
 void Transform::Translate(const Vector3& d, Space space) {
-  if (space == Space::World) SetPosition(Position() + d);
-  else SetPosition(Position() + TransformDirection(d));
+  if (space == Space::World)
+    SetPosition(Position() + d);
+  else
+    SetPosition(Position() + TransformDirection(d));
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
@@ -108,8 +114,10 @@ void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
 
 void Transform::Rotate(const Vector3& e, Space space) {
   Quaternion q = Quaternion::Euler(e);
-  if (space == Space::Self) SetLocalRotation(localRotation_ * q);
-  else SetRotation(q * Rotation());
+  if (space == Space::Self)
+    SetLocalRotation(localRotation_ * q);
+  else
+    SetRotation(q * Rotation());
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) {
@@ -142,8 +150,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       localPosition_ = parent->InverseTransformPoint(wp);
       localRotation_ = (Quaternion::Inverse(parent->Rotation()) * wr).Normalized();
       Vector3 ps = parent->LossyScale();
-      localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                     ps.z != 0 ? ws.z / ps.z : ws.z};
+      localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
     } else {
       localPosition_ = wp;
       localRotation_ = wr;
@@ -200,8 +207,10 @@ GameObject::~GameObject() = default;
 
 void GameObject::AddTag(std::string tag) {
   if (HasTag(tag)) return;
-  if (tag_ == "Untagged") tag_ = std::move(tag);
-  else extraTags_.push_back(std::move(tag));
+  if (tag_ == "Untagged")
+    tag_ = std::move(tag);
+  else
+    extraTags_.push_back(std::move(tag));
 }
 
 void GameObject::RemoveTag(std::string_view tag) {
@@ -321,9 +330,7 @@ void Scene::RunHook(Component* c, const char* hook, const std::function<void()>&
     fn();
   } catch (const std::exception& e) {
     Log::Exception(std::string(hook) + " of a component on " + c->GetGameObject().Name() + " failed: " + e.what());
-  } catch (...) {
-    Log::Exception(std::string(hook) + " of a component on " + c->GetGameObject().Name() + " failed");
-  }
+  } catch (...) { Log::Exception(std::string(hook) + " of a component on " + c->GetGameObject().Name() + " failed"); }
 }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {

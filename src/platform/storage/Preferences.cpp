@@ -37,8 +37,9 @@ OpenedPreferenceStore OpenPreferenceStore(const std::filesystem::path& dataDir) 
     Log::Info("Preferences: using " + result.File.string());
   } catch (const std::exception& e) {
     Log::Error(std::string("Preferences: cannot use ") + result.File.string() + ": " + e.what());
-    Log::Warning("Preferences: running on an in-memory store; progress made now will not be kept. "
-                 "The file above was left as it is.");
+    Log::Warning(
+        "Preferences: running on an in-memory store; progress made now will not be kept. "
+        "The file above was left as it is.");
     result.Store = std::make_unique<MemoryPreferenceStore>();
     result.IsFallback = true;
   }

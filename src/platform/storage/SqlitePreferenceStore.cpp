@@ -25,15 +25,13 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   void BindText(int i, std::string_view v) {
-    if (sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-      Fail("bind");
+    if (sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK) Fail("bind");
   }
   void BindBlob(int i, std::string_view v) {
     // A zero-length blob still needs a non-null pointer, or SQLite stores NULL.
     static const char empty = 0;
     const char* p = v.empty() ? &empty : v.data();
-    if (sqlite3_bind_blob(stmt_, i, p, static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-      Fail("bind");
+    if (sqlite3_bind_blob(stmt_, i, p, static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK) Fail("bind");
   }
   void BindInt(int i, int v) {
     if (sqlite3_bind_int(stmt_, i, v) != SQLITE_OK) Fail("bind");

@@ -87,9 +87,9 @@ struct RootTask {
   Task Body;
   std::coroutine_handle<> Current;  // innermost suspended coroutine
   WaitKind Wait = WaitKind::None;
-  uint64_t Stamp = 0;   // scheduler pass in which the wait was registered
-  int64_t Frame = 0;    // frame in which the wait was registered
-  double Until = 0;     // for second waits
+  uint64_t Stamp = 0;  // scheduler pass in which the wait was registered
+  int64_t Frame = 0;   // frame in which the wait was registered
+  double Until = 0;    // for second waits
   std::shared_ptr<AsyncOperation> Operation;
   const AsyncOperation* RawOperation = nullptr;
   std::function<bool()> Predicate;

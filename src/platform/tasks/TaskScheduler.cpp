@@ -15,9 +15,7 @@ constexpr double kTimeSlack = 1e-6;
 void Task::promise_type::unhandled_exception() {
   try {
     throw;
-  } catch (const std::exception& e) {
-    Log::Exception(std::string("Task failed: ") + e.what());
-  } catch (...) {
+  } catch (const std::exception& e) { Log::Exception(std::string("Task failed: ") + e.what()); } catch (...) {
     Log::Exception("Task failed with an unknown exception");
   }
   if (Root) Root->StopRequested = true;
@@ -47,8 +45,10 @@ void TaskScheduler::Register(RootTask* root, std::coroutine_handle<> h, WaitKind
   root->Operation = std::move(op);
   root->RawOperation = raw;
   root->Predicate = std::move(pred);
-  if (kind == WaitKind::GameSeconds) root->Until = gameTime_ + seconds;
-  else if (kind == WaitKind::RealSeconds) root->Until = realTime_ + seconds;
+  if (kind == WaitKind::GameSeconds)
+    root->Until = gameTime_ + seconds;
+  else if (kind == WaitKind::RealSeconds)
+    root->Until = realTime_ + seconds;
 }
 
 TaskHandle TaskScheduler::Start(Task task, const void* owner) {
@@ -112,8 +112,10 @@ bool TaskScheduler::IsRunning(TaskHandle h) const {
 
 void TaskScheduler::StopRoot(RootTask* r) {
   // A task that is executing finishes its current synchronous step first.
-  if (r->Running) r->StopRequested = true;
-  else DestroyRoot(r);
+  if (r->Running)
+    r->StopRequested = true;
+  else
+    DestroyRoot(r);
 }
 
 void TaskScheduler::Stop(TaskHandle h) {
@@ -190,14 +192,14 @@ void TaskScheduler::RunDueCalls() {
     Delayed& d = *it;
     if (d.Cancelled || d.Frame >= frame_ || gameTime_ + kTimeSlack < d.Due) continue;
     auto fn = d.Fn;  // the call may cancel itself
-    if (d.Interval > 0) d.Due += d.Interval;
-    else d.Cancelled = true;
+    if (d.Interval > 0)
+      d.Due += d.Interval;
+    else
+      d.Cancelled = true;
     // Like a failing hook or task: logged, and the frame goes on.
     try {
       fn();
-    } catch (const std::exception& e) {
-      Log::Exception(std::string("Delayed call failed: ") + e.what());
-    } catch (...) {
+    } catch (const std::exception& e) { Log::Exception(std::string("Delayed call failed: ") + e.what()); } catch (...) {
       Log::Exception("Delayed call failed with an unknown exception");
     }
   }

@@ -46,7 +46,7 @@ class TaskScheduler {
     realTime_ = realTime;
     frame_ = frame;
   }
-  void ResumeFramePhase();    // next frame, seconds, async, conditions; then delayed calls
+  void ResumeFramePhase();  // next frame, seconds, async, conditions; then delayed calls
   void ResumeEndOfFrame();
   void ResumePhysicsStep();
   void StopAll();

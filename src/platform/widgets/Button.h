@@ -53,7 +53,7 @@ class Button : public Component, public PointerHandler {
   bool isEnabled_ = true;
   int presses_ = 0;
   bool hovered_ = false;
-  bool tinted_ = false;      // showing a state colour; defaultColor_ holds the idle one
+  bool tinted_ = false;  // showing a state colour; defaultColor_ holds the idle one
   Color defaultColor_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/core/Mathf.h"
-#include "platform/widgets/CallbackList.h"
 #include "platform/scene/GameObject.h"
+#include "platform/widgets/CallbackList.h"
 
 namespace tv {
 

@@ -90,7 +90,8 @@ const std::shared_ptr<Font>& Font::Default() {
     int index = 0;
     std::string path = FindSystemFont("zh-cn", &index);
     if (path.empty()) {
-      Log::Error("Font: no installed font covers Chinese (install fonts-wqy-microhei or fonts-noto-cjk); labels stay empty");
+      Log::Error(
+          "Font: no installed font covers Chinese (install fonts-wqy-microhei or fonts-noto-cjk); labels stay empty");
       return std::shared_ptr<Font>();
     }
     auto f = Load(path, index);

@@ -15,8 +15,8 @@ namespace tv {
 struct GlyphInfo {
   int Page = 0;
   float U0 = 0, V0 = 0, U1 = 0, V1 = 0;  // V0 is the top row
-  int Width = 0, Height = 0;              // bitmap size in pixels
-  int BearingX = 0, BearingY = 0;         // from the pen position to the bitmap's top-left, y up
+  int Width = 0, Height = 0;             // bitmap size in pixels
+  int BearingX = 0, BearingY = 0;        // from the pen position to the bitmap's top-left, y up
   float Advance = 0;
 };
 

@@ -15,11 +15,22 @@ bool IsCjk(char32_t c) {
 // Punctuation that must not start a line.
 bool IsCloser(char32_t c) {
   switch (c) {
-    case U'，': case U'。': case U'！': case U'？': case U'：': case U'；': case U'、': case U'）':
-    case U'!': case U'?': case U',': case U'.': case U':': case U';': case U')':
-      return true;
-    default:
-      return false;
+    case U'，':
+    case U'。':
+    case U'！':
+    case U'？':
+    case U'：':
+    case U'；':
+    case U'、':
+    case U'）':
+    case U'!':
+    case U'?':
+    case U',':
+    case U'.':
+    case U':':
+    case U';':
+    case U')': return true;
+    default: return false;
   }
 }
 }  // namespace
@@ -102,8 +113,8 @@ std::vector<std::vector<Label::Placed>> Label::Lines(int px, float k, float wrap
       for (size_t j = line.size(); j > 0; --j) {
         const Item* prev = line[j - 1].Source;
         const Item* next = j < line.size() ? line[j].Source : &it;
-        bool ok = prev->Code == U' ' || ((IsCjk(prev->Code) || IsCjk(next->Code) || prev->Symbol || next->Symbol) &&
-                                         !IsCloser(next->Code));
+        bool ok = prev->Code == U' ' ||
+                  ((IsCjk(prev->Code) || IsCjk(next->Code) || prev->Symbol || next->Symbol) && !IsCloser(next->Code));
         if (ok) {
           cut = j;
           break;
@@ -181,9 +192,12 @@ void Label::Process() {
   } else {
     for (char32_t c : DecodeUtf8Lenient(text_)) {
       Item it;
-      if (c == U'\n') it.Break = true;
-      else if (c != U'\r') it.Code = c;
-      else continue;
+      if (c == U'\n')
+        it.Break = true;
+      else if (c != U'\r')
+        it.Code = c;
+      else
+        continue;
       items_.push_back(it);
     }
   }
@@ -239,8 +253,10 @@ void Label::Process() {
   for (float w : lineWidths_) shownWidest = std::max(shownWidest, w);
   printed_ = {shownWidest, blockHeight(keep, px, k)};
 
-  if (overflow_ == Overflow::ResizeFreely) SetSizeSilently(std::ceil(printed_.x), std::ceil(printed_.y));
-  else if (overflow_ == Overflow::ResizeHeight) SetSizeSilently(Width(), std::ceil(printed_.y));
+  if (overflow_ == Overflow::ResizeFreely)
+    SetSizeSilently(std::ceil(printed_.x), std::ceil(printed_.y));
+  else if (overflow_ == Overflow::ResizeHeight)
+    SetSizeSilently(Width(), std::ceil(printed_.y));
   MarkAsChanged();
   processing_ = false;
 }
@@ -251,7 +267,8 @@ void Label::OnFill(WidgetGeometry& g) {
   UiRect r = LocalRect();
   Vector2 piv = PivotOffset();
   Alignment align = alignment_;
-  if (align == Alignment::Automatic) align = piv.x < 0.25f ? Alignment::Left : piv.x > 0.75f ? Alignment::Right : Alignment::Center;
+  if (align == Alignment::Automatic)
+    align = piv.x < 0.25f ? Alignment::Left : piv.x > 0.75f ? Alignment::Right : Alignment::Center;
   // The block sits at the top, middle or bottom of the rectangle, following the pivot's row.
   float top = piv.y > 0.75f ? r.Top : piv.y < 0.25f ? r.Bottom + printed_.y : (r.Top + r.Bottom + printed_.y) * 0.5f;
   for (size_t i = 0; i < placed_.size(); ++i) {
@@ -259,8 +276,10 @@ void Label::OnFill(WidgetGeometry& g) {
     const Item& it = *p.Source;
     float lineW = lineWidths_[static_cast<size_t>(lineOf_[i])];
     float x0 = r.Left;
-    if (align == Alignment::Center) x0 = (r.Left + r.Right - lineW) * 0.5f;
-    else if (align == Alignment::Right) x0 = r.Right - lineW;
+    if (align == Alignment::Center)
+      x0 = (r.Left + r.Right - lineW) * 0.5f;
+    else if (align == Alignment::Right)
+      x0 = r.Right - lineW;
     float penX = x0 + p.X, baseline = top + p.Baseline;
     if (it.Symbol) {
       const FontSymbol& s = *it.Symbol;

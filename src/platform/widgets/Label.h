@@ -53,7 +53,7 @@ class Label : public Widget {
 
  private:
   struct Item {
-    char32_t Code = 0;              // 0 for symbols and breaks
+    char32_t Code = 0;  // 0 for symbols and breaks
     const FontSymbol* Symbol = nullptr;
     bool Break = false;
     Color Colour;

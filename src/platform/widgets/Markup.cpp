@@ -48,9 +48,7 @@ size_t ReadColourTag(const std::u32string& t, size_t i, Color& out) {
   return 0;
 }
 
-bool Matches(const std::u32string& t, size_t i, std::u32string_view tag) {
-  return t.compare(i, tag.size(), tag) == 0;
-}
+bool Matches(const std::u32string& t, size_t i, std::u32string_view tag) { return t.compare(i, tag.size(), tag) == 0; }
 
 }  // namespace
 

@@ -12,9 +12,9 @@ namespace tv {
 struct MarkupRun {
   enum class Kind { Text, Symbol, LineBreak };
   Kind Type = Kind::Text;
-  std::u32string Text;   // the characters of a Text run
-  std::string Symbol;    // the name of a Symbol run (UTF-8, without the colons)
-  Color Colour;          // the innermost open colour, white when none is open
+  std::u32string Text;  // the characters of a Text run
+  std::string Symbol;   // the name of a Symbol run (UTF-8, without the colons)
+  Color Colour;         // the innermost open colour, white when none is open
   bool HasColour = false;
   bool IgnoreTint = false;  // inside [c] ... [/c]
   bool operator==(const MarkupRun&) const = default;
@@ -26,8 +26,7 @@ struct MarkupRun {
 // colons that wrap no known symbol and brackets that hold no tag, is text. A closer with
 // nothing open is dropped: the game's own texts end with a spare "[-]" or "[/c]" in places,
 // and those must not show. Malformed UTF-8 bytes become U+FFFD.
-std::vector<MarkupRun> ParseMarkup(std::string_view utf8,
-                                   const std::function<bool(std::string_view)>& isSymbol);
+std::vector<MarkupRun> ParseMarkup(std::string_view utf8, const std::function<bool(std::string_view)>& isSymbol);
 
 // The text without any mark-up (symbols dropped), for measuring and logs.
 std::u32string StripMarkup(std::string_view utf8, const std::function<bool(std::string_view)>& isSymbol);

@@ -23,7 +23,9 @@ class ProgressBar : public Component {
   // Re-applies the value to the foreground (after the layout changed).
   void ForceUpdate() { UpdateVisuals(); }
 
-  bool IsHorizontal() const { return Direction == FillDirection::LeftToRight || Direction == FillDirection::RightToLeft; }
+  bool IsHorizontal() const {
+    return Direction == FillDirection::LeftToRight || Direction == FillDirection::RightToLeft;
+  }
   bool IsInverted() const { return Direction == FillDirection::RightToLeft || Direction == FillDirection::TopToBottom; }
 
  protected:

@@ -30,8 +30,10 @@ void ScrollView::Subscribe(Ref<ScrollBar>& bar, ScrollBar* next, uint64_t& id, b
     ScrollView* s = self.Get();
     if (!s || s->updatingBars_) return;
     Vector2 d = s->DragAmount();
-    if (horizontal) s->SetDragAmount(v, d.y);
-    else s->SetDragAmount(d.x, v);
+    if (horizontal)
+      s->SetDragAmount(v, d.y);
+    else
+      s->SetDragAmount(d.x, v);
   });
 }
 
@@ -115,22 +117,32 @@ void ScrollView::SetDragAmount(float x, float y) {
   Vector2 shift;
   x = std::isfinite(x) ? Mathf::Clamp01(x) : 0;
   y = std::isfinite(y) ? Mathf::Clamp01(y) : 0;
-  if (b.Width() > v.Width()) shift.x = (v.Left - x * (b.Width() - v.Width())) - b.Left;
-  else shift.x = v.Left - b.Left;
-  if (b.Height() > v.Height()) shift.y = (v.Top + y * (b.Height() - v.Height())) - b.Top;
-  else shift.y = v.Top - b.Top;
+  if (b.Width() > v.Width())
+    shift.x = (v.Left - x * (b.Width() - v.Width())) - b.Left;
+  else
+    shift.x = v.Left - b.Left;
+  if (b.Height() > v.Height())
+    shift.y = (v.Top + y * (b.Height() - v.Height())) - b.Top;
+  else
+    shift.y = v.Top - b.Top;
   MoveRelative(shift);
 }
 
 Vector2 ScrollView::ConstrainOffset() const {
   UiRect v = ViewRect(), b = ContentBounds();
   Vector2 o;
-  if (b.Width() <= v.Width()) o.x = v.Left - b.Left;
-  else if (b.Left > v.Left) o.x = v.Left - b.Left;
-  else if (b.Right < v.Right) o.x = v.Right - b.Right;
-  if (b.Height() <= v.Height()) o.y = v.Top - b.Top;
-  else if (b.Top < v.Top) o.y = v.Top - b.Top;
-  else if (b.Bottom > v.Bottom) o.y = v.Bottom - b.Bottom;
+  if (b.Width() <= v.Width())
+    o.x = v.Left - b.Left;
+  else if (b.Left > v.Left)
+    o.x = v.Left - b.Left;
+  else if (b.Right < v.Right)
+    o.x = v.Right - b.Right;
+  if (b.Height() <= v.Height())
+    o.y = v.Top - b.Top;
+  else if (b.Top < v.Top)
+    o.y = v.Top - b.Top;
+  else if (b.Bottom > v.Bottom)
+    o.y = v.Bottom - b.Bottom;
   return Mask(o);
 }
 
@@ -205,8 +217,10 @@ void ScrollView::OnPointerDrag(Vector2 delta, const PointerInfo&) {
 void ScrollView::OnPointerDragEnd(const PointerInfo&) {
   if (!dragging_) return;
   dragging_ = false;
-  if (Effect == DragEffect::None) velocity_ = {};
-  else velocity_ = velocity_ * (MomentumAmount / 35.0f);
+  if (Effect == DragEffect::None)
+    velocity_ = {};
+  else
+    velocity_ = velocity_ * (MomentumAmount / 35.0f);
   if (velocity_.SqrMagnitude() < 30.0f * 30.0f) velocity_ = {};  // a slow release is no flick
   OnDragFinished.Invoke();
   GameObject* content = GetContent();

@@ -22,7 +22,7 @@ class ScrollView : public Component, public PointerHandler {
   Movement Motion = Movement::Horizontal;
   DragEffect Effect = DragEffect::MomentumAndSpring;
   bool RestrictWithinPanel = true;
-  float MomentumAmount = 35;   // how far a flick carries
+  float MomentumAmount = 35;  // how far a flick carries
   float SpringBackStrength = 13;
 
   CallbackList<> OnDragStarted;

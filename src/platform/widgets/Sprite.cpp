@@ -21,7 +21,9 @@ void Sprite::SetSpriteName(const std::string& name) {
   MarkAsChanged();
 }
 
-const SpriteData* Sprite::GetSpriteData() const { return spriteName_.empty() ? nullptr : GetAtlas()->Find(spriteName_); }
+const SpriteData* Sprite::GetSpriteData() const {
+  return spriteName_.empty() ? nullptr : GetAtlas()->Find(spriteName_);
+}
 
 void Sprite::SetType(Type t) {
   if (t == type_) return;
@@ -95,7 +97,8 @@ void Sprite::OnFill(WidgetGeometry& g) {
     if (flipH) std::swap(bl, br);
     if (flipV) std::swap(bt, bb);
     // Borders shrink together when the widget is smaller than they are.
-    float sx = std::min(1.0f, r.Width() / std::max(1.0f, bl + br)), sy = std::min(1.0f, r.Height() / std::max(1.0f, bt + bb));
+    float sx = std::min(1.0f, r.Width() / std::max(1.0f, bl + br)),
+          sy = std::min(1.0f, r.Height() / std::max(1.0f, bt + bb));
     float xs[4] = {r.Left, r.Left + bl * sx, r.Right - br * sx, r.Right};
     float ys[4] = {r.Top, r.Top - bt * sy, r.Bottom + bb * sy, r.Bottom};  // top to bottom
     float as[4] = {0, bl / sd->Width, 1 - br / sd->Width, 1};
@@ -111,11 +114,15 @@ void Sprite::OnFill(WidgetGeometry& g) {
     if (fillAmount_ <= 0) return;
     float f = fillAmount_;
     if (fillDirection_ == FillDirection::Horizontal) {
-      if (!invertFill_) quad(r.Left, r.Bottom, r.Left + r.Width() * f, r.Top, 0, 0, f, 1);
-      else quad(r.Right - r.Width() * f, r.Bottom, r.Right, r.Top, 1 - f, 0, 1, 1);
+      if (!invertFill_)
+        quad(r.Left, r.Bottom, r.Left + r.Width() * f, r.Top, 0, 0, f, 1);
+      else
+        quad(r.Right - r.Width() * f, r.Bottom, r.Right, r.Top, 1 - f, 0, 1, 1);
     } else {
-      if (!invertFill_) quad(r.Left, r.Bottom, r.Right, r.Bottom + r.Height() * f, 0, 1 - f, 1, 1);
-      else quad(r.Left, r.Top - r.Height() * f, r.Right, r.Top, 0, 0, 1, f);
+      if (!invertFill_)
+        quad(r.Left, r.Bottom, r.Right, r.Bottom + r.Height() * f, 0, 1 - f, 1, 1);
+      else
+        quad(r.Left, r.Top - r.Height() * f, r.Right, r.Top, 0, 0, 1, f);
     }
     return;
   }

@@ -11,9 +11,8 @@ std::vector<Transform*> Table::GetChildList() const {
   for (Transform* ch : GetTransform().Children())
     if (!HideInactive || ch->GetGameObject().ActiveSelf()) out.push_back(ch);
   if (ChildSorting == Sorting::Alphabetic)
-    std::stable_sort(out.begin(), out.end(), [](Transform* a, Transform* b) {
-      return a->GetGameObject().Name() < b->GetGameObject().Name();
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Transform* a, Transform* b) { return a->GetGameObject().Name() < b->GetGameObject().Name(); });
   return out;
 }
 
@@ -56,8 +55,10 @@ void Table::Reposition() {
     float left = colX[c] + Padding.x;
     Vector3 p = kids[i]->LocalPosition();
     p.x += left - bounds[i].Left;
-    if (RowDirection == Direction::Down) p.y += (-rowY[r] - Padding.y) - bounds[i].Top;
-    else p.y += (rowY[r] + Padding.y) - bounds[i].Bottom;
+    if (RowDirection == Direction::Down)
+      p.y += (-rowY[r] - Padding.y) - bounds[i].Top;
+    else
+      p.y += (rowY[r] + Padding.y) - bounds[i].Bottom;
     kids[i]->SetLocalPosition(p);
   }
   OnReposition.Invoke();

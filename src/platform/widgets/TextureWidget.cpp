@@ -26,8 +26,8 @@ void TextureWidget::SetUvRect(const UvRect& r) {
 void TextureWidget::OnFill(WidgetGeometry& g) {
   if (!texture_ && !target_) return;
   UiRect r = LocalRect();
-  g.AddQuad(texture_.get(), target_, r.Left, r.Bottom, r.Right, r.Top, uv_.X, uv_.Y, uv_.X + uv_.Width, uv_.Y + uv_.Height,
-            Color::White());
+  g.AddQuad(texture_.get(), target_, r.Left, r.Bottom, r.Right, r.Top, uv_.X, uv_.Y, uv_.X + uv_.Width,
+            uv_.Y + uv_.Height, Color::White());
 }
 
 }  // namespace tv

@@ -70,8 +70,10 @@ void Tweener::Advance(float unscaledDt, float scaledDt) {
   factor_ += forward_ ? step : -step;
 
   if (TweenStyle == Style::Loop) {
-    if (instant) factor_ = forward_ ? 1.0f : 0.0f;
-    else if (factor_ > 1 || factor_ < 0) factor_ -= std::floor(factor_);
+    if (instant)
+      factor_ = forward_ ? 1.0f : 0.0f;
+    else if (factor_ > 1 || factor_ < 0)
+      factor_ -= std::floor(factor_);
   } else if (TweenStyle == Style::PingPong) {
     if (instant) {
       factor_ = forward_ ? 1.0f : 0.0f;

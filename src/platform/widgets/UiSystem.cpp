@@ -144,8 +144,10 @@ bool InQuad(const std::array<Vector2, 4>& q, Vector2 p) {
     float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
     if (cross == 0) continue;
     int s = cross > 0 ? 1 : -1;
-    if (sign == 0) sign = s;
-    else if (s != sign) return false;
+    if (sign == 0)
+      sign = s;
+    else if (s != sign)
+      return false;
   }
   return sign != 0;
 }
@@ -206,9 +208,13 @@ void UiSystem::Handle(const PointerEvent& e) {
   if (e.Type == P::Hover) {
     GameObject* hit = HitTest(pos);
     if (hit != hovered_.Get()) {
-      if (GameObject* old = hovered_.Get()) Deliver(old, [](PointerHandler& h) { h.OnPointerHover(false); }, false);
+      if (GameObject* old = hovered_.Get())
+        Deliver(
+            old, [](PointerHandler& h) { h.OnPointerHover(false); }, false);
       hovered_ = hit;
-      if (hit) Deliver(hit, [](PointerHandler& h) { h.OnPointerHover(true); }, false);
+      if (hit)
+        Deliver(
+            hit, [](PointerHandler& h) { h.OnPointerHover(true); }, false);
     }
     return;
   }
@@ -223,7 +229,8 @@ void UiSystem::Handle(const PointerEvent& e) {
     s.PressPos = s.LastPos = pos;
     touches_[e.Id] = s;
     PointerInfo info{e.Id, pos, pos};
-    Deliver(s.Target.Get(), [&](PointerHandler& h) { h.OnPointerPress(true, info); }, true);
+    Deliver(
+        s.Target.Get(), [&](PointerHandler& h) { h.OnPointerPress(true, info); }, true);
     return;
   }
   auto it = touches_.find(e.Id);
@@ -235,23 +242,29 @@ void UiSystem::Handle(const PointerEvent& e) {
     if (!s.Dragging) {
       if (Vector2::Distance(pos, s.PressPos) < DragThreshold) return;
       s.Dragging = true;
-      Deliver(target, [&](PointerHandler& h) { h.OnPointerDragStart(info); }, true);
+      Deliver(
+          target, [&](PointerHandler& h) { h.OnPointerDragStart(info); }, true);
       // The first drag carries the movement since the press, so nothing is lost.
       s.LastPos = s.PressPos;
     }
     Vector2 delta(pos.x - s.LastPos.x, s.LastPos.y - pos.y);
     s.LastPos = pos;
     if (delta.x != 0 || delta.y != 0)
-      Deliver(target, [&](PointerHandler& h) { h.OnPointerDrag(delta, info); }, true);
+      Deliver(
+          target, [&](PointerHandler& h) { h.OnPointerDrag(delta, info); }, true);
     return;
   }
   // Up or Cancel.
   TouchState done = s;
   touches_.erase(it);
-  if (done.Dragging) Deliver(target, [&](PointerHandler& h) { h.OnPointerDragEnd(info); }, true);
-  Deliver(target, [&](PointerHandler& h) { h.OnPointerPress(false, info); }, true);
+  if (done.Dragging)
+    Deliver(
+        target, [&](PointerHandler& h) { h.OnPointerDragEnd(info); }, true);
+  Deliver(
+      target, [&](PointerHandler& h) { h.OnPointerPress(false, info); }, true);
   if (e.Type == P::Up && !done.Dragging && target && HitTest(pos) == target)
-    Deliver(target, [&](PointerHandler& h) { h.OnPointerClick(info); }, false);
+    Deliver(
+        target, [&](PointerHandler& h) { h.OnPointerClick(info); }, false);
 }
 
 void UiSystem::UiInput(Engine& engine) {
@@ -264,11 +277,16 @@ void UiSystem::UiInput(Engine& engine) {
       e.Id = s.Id;
       e.X = s.Position.x;
       e.Y = s.Position.y;
-      if (s.Phase == T::Began) e.Type = PointerEvent::Phase::Down;
-      else if (s.Phase == T::Moved) e.Type = PointerEvent::Phase::Move;
-      else if (s.Phase == T::Ended) e.Type = PointerEvent::Phase::Up;
-      else if (s.Phase == T::Canceled) e.Type = PointerEvent::Phase::Cancel;
-      else continue;
+      if (s.Phase == T::Began)
+        e.Type = PointerEvent::Phase::Down;
+      else if (s.Phase == T::Moved)
+        e.Type = PointerEvent::Phase::Move;
+      else if (s.Phase == T::Ended)
+        e.Type = PointerEvent::Phase::Up;
+      else if (s.Phase == T::Canceled)
+        e.Type = PointerEvent::Phase::Cancel;
+      else
+        continue;
       Handle(e);
     }
     // A mouse moving with no button held hovers.
@@ -409,9 +427,9 @@ void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
     for (size_t v = sec.FirstVertex; v < sec.FirstVertex + sec.VertexCount; v += 4) {
       // The four corners of a quad share one colour.
       const WidgetGeometry::Vertex& first = g.Vertices[v];
-      Color c = first.IgnoreTint
-                    ? Color(first.Colour.r, first.Colour.g, first.Colour.b, first.Colour.a * alpha)
-                    : Color(first.Colour.r * tint.r, first.Colour.g * tint.g, first.Colour.b * tint.b, first.Colour.a * alpha);
+      Color c = first.IgnoreTint ? Color(first.Colour.r, first.Colour.g, first.Colour.b, first.Colour.a * alpha)
+                                 : Color(first.Colour.r * tint.r, first.Colour.g * tint.g, first.Colour.b * tint.b,
+                                         first.Colour.a * alpha);
       const uint32_t rgba = c.ToRGBA8();
       for (size_t k = 0; k < 4; ++k) {
         const WidgetGeometry::Vertex& gv = g.Vertices[v + k];

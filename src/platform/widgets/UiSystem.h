@@ -64,7 +64,7 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
   void Layout(int windowWidth, int windowHeight);
 
   struct Stats {
-    size_t Widgets = 0;   // widgets that drew
+    size_t Widgets = 0;  // widgets that drew
     size_t Batches = 0;
     size_t Vertices = 0;
   };
@@ -134,8 +134,8 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
   struct PendingBatch {
     UiBatch Batch;
     std::vector<uint32_t> Indices;
-    Box Bounds;               // all of it
-    std::vector<Box> Boxes;   // each section in it
+    Box Bounds;              // all of it
+    std::vector<Box> Boxes;  // each section in it
     bool Overlaps(const Box& b) const {
       if (!Bounds.Overlaps(b)) return false;
       for (const Box& x : Boxes)

@@ -94,8 +94,7 @@ std::array<Vector3, 4> Widget::WorldCorners() const {
 
 std::array<Vector3, 4> Widget::GetSides(const Transform* relativeTo) const {
   auto c = WorldCorners();
-  std::array<Vector3, 4> s = {(c[0] + c[1]) * 0.5f, (c[1] + c[2]) * 0.5f, (c[2] + c[3]) * 0.5f,
-                              (c[3] + c[0]) * 0.5f};
+  std::array<Vector3, 4> s = {(c[0] + c[1]) * 0.5f, (c[1] + c[2]) * 0.5f, (c[2] + c[3]) * 0.5f, (c[3] + c[0]) * 0.5f};
   for (auto& p : s) p = ToSpace(relativeTo, p);
   return s;
 }

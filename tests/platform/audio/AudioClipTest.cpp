@@ -93,17 +93,31 @@ TEST(WavTest, ReadsIntegerAndFloatInMonoAndStereo) {
     std::vector<float> samples;
   };
   const Case cases[] = {
-      {"16-bit mono", Riff({FmtChunk({}), Chunk("data", Pcm16({0, 16384, -32768, 32767}))}), 1, 22050,
+      {"16-bit mono",
+       Riff({FmtChunk({}), Chunk("data", Pcm16({0, 16384, -32768, 32767}))}),
+       1,
+       22050,
        {0.0f, 0.5f, -1.0f, 32767 / 32768.0f}},
       {"16-bit stereo with an odd-sized chunk before the data",
        Riff({FmtChunk({1, 2, 44100, 16}), Chunk("LIST", {1, 2, 3}), Chunk("data", Pcm16({100, -100, 8192, -8192}))}),
-       2, 44100, {100 / 32768.0f, -100 / 32768.0f, 0.25f, -0.25f}},
-      {"float stereo", Riff({FmtChunk(stereoFloat), Chunk("data", Float32({0.25f, -0.5f, 1.0f, 0.0f}))}), 2, 48000,
+       2,
+       44100,
+       {100 / 32768.0f, -100 / 32768.0f, 0.25f, -0.25f}},
+      {"float stereo",
+       Riff({FmtChunk(stereoFloat), Chunk("data", Float32({0.25f, -0.5f, 1.0f, 0.0f}))}),
+       2,
+       48000,
        {0.25f, -0.5f, 1.0f, 0.0f}},
       {"extensible float", Riff({extChunk, Chunk("data", Float32({0.1f, 0.2f}))}), 2, 44100, {0.1f, 0.2f}},
-      {"non-finite floats become silence", Riff({FmtChunk({3, 1, 8000, 32}), Chunk("data", Float32({NAN, 0.5f, INFINITY}))}),
-       1, 8000, {0.0f, 0.5f, 0.0f}},
-      {"a partial last frame is dropped", Riff({FmtChunk({1, 2, 8000, 16}), Chunk("data", Pcm16({1, 2, 3}))}), 2, 8000,
+      {"non-finite floats become silence",
+       Riff({FmtChunk({3, 1, 8000, 32}), Chunk("data", Float32({NAN, 0.5f, INFINITY}))}),
+       1,
+       8000,
+       {0.0f, 0.5f, 0.0f}},
+      {"a partial last frame is dropped",
+       Riff({FmtChunk({1, 2, 8000, 16}), Chunk("data", Pcm16({1, 2, 3}))}),
+       2,
+       8000,
        {1 / 32768.0f, 2 / 32768.0f}},
   };
   for (const Case& c : cases) {
@@ -128,7 +142,12 @@ TEST(WavTest, MalformedFilesAreRejectedWithAReason) {
   const Case cases[] = {
       {"empty", {}, "not a RIFF WAVE"},
       {"too short", {'R', 'I', 'F', 'F', 0, 0}, "not a RIFF WAVE"},
-      {"big-endian RIFX", [] { auto f = Riff({FmtChunk({}), Chunk("data", Pcm16({1}))}); f[3] = 'X'; return f; }(),
+      {"big-endian RIFX",
+       [] {
+         auto f = Riff({FmtChunk({}), Chunk("data", Pcm16({1}))});
+         f[3] = 'X';
+         return f;
+       }(),
        "not a RIFF WAVE"},
       {"not WAVE", Riff({FmtChunk({}), data}, "AVI "), "not a RIFF WAVE"},
       {"no format chunk", Riff({data}), "data chunk before the format chunk"},
@@ -143,7 +162,12 @@ TEST(WavTest, MalformedFilesAreRejectedWithAReason) {
       {"three channels", Riff({FmtChunk({1, 3, 8000, 16}), data}), "3 channels"},
       {"rate 0", Riff({FmtChunk({1, 1, 0, 16}), data}), "sample rate 0"},
       {"absurd rate", Riff({FmtChunk({1, 1, 4000000, 16}), data}), "sample rate"},
-      {"wrong block alignment", [] { Fmt f; f.BlockAlign = 3; return Riff({FmtChunk(f), Chunk("data", Pcm16({1, 2}))}); }(),
+      {"wrong block alignment",
+       [] {
+         Fmt f;
+         f.BlockAlign = 3;
+         return Riff({FmtChunk(f), Chunk("data", Pcm16({1, 2}))});
+       }(),
        "block alignment"},
       {"no data chunk", Riff({FmtChunk({})}), "no data chunk"},
       {"data runs past the end", Riff({FmtChunk({}), Chunk("data", Pcm16({1, 2}), 400)}), "runs past the end"},
@@ -205,9 +229,7 @@ TEST(SynthTest, GeneratedClipsStayInRangeAndLoopSeamlessly) {
     EXPECT_LE(peak, 0.5f + 1e-5f);
     EXPECT_GT(peak, 0.1f);
     // Wrapping from the last sample to the first is no bigger a step than any inside the clip.
-    if (c.loops) {
-      EXPECT_LE(std::fabs(s.front() - s.back()), maxStep + 1e-6f);
-    }
+    if (c.loops) { EXPECT_LE(std::fabs(s.front() - s.back()), maxStep + 1e-6f); }
   }
   // Noise is repeatable by seed.
   EXPECT_EQ(AudioClip::SynthesizeNoise("a", 0.1f, 0, 0.5f, 7)->Samples(),

@@ -63,8 +63,8 @@ TEST(AudioMixerTest, DecibelsToLinear) {
   struct Case {
     float db, linear;
   };
-  const Case cases[] = {{0, 1}, {-6, 0.501187f}, {-20, 0.1f}, {6, 1.995262f}, {-79.9f, 1.0116e-4f},
-                        {-80, 0}, {-200, 0}, {-INFINITY, 0}};
+  const Case cases[] = {{0, 1},   {-6, 0.501187f}, {-20, 0.1f},   {6, 1.995262f}, {-79.9f, 1.0116e-4f},
+                        {-80, 0}, {-200, 0},       {-INFINITY, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.db);
     EXPECT_NEAR(AudioMixer::DecibelsToLinear(c.db), c.linear, c.linear * 1e-4f);
@@ -106,11 +106,11 @@ TEST_F(MixerFixture, GroupVolumesInDecibels) {
     float gain;
   };
   const Case cases[] = {
-      {"MasterVolume", -6, G::Music, 1, 0.501187f},   // Master -6 dB halves everything under it
+      {"MasterVolume", -6, G::Music, 1, 0.501187f},  // Master -6 dB halves everything under it
       {"MasterVolume", -6, G::Master, 1, 0.501187f},
-      {"MasterVolume", -80, G::Effects, 1, 0},         // and -80 silences
+      {"MasterVolume", -80, G::Effects, 1, 0},  // and -80 silences
       {"MusicVolume", -80, G::Music, 1, 0},
-      {"MusicVolume", -80, G::Effects, 1, 1},          // other groups keep their level
+      {"MusicVolume", -80, G::Effects, 1, 1},  // other groups keep their level
       {"EffectVolume", -20, G::Effects, 1, 0.1f},
       {"EffectVolume", -20, G::Music, 0.5f, 0.5f},
       {"RadioChatterVolume", -6, G::RadioChatter, 0.5f, 0.2505936f},
@@ -318,8 +318,10 @@ TEST(AudioSystemTest, WithoutADeviceOneShotsStillEndOnTime) {
     SCOPED_TRACE(device ? "null backend advancing itself" : "no device");
     Engine engine;
     std::unique_ptr<AudioBackend> backend;
-    if (device) backend = std::make_unique<NullAudioBackend>(true);
-    else backend = std::make_unique<NoDevice>();
+    if (device)
+      backend = std::make_unique<NullAudioBackend>(true);
+    else
+      backend = std::make_unique<NoDevice>();
     auto& audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
     EXPECT_EQ(audio.HasDevice(), device);
     auto* s = engine.GetScene().CreateObject("one-shot")->AddComponent<AudioSource>();

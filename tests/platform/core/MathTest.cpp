@@ -48,12 +48,8 @@ TEST(Rotation, EulerAnglesRoundTripAndWrap) {
     Vector3 in;
     Vector3 out;
   } cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},
-      {{10, 20, 30}, {10, 20, 30}},
-      {{-10, -20, -30}, {350, 340, 330}},
-      {{45, 180, 0}, {45, 180, 0}},
-      {{89, 10, 10}, {89, 10, 10}},
-      {{-89, 200, 300}, {271, 200, 300}},
+      {{0, 0, 0}, {0, 0, 0}},        {{10, 20, 30}, {10, 20, 30}}, {{-10, -20, -30}, {350, 340, 330}},
+      {{45, 180, 0}, {45, 180, 0}},  {{89, 10, 10}, {89, 10, 10}}, {{-89, 200, 300}, {271, 200, 300}},
       {{100, 0, 0}, {80, 180, 180}},  // x beyond 90 reads back through the other branch
       {{0, 725, -370}, {0, 5, 350}},
   };
@@ -79,8 +75,8 @@ TEST(Rotation, GimbalLockStillReproducesTheRotation) {
 TEST(Rotation, LookRotationRightIsUpCrossForward) {
   struct Case {
     Vector3 fwd, up;
-  } cases[] = {{{0, 0, 1}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{0.3f, 0.4f, -0.8f}, {0, 1, 0}},
-               {{0, 0, 1}, {1, 1, 0}}};
+  } cases[] = {
+      {{0, 0, 1}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{0.3f, 0.4f, -0.8f}, {0, 1, 0}}, {{0, 0, 1}, {1, 1, 0}}};
   for (auto& c : cases) {
     Quaternion q = Quaternion::LookRotation(c.fwd, c.up);
     ExpectNear(q * Vector3::Forward(), c.fwd.Normalized());
@@ -96,14 +92,15 @@ TEST(Rotation, FromToRotationShortestArcAndDegenerateInputs) {
   struct Case {
     Vector3 from, to;
     float angle;
-  } cases[] = {{{0, 0, 1}, {1, 0, 0}, 90}, {{0, 0, -1}, {0, 0, -1}, 0}, {{0, 1, 0}, {0, -1, 0}, 180},
-               {{1, 0, 0}, {-2, 0, 0}, 180}, {{0.1f, 0.2f, -1}, {0.5f, 0.5f, 0.5f}, -1}};
+  } cases[] = {{{0, 0, 1}, {1, 0, 0}, 90},
+               {{0, 0, -1}, {0, 0, -1}, 0},
+               {{0, 1, 0}, {0, -1, 0}, 180},
+               {{1, 0, 0}, {-2, 0, 0}, 180},
+               {{0.1f, 0.2f, -1}, {0.5f, 0.5f, 0.5f}, -1}};
   for (auto& c : cases) {
     Quaternion q = Quaternion::FromToRotation(c.from, c.to);
     ExpectNear(q * c.from.Normalized(), c.to.Normalized());
-    if (c.angle >= 0) {
-      EXPECT_NEAR(Quaternion::Angle(Quaternion::Identity(), q), c.angle, 1e-2f);
-    }
+    if (c.angle >= 0) { EXPECT_NEAR(Quaternion::Angle(Quaternion::Identity(), q), c.angle, 1e-2f); }
   }
   EXPECT_EQ(Quaternion::FromToRotation(Vector3::Zero(), Vector3::Up()), Quaternion::Identity());
   EXPECT_EQ(Quaternion::FromToRotation(Vector3::Up(), Vector3::Zero()), Quaternion::Identity());

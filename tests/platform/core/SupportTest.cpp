@@ -44,8 +44,9 @@ TEST(Formatting, NumbersBoolsAndPadding) {
   struct T {
     int64_t v;
     const char* s;
-  } th[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-1234, "-1,234"},
-            {INT64_MIN, "-9,223,372,036,854,775,808"}};
+  } th[] = {{0, "0"},          {999, "999"},
+            {1000, "1,000"},   {1234567, "1,234,567"},
+            {-1234, "-1,234"}, {INT64_MIN, "-9,223,372,036,854,775,808"}};
   for (auto& t : th) EXPECT_EQ(Format::Thousands(t.v), t.s);
   struct F {
     float v;
@@ -65,7 +66,10 @@ TEST(Formatting, NumbersBoolsAndPadding) {
 TEST(Formatting, LowerCaseKeepsMarkupAndCjk) {
   EXPECT_EQ(Format::ToLower("[c][FF3333]Tap HERE[-][/c]"), "[c][ff3333]tap here[-][/c]");
   EXPECT_EQ(Format::ToLower("波音747 ÄÖÜ Ωμέγα ПРИВЕТ"), "波音747 äöü ωμέγα привет");
-  EXPECT_EQ(Format::ToLower(std::string("A\xff" "B")), std::string("a\xff" "b"));
+  EXPECT_EQ(Format::ToLower(std::string("A\xff"
+                                        "B")),
+            std::string("a\xff"
+                        "b"));
 }
 
 TEST(Formatting, Utf8DecodeRejectsMalformedInput) {

@@ -208,14 +208,13 @@ TEST(TiltEmulatorTest, GravityIsAUnitVectorWithTheScreenAxesSigns) {
     int sx, sy, sz;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, -1},     // flat, face up
-      {30, 0, 1, 0, -1},    // right edge lowered
-      {-30, 0, -1, 0, -1},  // left edge lowered
-      {0, 30, 0, 1, -1},    // top edge lowered (nose down)
-      {0, -45, 0, -1, -1},  // top edge raised
-      {40, 40, 1, 1, -1},
-      {90, 0, 1, 0, 0},     // on its right edge
-      {0, 120, 0, 1, 1},    // tipped past upright: the screen faces away
+      {0, 0, 0, 0, -1},                       // flat, face up
+      {30, 0, 1, 0, -1},                      // right edge lowered
+      {-30, 0, -1, 0, -1},                    // left edge lowered
+      {0, 30, 0, 1, -1},                      // top edge lowered (nose down)
+      {0, -45, 0, -1, -1},                    // top edge raised
+      {40, 40, 1, 1, -1},  {90, 0, 1, 0, 0},  // on its right edge
+      {0, 120, 0, 1, 1},                      // tipped past upright: the screen faces away
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "roll " << c.roll << " pitch " << c.pitch);

@@ -52,8 +52,8 @@ TEST(FrameLoop, PhasesRunInTheFixedOrder) {
   }(log));
   log.clear();
   d.Step(1);
-  std::vector<std::string> expected = {"events", "step-hook", "simulate", "ui-input", "frame",
-                                       "task-next-frame", "ui-update", "late", "render", "task-end-of-frame"};
+  std::vector<std::string> expected = {"events",          "step-hook", "simulate", "ui-input", "frame",
+                                       "task-next-frame", "ui-update", "late",     "render",   "task-end-of-frame"};
   EXPECT_EQ(log, expected);
   gLog = nullptr;
 }
@@ -64,12 +64,13 @@ TEST(FrameLoop, TimeScaleChangesStepCountNotLength) {
     double frame;
     int frames;
     int steps;
-  } cases[] = {
-      {1.0f, 0.02, 10, 10}, {2.0f, 0.02, 10, 20}, {0.0f, 0.02, 10, 0},
-      {0.5f, 0.02, 10, 5},   // fractions carry over
-      {1.0f, 1.0 / 60, 60, 50}, {0.25f, 0.02, 8, 2},
-      {1.0f, 1.0, 3, 50},  // each frame clamped to the maximum frame duration (1/3 s)
-  };
+  } cases[] =
+      {
+          {1.0f, 0.02, 10, 10},     {2.0f, 0.02, 10, 20},
+          {0.0f, 0.02, 10, 0},      {0.5f, 0.02, 10, 5},  // fractions carry over
+          {1.0f, 1.0 / 60, 60, 50}, {0.25f, 0.02, 8, 2},
+          {1.0f, 1.0, 3, 50},  // each frame clamped to the maximum frame duration (1/3 s)
+      };
   for (auto& c : cases) {
     Engine e;
     auto* sc = e.GetScene().CreateObject("s")->AddComponent<StepCounter>();

@@ -42,15 +42,60 @@ TEST_F(TaskTest, WaitsResumeWhenTheyShould) {
     int framesUntilResume;  // frames stepped before the task resumed; -1 = never (within 20)
   };
   Case cases[] = {
-      {"next frame", [](int& r) -> Task { co_await NextFrame{}; r = 1; }, 1, 1},
-      {"end of frame", [](int& r) -> Task { co_await EndOfFrame{}; r = 1; }, 1, 1},
-      {"physics step", [](int& r) -> Task { co_await PhysicsStep{}; r = 1; }, 1, 1},
-      {"physics step paused", [](int& r) -> Task { co_await PhysicsStep{}; r = 1; }, 0, -1},
-      {"0.1 game seconds", [](int& r) -> Task { co_await WaitSeconds{0.1}; r = 1; }, 1, 5},
-      {"0 game seconds", [](int& r) -> Task { co_await WaitSeconds{0}; r = 1; }, 1, 1},
-      {"game seconds paused", [](int& r) -> Task { co_await WaitSeconds{0.1}; r = 1; }, 0, -1},
-      {"real seconds paused", [](int& r) -> Task { co_await WaitRealSeconds{0.1}; r = 1; }, 0, 5},
-      {"double speed", [](int& r) -> Task { co_await WaitSeconds{0.1}; r = 1; }, 2, 3},
+      {"next frame",
+       [](int& r) -> Task {
+         co_await NextFrame{};
+         r = 1;
+       },
+       1, 1},
+      {"end of frame",
+       [](int& r) -> Task {
+         co_await EndOfFrame{};
+         r = 1;
+       },
+       1, 1},
+      {"physics step",
+       [](int& r) -> Task {
+         co_await PhysicsStep{};
+         r = 1;
+       },
+       1, 1},
+      {"physics step paused",
+       [](int& r) -> Task {
+         co_await PhysicsStep{};
+         r = 1;
+       },
+       0, -1},
+      {"0.1 game seconds",
+       [](int& r) -> Task {
+         co_await WaitSeconds{0.1};
+         r = 1;
+       },
+       1, 5},
+      {"0 game seconds",
+       [](int& r) -> Task {
+         co_await WaitSeconds{0};
+         r = 1;
+       },
+       1, 1},
+      {"game seconds paused",
+       [](int& r) -> Task {
+         co_await WaitSeconds{0.1};
+         r = 1;
+       },
+       0, -1},
+      {"real seconds paused",
+       [](int& r) -> Task {
+         co_await WaitRealSeconds{0.1};
+         r = 1;
+       },
+       0, 5},
+      {"double speed",
+       [](int& r) -> Task {
+         co_await WaitSeconds{0.1};
+         r = 1;
+       },
+       2, 3},
   };
   for (auto& c : cases) {
     Engine e;
@@ -189,10 +234,12 @@ TEST_F(TaskTest, ExceptionsEndTheTaskWithALogLine) {
 TEST_F(TaskTest, AFailingDelayedCallIsLoggedAndTheFrameGoesOn) {
   Log::Capture cap;
   int after = 0, repeats = 0;
-  owner->InvokeRepeating([&] {
-    ++repeats;
-    throw std::runtime_error("bad timer");
-  }, 0, 0.02);
+  owner->InvokeRepeating(
+      [&] {
+        ++repeats;
+        throw std::runtime_error("bad timer");
+      },
+      0, 0.02);
   owner->Invoke([&] { ++after; }, 0);
   EXPECT_NO_THROW(driver.Step(3));
   EXPECT_TRUE(cap.Contains(LogType::Exception, "bad timer"));

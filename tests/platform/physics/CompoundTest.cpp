@@ -70,7 +70,8 @@ TEST(CompoundBody, ContactsNameTheChildColliderAndReachBothObjectsOnce) {
 
 TEST(CompoundBody, TerrainContactsNameTheChildToo) {
   PhysicsFixture f;
-  HeightfieldCollider* terrain = f.Object("Chunk", {-20, 0, -20})->AddComponent<HeightfieldCollider>(Grid(21, 2.0f, 0.0f));
+  HeightfieldCollider* terrain =
+      f.Object("Chunk", {-20, 0, -20})->AddComponent<HeightfieldCollider>(Grid(21, 2.0f, 0.0f));
   Plane p = BuildPlane(f, {0, 1.5f, 0});
   ASSERT_TRUE(f.driver.StepUntil([&] { return p.RootLog->Count("enter") > 0; }, 100));
   const EventLog::Entry* e = p.RootLog->First("enter");

@@ -52,8 +52,10 @@ TEST(ContactEvents, NoExitWhenAColliderIsDeactivatedOrDestroyed) {
     Rigidbody* ball = f.Ball({0, 0.5f, 0});
     f.Step(5);
     ASSERT_EQ(groundLog->Count("enter"), 1);
-    if (destroy) f.scene().Destroy(&ball->GetGameObject());
-    else ball->GetGameObject().SetActive(false);
+    if (destroy)
+      f.scene().Destroy(&ball->GetGameObject());
+    else
+      ball->GetGameObject().SetActive(false);
     f.Step(5);
     EXPECT_EQ(groundLog->Count("exit"), 0);
     EXPECT_EQ(groundLog->Sequence(), "enter stay");

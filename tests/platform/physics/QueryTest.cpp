@@ -128,7 +128,7 @@ TEST(Queries, TerrainIsHitFromAbove) {
   ASSERT_TRUE(Physics::Raycast({110, 100, 110}, Vector3::Down(), hit));
   EXPECT_EQ(hit.collider, terrain);
   EXPECT_NEAR(hit.point.y, 3.0f + 0.5f * 5, 1e-3f);  // x 10 m in: 5 cells
-  EXPECT_NEAR(hit.normal.x, -0.2425f, 1e-3f);       // slope 0.25 faces -x
+  EXPECT_NEAR(hit.normal.x, -0.2425f, 1e-3f);        // slope 0.25 faces -x
   EXPECT_FALSE(Physics::Raycast({110, -100, 110}, Vector3::Up(), hit));
   EXPECT_EQ(terrain->GetBounds().Min().y, 3.0f);
   EXPECT_EQ(terrain->GetBounds().Max().x, 120.0f);
@@ -209,7 +209,8 @@ TEST(Queries, BadShapesAreReportedAndIgnored) {
   EXPECT_EQ(reports, 1);
   // Good data later makes it a collider.
   auto cube = std::make_shared<CollisionMesh>();
-  for (int i = 0; i < 8; ++i) cube->Vertices.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
+  for (int i = 0; i < 8; ++i)
+    cube->Vertices.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
   empty->SetMesh(cube);
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vector3::Down(), hit));

@@ -324,7 +324,9 @@ TEST(RigidbodyMotion, ContinuousDetectionStopsAFastBodyAtAThinWall) {
     shot->SetCollisionDetection(mode);
     shot->SetVelocity({0, 0, 150});  // 3 m per step
     f.Step(5);
-    if (mode == Rigidbody::CollisionDetectionModes::Discrete) EXPECT_GT(shot->Position().z, 5.0f);
-    else EXPECT_LT(shot->Position().z, 5.0f);
+    if (mode == Rigidbody::CollisionDetectionModes::Discrete)
+      EXPECT_GT(shot->Position().z, 5.0f);
+    else
+      EXPECT_LT(shot->Position().z, 5.0f);
   }
 }

@@ -14,11 +14,11 @@
 #include "platform/render/Cubemap.h"
 #include "platform/render/Light.h"
 #include "platform/render/PngFile.h"
+#include "platform/render/RenderTestSupport.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/OffscreenContext.h"
 #include "platform/render/gl/Window.h"
-#include "platform/render/RenderTestSupport.h"
 
 using namespace tv;
 
@@ -26,7 +26,9 @@ namespace {
 
 struct Rgb {
   float r = 0, g = 0, b = 0;
-  float Distance(const Rgb& o) const { return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b)); }
+  float Distance(const Rgb& o) const {
+    return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b));
+  }
 };
 
 // Mean colour (0..1) of a block of rows, row 0 at the top.
@@ -276,29 +278,34 @@ struct ShaderCase {
 TEST_F(GlRender, ShaderContractsShowTheirNamedProperties) {
   auto solid = [](Color c) { return Texture2D::Solid(c); };
   const ShaderCase cases[] = {
-      {"fake lighting scales by _Lighting", Shaders::UnlitFakeLighting,
-       [](Material& m) { m.SetFloat("_Lighting", 0.5f); }, {0.5f, 0.5f, 0.5f}},
-      {"fake lighting without _Lighting is full bright", Shaders::UnlitFakeLighting, [](Material&) {},
-       {1, 1, 1}},
-      {"lit albedo from colour and texture", Shaders::Lit,
+      {"fake lighting scales by _Lighting",
+       Shaders::UnlitFakeLighting,
+       [](Material& m) { m.SetFloat("_Lighting", 0.5f); },
+       {0.5f, 0.5f, 0.5f}},
+      {"fake lighting without _Lighting is full bright", Shaders::UnlitFakeLighting, [](Material&) {}, {1, 1, 1}},
+      {"lit albedo from colour and texture",
+       Shaders::Lit,
        [&](Material& m) {
          m.SetColor("_Color", Color(1, 0.5f, 1));
          m.SetTexture("_MainTex", solid(Color(0.8f, 0.8f, 0.4f)));
        },
        {0.8f, 0.4f, 0.4f}},
-      {"terrain overlay covers the main texture", Shaders::Terrain,
+      {"terrain overlay covers the main texture",
+       Shaders::Terrain,
        [&](Material& m) {
          m.SetTexture("_MainTex", solid(Color::Green()));
          m.SetTexture("_OverlayTex", solid(Color::Red()));
        },
        {1, 0, 0}},
-      {"terrain overlay weighs by its alpha", Shaders::Terrain,
+      {"terrain overlay weighs by its alpha",
+       Shaders::Terrain,
        [&](Material& m) {
          m.SetTexture("_MainTex", solid(Color::Green()));
          m.SetTexture("_OverlayTex", solid(Color(1, 0, 0, 0)));
        },
        {0, 1, 0}},
-      {"dry road shows its colour", Shaders::Road,
+      {"dry road shows its colour",
+       Shaders::Road,
        [&](Material& m) {
          m.SetColor("_Color", Color(0.4f, 0.4f, 0.4f));
          m.SetTexture("_BakedReflectionProbe", solid(Color::Blue()));
@@ -362,8 +369,8 @@ TEST_F(GlRender, ShaderContractsShowTheirNamedProperties) {
 TEST_F(GlRender, MalformedMeshesDrawWhatIsValidAndSayWhy) {
   auto m = std::make_shared<Mesh>();
   m->Vertices = {{-1, -1, 5}, {-1, 1, 5}, {1, -1, 5}};
-  m->Indices = {0, 1, 2, 0, 1, 7, 0, 1};              // a bad index and a dangling pair
-  m->SubMeshes = {{0, 300}, {400, 3}};                // ranges past the end
+  m->Indices = {0, 1, 2, 0, 1, 7, 0, 1};  // a bad index and a dangling pair
+  m->SubMeshes = {{0, 300}, {400, 3}};    // ranges past the end
   m->Apply();
   auto white = std::make_shared<Material>(Shaders::Unlit);
   auto* r = engine.GetScene().CreateObject("broken")->AddComponent<MeshRenderer>(m, white);

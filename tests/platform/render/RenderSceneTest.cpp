@@ -7,10 +7,10 @@
 #include "platform/render/FlareBatch.h"
 #include "platform/render/LensFlare.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderTestSupport.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/null/NullRenderBackend.h"
-#include "platform/render/RenderTestSupport.h"
 
 using namespace tv;
 
@@ -431,8 +431,10 @@ TEST(MeshBuilders, TrianglesFaceOutwardAndBoundsFit) {
       {"cylinder", Mesh::CreateCylinder(1, 3), {2, 3, 2}, 1},
       {"capsule", Mesh::CreateCapsule(0.5f, 3), {1, 3, 1}, 1},
       {"plane", Mesh::CreatePlane(10, 20, 4, 4), {10, 0, 20}, 0},
-      {"heightfield", Mesh::CreateHeightfield(8, 8, 2, [](int x, int z) { return float(x + z) * 0.1f; }),
-       {16, 1.6f, 16}, 0},
+      {"heightfield",
+       Mesh::CreateHeightfield(8, 8, 2, [](int x, int z) { return float(x + z) * 0.1f; }),
+       {16, 1.6f, 16},
+       0},
   };
   for (const MeshCase& c : cases) {
     SCOPED_TRACE(c.Name);

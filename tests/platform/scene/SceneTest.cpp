@@ -142,8 +142,8 @@ TEST_F(SceneTest, DestroyImmediateFromAHookLeavesTheRestOfThePassIntact) {
   events.clear();
   HeadlessDriver(engine).Step(1);
   EXPECT_EQ(scene.FindIncludingInactive("victim"), nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"v:first", "a:first", "b:first", "v:frame", "v:deactivate",
-                                              "v:destroy", "a:frame", "b:frame"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"v:first", "a:first", "b:first", "v:frame", "v:deactivate", "v:destroy",
+                                              "a:frame", "b:frame"}));
   events.clear();
   HeadlessDriver(engine).Step(1);
   EXPECT_EQ(events, (std::vector<std::string>{"a:frame", "b:frame"}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "UiFixture.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/widgets/Button.h"
@@ -13,7 +14,6 @@
 #include "platform/widgets/Table.h"
 #include "platform/widgets/TouchArea.h"
 #include "platform/widgets/UiHierarchy.h"
-#include "UiFixture.h"
 
 using namespace tv;
 
@@ -105,8 +105,8 @@ TEST_F(Input, ReleasingElsewhereOrDraggingIsNoClick) {
   MoveTo(0, {670, 340});
   Release(0, {670, 340});
   Frames();
-  EXPECT_EQ(rec.Events, (std::vector<std::string>{"b:press", "b:release", "b:press", "b:drag-start", "b:drag-end",
-                                                   "b:release"}));
+  EXPECT_EQ(rec.Events,
+            (std::vector<std::string>{"b:press", "b:release", "b:press", "b:drag-start", "b:drag-end", "b:release"}));
   // Drag deltas are window pixels with y up, and the first one includes the threshold travel.
   EXPECT_FLOAT_EQ(rec.Dragged.x, 30);
   EXPECT_FLOAT_EQ(rec.Dragged.y, 20);
@@ -184,12 +184,14 @@ TEST_F(Input, SliderValuesNotifyOnlyWhenAskedAndWhenChanged) {
     float Value;
     bool Heard;
   };
-  const Step steps[] = {{true, 0.5f, true}, {false, 0.25f, false}, {true, 0.25f, false}, {true, 2.0f, true},
-                        {false, -1, false}};
+  const Step steps[] = {
+      {true, 0.5f, true}, {false, 0.25f, false}, {true, 0.25f, false}, {true, 2.0f, true}, {false, -1, false}};
   for (const Step& s : steps) {
     size_t before = heard.size();
-    if (s.Notify) slider->SetValue(s.Value);
-    else slider->SetValueWithoutNotify(s.Value);
+    if (s.Notify)
+      slider->SetValue(s.Value);
+    else
+      slider->SetValueWithoutNotify(s.Value);
     EXPECT_EQ(heard.size() > before, s.Heard) << s.Value;
   }
   EXPECT_EQ(heard, (std::vector<float>{0.5f, 1.0f}));

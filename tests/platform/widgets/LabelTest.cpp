@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "UiFixture.h"
 #include "platform/core/Log.h"
 #include "platform/widgets/Label.h"
-#include "UiFixture.h"
 
 using namespace tv;
 

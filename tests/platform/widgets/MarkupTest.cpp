@@ -80,7 +80,10 @@ TEST(Markup, LowerCasedPopupTextKeepsItsColours) {
 }
 
 TEST(Markup, MalformedUtf8BecomesReplacementCharacters) {
-  auto runs = ParseMarkup("a\xff" "b\xe4\xb8", KnownSymbol);
+  auto runs = ParseMarkup(
+      "a\xff"
+      "b\xe4\xb8",
+      KnownSymbol);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].Text, U"a\uFFFDb\uFFFD\uFFFD");
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "UiFixture.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TweenAlpha.h"
 #include "platform/widgets/TweenColor.h"
 #include "platform/widgets/TweenPosition.h"
 #include "platform/widgets/TweenScale.h"
-#include "UiFixture.h"
 
 using namespace tv;
 
@@ -62,9 +62,10 @@ TEST_F(Tweens, PlayingTowardTheEndAlreadyReachedCompletesNextUpdate) {
     bool Forward;
     float Duration;
   };
-  const Case cases[] = {
-      {"forward at 1", 1, true, 1}, {"reverse at 0", 0, false, 1}, {"zero length forward", 0, true, 0},
-      {"zero length reverse", 1, false, 0}};
+  const Case cases[] = {{"forward at 1", 1, true, 1},
+                        {"reverse at 0", 0, false, 1},
+                        {"zero length forward", 0, true, 0},
+                        {"zero length reverse", 1, false, 0}};
   for (const Case& c : cases) {
     // Run it to the starting end first.
     fade->OnFinished.Clear();

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "UiFixture.h"
 #include "platform/core/Log.h"
 #include "platform/tasks/Task.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TextureWidget.h"
-#include "UiFixture.h"
 
 using namespace tv;
 using tv::test::UiFixture;

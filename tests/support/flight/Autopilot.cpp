@@ -58,9 +58,7 @@ void Autopilot::Fly(float pitchTarget, float bankTarget) {
   c_.SetStick(x, y);
 }
 
-float Autopilot::HoldAltitude(float target) const {
-  return Mathf::Clamp(-(target - fm_.Altitude) * 0.12f, -10, 6);
-}
+float Autopilot::HoldAltitude(float target) const { return Mathf::Clamp(-(target - fm_.Altitude) * 0.12f, -10, 6); }
 
 // The heading that closes on the take-off line (x = 0) at a tenth of the offset per second.
 float Autopilot::TrackHeading(float x) const {
@@ -91,7 +89,8 @@ void Autopilot::Update(float dt) {
     Enter(Phases::Failed);
     return;
   }
-  if (!wasOnGround_ && onGround) report_.MaxTouchdownSink = std::fmax(report_.MaxTouchdownSink, fm_.GroundHitForce / dt);
+  if (!wasOnGround_ && onGround)
+    report_.MaxTouchdownSink = std::fmax(report_.MaxTouchdownSink, fm_.GroundHitForce / dt);
   wasOnGround_ = onGround;
 
   // Level, wings-level flight at full throttle measures the top speed.

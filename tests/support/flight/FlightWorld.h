@@ -72,7 +72,7 @@ class FlightWorld {
   // Attitude helpers for the flying logic.
   float Pitch() const { return plane_->GetPitchDegrees(); }  // negative = nose up
   float Roll() const { return plane_->GetRollDegrees(); }    // negative = right wing down
-  float Heading() const;                                      // degrees, 0 = +z, 90 = +x
+  float Heading() const;                                     // degrees, 0 = +z, 90 = +x
   float ClimbRate() const { return plane_->SelfRigidbody->Velocity().y; }
 
  private:

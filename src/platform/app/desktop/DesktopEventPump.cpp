@@ -116,8 +116,10 @@ DesktopEventPump::DesktopEventPump() : state_(std::make_unique<State>()) {
   // Each part is optional: a machine without joystick or sensor support still gets events.
   for (Uint32 sub : {static_cast<Uint32>(SDL_INIT_EVENTS), static_cast<Uint32>(SDL_INIT_GAMECONTROLLER),
                      static_cast<Uint32>(SDL_INIT_SENSOR)}) {
-    if (SDL_InitSubSystem(sub) == 0) state_->subsystems |= sub;
-    else Log::Warning(std::string("SDL input subsystem unavailable: ") + SDL_GetError());
+    if (SDL_InitSubSystem(sub) == 0)
+      state_->subsystems |= sub;
+    else
+      Log::Warning(std::string("SDL input subsystem unavailable: ") + SDL_GetError());
   }
   if (!Ready()) return;
   if (state_->subsystems & SDL_INIT_GAMECONTROLLER)
@@ -158,23 +160,17 @@ void DesktopEventPump::PollEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        engine.RequestQuit();
-        break;
+      case SDL_QUIT: engine.RequestQuit(); break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            engine.SetFocus(true);
-            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetFocus(true); break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys released while away would never arrive; let go of everything now.
             if (input) input->ReleaseAll();
             st.fingers.clear();
             engine.SetFocus(false);
             break;
-          case SDL_WINDOWEVENT_CLOSE:
-            engine.RequestQuit();
-            break;
+          case SDL_WINDOWEVENT_CLOSE: engine.RequestQuit(); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
             int w = e.window.data1, h = e.window.data2;
             if (SDL_Window* win = SDL_GetWindowFromID(e.window.windowID)) SDL_GL_GetDrawableSize(win, &w, &h);
@@ -188,8 +184,7 @@ void DesktopEventPump::PollEvents(Engine& engine) {
             }
             break;
           }
-          default:
-            break;
+          default: break;
         }
         break;
       case SDL_KEYDOWN:
@@ -197,8 +192,10 @@ void DesktopEventPump::PollEvents(Engine& engine) {
         if (e.key.repeat) break;
         bool down = e.type == SDL_KEYDOWN;
         if (down && e.key.keysym.scancode == SDL_SCANCODE_F11) {
-          if (OnToggleFullscreen) OnToggleFullscreen();
-          else Screen::SetFullScreen(!Screen::FullScreen());
+          if (OnToggleFullscreen)
+            OnToggleFullscreen();
+          else
+            Screen::SetFullScreen(!Screen::FullScreen());
         }
         KeyCode k = FromScancode(e.key.keysym.scancode);
         if (input && k != KeyCode::None) input->InjectKey(k, down);
@@ -211,8 +208,10 @@ void DesktopEventPump::PollEvents(Engine& engine) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                   : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                     : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                            : -1;
         if (input && button >= 0)
           input->InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
                                    toPixels(e.button.windowID, e.button.x, e.button.y));
@@ -230,16 +229,14 @@ void DesktopEventPump::PollEvents(Engine& engine) {
         bool began = e.type == SDL_FINGERDOWN;
         int id = st.FingerId(e.tfinger.touchId, e.tfinger.fingerId, began);
         if (id < 0 || !input) break;
-        Touch::TouchPhase phase = began ? Touch::TouchPhase::Began
+        Touch::TouchPhase phase = began                    ? Touch::TouchPhase::Began
                                   : e.type == SDL_FINGERUP ? Touch::TouchPhase::Ended
                                                            : Touch::TouchPhase::Moved;
         input->InjectPointer(id, phase, p);
         if (e.type == SDL_FINGERUP) st.fingers.erase({e.tfinger.touchId, e.tfinger.fingerId});
         break;
       }
-      case SDL_CONTROLLERDEVICEADDED:
-        st.OpenPad(e.cdevice.which);
-        break;
+      case SDL_CONTROLLERDEVICEADDED: st.OpenPad(e.cdevice.which); break;
       case SDL_CONTROLLERDEVICEREMOVED: {
         auto it = st.pads.find(e.cdevice.which);
         if (it != st.pads.end()) {
@@ -252,9 +249,12 @@ void DesktopEventPump::PollEvents(Engine& engine) {
         break;
       }
       case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) st.stick.x = StickValue(e.caxis.value);
-        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) st.stick.y = -StickValue(e.caxis.value);  // SDL: + is down
-        else break;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+          st.stick.x = StickValue(e.caxis.value);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          st.stick.y = -StickValue(e.caxis.value);  // SDL: + is down
+        else
+          break;
         if (input) input->SetGamepadStick(st.stick.x, st.stick.y);
         break;
       case SDL_CONTROLLERBUTTONDOWN:
@@ -271,13 +271,12 @@ void DesktopEventPump::PollEvents(Engine& engine) {
         float gx = -e.sensor.data[0] / SDL_STANDARD_GRAVITY;
         float gy = -e.sensor.data[1] / SDL_STANDARD_GRAVITY;
         float gz = -e.sensor.data[2] / SDL_STANDARD_GRAVITY;
-        Vector3 g = Screen::Orientation() == ScreenOrientation::LandscapeRight ? Vector3(gy, -gx, gz)
-                                                                                : Vector3(-gy, gx, gz);
+        Vector3 g =
+            Screen::Orientation() == ScreenOrientation::LandscapeRight ? Vector3(gy, -gx, gz) : Vector3(-gy, gx, gz);
         input->SetSensorAcceleration(g);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   if (input) input->ApplyQueued();
@@ -285,8 +284,10 @@ void DesktopEventPump::PollEvents(Engine& engine) {
   // A desktop has no sleep timer of its own; "never sleep" keeps the screensaver away.
   if (Screen::SleepTimeout() != st.appliedSleep) {
     st.appliedSleep = Screen::SleepTimeout();
-    if (st.appliedSleep == Screen::NeverSleep) SDL_DisableScreenSaver();
-    else SDL_EnableScreenSaver();
+    if (st.appliedSleep == Screen::NeverSleep)
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
   }
 }
 

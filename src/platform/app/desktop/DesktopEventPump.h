@@ -11,8 +11,8 @@ namespace tv {
 // InputSystem; focus changes to the engine's focus hook; closing the window requests quit; a
 // resize updates Screen and calls OnResize; F11 calls OnToggleFullscreen; Screen's "never
 // sleep" time-out holds off the screensaver. The window itself belongs to the renderer: the
-// app connects the two through the callbacks, so this module knows nothing of it. Works on SDL's dummy video driver; tests that only need input use the
-// InputSystem's injectors and never create a pump.
+// app connects the two through the callbacks, so this module knows nothing of it. Works on SDL's dummy video driver;
+// tests that only need input use the InputSystem's injectors and never create a pump.
 class DesktopEventPump : public EngineSystem {
  public:
   DesktopEventPump();

@@ -168,7 +168,8 @@ void UploadImage(GLuint tex, const Image& img, bool mipmaps, bool repeat, bool p
   std::vector<uint8_t> flipped(img.Pixels.size());
   size_t row = static_cast<size_t>(img.Width) * 4;
   for (int y = 0; y < img.Height; ++y)
-    std::memcpy(&flipped[static_cast<size_t>(img.Height - 1 - y) * row], &img.Pixels[static_cast<size_t>(y) * row], row);
+    std::memcpy(&flipped[static_cast<size_t>(img.Height - 1 - y) * row], &img.Pixels[static_cast<size_t>(y) * row],
+                row);
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.Width, img.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
@@ -220,8 +221,8 @@ struct GlRenderBackend::Impl {
 
   // Uniform locations.
   struct {
-    GLint Model, ViewProj, NormalMat, Mode, MainTex, MainST, Color, Lighting, ReflTex, ReflST, ReflAmount,
-        OverlayTex, OverlayST, HasOverlay, SunDir, SunColor, Ambient, CamPos, FogMode, FogColor, FogParams, TwoSided;
+    GLint Model, ViewProj, NormalMat, Mode, MainTex, MainST, Color, Lighting, ReflTex, ReflST, ReflAmount, OverlayTex,
+        OverlayST, HasOverlay, SunDir, SunColor, Ambient, CamPos, FogMode, FogColor, FogParams, TwoSided;
   } M{};
   struct {
     GLint ModelRot, ViewRot, Proj, MainTex, NextTex, MainST, NextST, Blending, Lighting, Color;
@@ -258,16 +259,16 @@ bool GlRenderBackend::Impl::Init() {
   if (!MeshProg || !SkyProg || !SpriteProg || !UiProg || !PostProg) return false;
 
   auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  M = {loc(MeshProg, "uModel"),      loc(MeshProg, "uViewProj"),   loc(MeshProg, "uNormalMat"),
-       loc(MeshProg, "uMode"),       loc(MeshProg, "uMainTex"),    loc(MeshProg, "uMainST"),
-       loc(MeshProg, "uColor"),      loc(MeshProg, "uLighting"),   loc(MeshProg, "uReflTex"),
-       loc(MeshProg, "uReflST"),     loc(MeshProg, "uReflAmount"), loc(MeshProg, "uOverlayTex"),
-       loc(MeshProg, "uOverlayST"),  loc(MeshProg, "uHasOverlay"), loc(MeshProg, "uSunDir"),
-       loc(MeshProg, "uSunColor"),   loc(MeshProg, "uAmbient"),    loc(MeshProg, "uCamPos"),
-       loc(MeshProg, "uFogMode"),    loc(MeshProg, "uFogColor"),   loc(MeshProg, "uFogParams"),
+  M = {loc(MeshProg, "uModel"),     loc(MeshProg, "uViewProj"),   loc(MeshProg, "uNormalMat"),
+       loc(MeshProg, "uMode"),      loc(MeshProg, "uMainTex"),    loc(MeshProg, "uMainST"),
+       loc(MeshProg, "uColor"),     loc(MeshProg, "uLighting"),   loc(MeshProg, "uReflTex"),
+       loc(MeshProg, "uReflST"),    loc(MeshProg, "uReflAmount"), loc(MeshProg, "uOverlayTex"),
+       loc(MeshProg, "uOverlayST"), loc(MeshProg, "uHasOverlay"), loc(MeshProg, "uSunDir"),
+       loc(MeshProg, "uSunColor"),  loc(MeshProg, "uAmbient"),    loc(MeshProg, "uCamPos"),
+       loc(MeshProg, "uFogMode"),   loc(MeshProg, "uFogColor"),   loc(MeshProg, "uFogParams"),
        loc(MeshProg, "uTwoSided")};
-  S = {loc(SkyProg, "uModelRot"), loc(SkyProg, "uViewRot"), loc(SkyProg, "uProj"),    loc(SkyProg, "uMainTex"),
-       loc(SkyProg, "uNextTex"),  loc(SkyProg, "uMainST"),  loc(SkyProg, "uNextST"),  loc(SkyProg, "uBlending"),
+  S = {loc(SkyProg, "uModelRot"), loc(SkyProg, "uViewRot"), loc(SkyProg, "uProj"),   loc(SkyProg, "uMainTex"),
+       loc(SkyProg, "uNextTex"),  loc(SkyProg, "uMainST"),  loc(SkyProg, "uNextST"), loc(SkyProg, "uBlending"),
        loc(SkyProg, "uLighting"), loc(SkyProg, "uColor")};
   P = {loc(SpriteProg, "uViewProj"), loc(SpriteProg, "uShape"), loc(SpriteProg, "uTex")};
   U = {loc(UiProg, "uScreen"), loc(UiProg, "uTex")};
@@ -497,8 +498,7 @@ GLuint GlRenderBackend::Impl::UiTexture(const Image& img) {
     t.Version = img.Version + 1;
   }
   if (t.Version != img.Version || t.W != img.Width || t.H != img.Height) {
-    if (img.Width <= 0 || img.Height <= 0 ||
-        img.Pixels.size() != static_cast<size_t>(img.Width) * img.Height * 4)
+    if (img.Width <= 0 || img.Height <= 0 || img.Pixels.size() != static_cast<size_t>(img.Width) * img.Height * 4)
       return White;
     UploadImage(t.Tex, img, false, false, false);
     t.Version = img.Version;
@@ -630,11 +630,8 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
       glClearColor(v.Background.r, v.Background.g, v.Background.b, v.Background.a);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
-    case Camera::ClearMode::DepthOnly:
-      glClear(GL_DEPTH_BUFFER_BIT);
-      break;
-    case Camera::ClearMode::Nothing:
-      break;
+    case Camera::ClearMode::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case Camera::ClearMode::Nothing: break;
   }
   glDisable(GL_SCISSOR_TEST);
 
@@ -656,7 +653,7 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
   glUniform3f(I.M.SunColor, sun.r, sun.g, sun.b);
   glUniform3f(I.M.Ambient, L.Ambient.r, L.Ambient.g, L.Ambient.b);
   glUniform3f(I.M.CamPos, v.Position.x, v.Position.y, v.Position.z);
-  int fogMode = !L.Fog ? 0
+  int fogMode = !L.Fog                                              ? 0
                 : L.FogMode == RenderSettings::FogMode::Linear      ? 1
                 : L.FogMode == RenderSettings::FogMode::Exponential ? 2
                                                                     : 3;
@@ -699,7 +696,9 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
       Vector3 n = i < m.Normals.size() ? m.Normals[i] : Vector3::Up();
       Vector2 uv = i < m.Uv.size() ? m.Uv[i] : Vector2();
       uint32_t c = i < m.Colors.size() ? m.Colors[i].ToRGBA8() : 0xFFFFFFFFu;
-      o = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y},
+      o = {{p.x, p.y, p.z},
+           {n.x, n.y, n.z},
+           {uv.x, uv.y},
            {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), uint8_t(c >> 24)}};
     }
     // Indices past the vertex array would read out of bounds on the GPU: drop those triangles.
@@ -776,8 +775,8 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
     stats_.Triangles += static_cast<int>(sm.IndexCount / 3);
   };
 
-  stats_.VisibleRenderers += static_cast<int>(v.Opaque.size() + v.Sky.size() + v.Transparent.size() +
-                                              v.Particles.size() + v.Trails.size());
+  stats_.VisibleRenderers +=
+      static_cast<int>(v.Opaque.size() + v.Sky.size() + v.Transparent.size() + v.Particles.size() + v.Trails.size());
   for (const DrawItem& d : v.Opaque) drawMesh(d);
 
   // Sky after the opaque pass: it sits on the far plane, so covered pixels are rejected early.
@@ -1003,8 +1002,8 @@ void GlRenderBackend::DrawUi(const UiDrawList& list, int width, int height) {
   glUniform2f(I.U.Screen, static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
   glBindVertexArray(I.UiVao);
   glBindBuffer(GL_ARRAY_BUFFER, I.UiVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.Vertices.size() * sizeof(UiVertex)),
-               list.Vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.Vertices.size() * sizeof(UiVertex)), list.Vertices.data(),
+               GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.Indices.size() * 4), list.Indices.data(),
                GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);

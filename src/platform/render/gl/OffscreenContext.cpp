@@ -22,7 +22,8 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* error) {
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  if (!getPlatformDisplay || !clientExt || std::string(clientExt).find("EGL_MESA_platform_surfaceless") == std::string::npos) {
+  if (!getPlatformDisplay || !clientExt ||
+      std::string(clientExt).find("EGL_MESA_platform_surfaceless") == std::string::npos) {
     Fail(error, "EGL has no surfaceless platform (install libegl-mesa0)");
     return nullptr;
   }
@@ -40,8 +41,9 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* error) {
   EGLConfig config = nullptr;
   EGLint count = 0;
   eglChooseConfig(dpy, configAttribs, &config, 1, &count);
-  const EGLint ctxAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint ctxAttribs[] = {
+      EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext ctx = eglCreateContext(dpy, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttribs);
   if (ctx == EGL_NO_CONTEXT) {
     Fail(error, "no OpenGL 3.3 core context (EGL error " + std::to_string(eglGetError()) + ")");
@@ -64,7 +66,6 @@ OffscreenContext::~OffscreenContext() {
   if (display_) {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_) eglDestroyContext(display_, context_);
-
   }
 }
 

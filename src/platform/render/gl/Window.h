@@ -42,7 +42,7 @@ class Window : public GlContext {
 
  private:
   Window() = default;
-  void* window_ = nullptr;  // SDL_Window*
+  void* window_ = nullptr;   // SDL_Window*
   void* context_ = nullptr;  // SDL_GLContext
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false;

@@ -9,9 +9,7 @@ namespace {
 struct NullMeshCopy : GpuResource {};
 }  // namespace
 
-bool NullRenderBackend::IsResident(const Mesh& mesh) {
-  return mesh.Gpu && dynamic_cast<NullMeshCopy*>(mesh.Gpu.get());
-}
+bool NullRenderBackend::IsResident(const Mesh& mesh) { return mesh.Gpu && dynamic_cast<NullMeshCopy*>(mesh.Gpu.get()); }
 
 void NullRenderBackend::DrawCamera(const CameraView& v) {
   ++stats_.Cameras;
@@ -32,8 +30,8 @@ void NullRenderBackend::DrawCamera(const CameraView& v) {
   for (const DrawItem& d : v.Sky) draw(d);
   for (const DrawItem& d : v.Opaque) draw(d);
   for (const DrawItem& d : v.Transparent) draw(d);
-  stats_.VisibleRenderers += static_cast<int>(v.Sky.size() + v.Opaque.size() + v.Transparent.size() +
-                                              v.Particles.size() + v.Trails.size());
+  stats_.VisibleRenderers +=
+      static_cast<int>(v.Sky.size() + v.Opaque.size() + v.Transparent.size() + v.Particles.size() + v.Trails.size());
   for (const ParticleSystem* p : v.Particles) {
     ++stats_.DrawCalls;
     stats_.Particles += p->ParticleCount();
