@@ -1,6 +1,11 @@
 #include "app/GameRun.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/AppOptions.h"
+#include "app/MediaRun.h"
 
 #include "app/TestFlight.h"
 #include "flight/FlightHandler.h"
@@ -54,6 +59,23 @@ const char* DifficultyName(DifficultyLevels d) {
 const char* ControlName(ControlModes c) {
   return c == ControlModes::Buttons ? "Buttons" : c == ControlModes::Accelerometer ? "Accelerometer" : "MindControl";
 }
+
+void ReportFlight(RunReport& report, const TestFlight& flight) {
+  auto& v = report.Values;
+  v["flight"] =
+      flight.Started() ? "started" : "failed: " + (flight.Failure().empty() ? report.Failure : flight.Failure());
+  FlightManager* fm = FlightManager::Instance;
+  FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
+  if (!flight.Started() || !fh) return;
+  const Vector3 p = fh->GetTransform().Position();
+  v["aircraft"] = std::to_string(PlaneManager::Instance ? PlaneManager::Instance->CurrentPlane : -1);
+  v["aircraft_active"] = TrueFalse(fh->GetGameObject().ActiveInHierarchy());
+  v["aircraft_position"] = Format::OneDecimal(p.x) + " " + Format::OneDecimal(p.y) + " " + Format::OneDecimal(p.z);
+  v["controllable"] = TrueFalse(fm->IsControllable);
+  v["engine"] = fm->IsEngineStarted ? "on" : "off";
+  v["on_ground"] = TrueFalse(fm->IsOnGround);
+  v["crashed"] = TrueFalse(fm->IsCrashed);
+}
 }  // namespace
 
 InputSystem& AddHeadlessSystems(Engine& engine) {
@@ -68,9 +90,50 @@ InputSystem& AddHeadlessSystems(Engine& engine) {
   return input;
 }
 
+void StartupClock::AfterFrame() {
+  if (menuMs_ < 0 && LevelManager::Instance &&
+      LevelManager::Instance->ActiveLevelState == LevelManager::PlayerLevelStates::Menu)
+    menuMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+}
+
+void StartupClock::Stamp(RunReport& report) const {
+  report.StartupMilliseconds = menuMs_;
+  report.RunMilliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+}
+
+void ReportGameState(RunReport& report, const TestFlight* flight) {
+  auto& v = report.Values;
+  v["startup_finished"] = report.StartupFinished ? "true" : "false";
+  v["frames"] = std::to_string(report.Frames);
+  v["level_state"] = LevelManager::Instance ? StateName(LevelManager::Instance->ActiveLevelState) : "none";
+  if (SaveDataManager* sdm = SaveDataManager::Instance) {
+    v["launches"] = std::to_string(sdm->PlayerAnalytics.TotalLaunches);
+    v["coins"] = std::to_string(sdm->CoinInfo);
+    v["quality"] = QualityName(sdm->PlayerSettings.QualityLevel);
+    v["difficulty"] = DifficultyName(sdm->PlayerSettings.DifficultyLevel);
+    v["unreadable_slots"] = sdm->HasUnreadableSlots() ? "yes" : "no";
+  }
+  if (GameManager* gm = GameManager::Instance) {
+    v["control_mode"] = ControlName(gm->ActiveControlMode);
+    v["invalid_save_screen"] = gm->InvalidSaveScreen && gm->InvalidSaveScreen->ActiveSelf() ? "shown" : "hidden";
+  }
+  if (flight) ReportFlight(report, *flight);
+  std::string keys;
+  for (auto& k : Preferences::Current().Keys()) keys += (keys.empty() ? "" : ",") + k;
+  v["pref_keys"] = keys;
+}
+
+void PrintReport(const RunReport& report) {
+  for (auto& [k, v] : report.Values) std::printf("%s: %s\n", k.c_str(), v.c_str());
+  if (report.StartupMilliseconds >= 0) std::printf("startup_ms: %.1f\n", report.StartupMilliseconds);
+  std::printf("run_ms: %.1f\n", report.RunMilliseconds);
+  std::fflush(stdout);
+}
+
 RunReport RunHeadless(const RunOptions& options) {
-  auto started = options.Started;
   RunReport report;
+  StartupClock clock(options.Started);
 
   const bool flying = options.FlyPlane >= 0;
   if (options.InMemoryStore || flying) {
@@ -88,6 +151,7 @@ RunReport RunHeadless(const RunOptions& options) {
   if (!LoadGameContent(contentDir, content, error)) {
     report.Failure = "content could not be loaded: " + error;
     Preferences::Install(nullptr);
+    clock.Stamp(report);
     return report;
   }
 
@@ -97,29 +161,34 @@ RunReport RunHeadless(const RunOptions& options) {
     RegisterScenes(engine, content);
     engine.LoadScene("scene_loader");
     HeadlessDriver driver(engine, options.FrameTime);
+    auto step = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        driver.Step(1);
+        clock.AfterFrame();
+      }
+    };
     auto finished = [] { return GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure; };
     auto gaveUp = [] { return GameManager::Instance && GameManager::Instance->StartupFailed(); };
     int limit = options.Frames >= 0 && !flying ? options.Frames : 2000;
     int frames = 0;
     for (; frames < limit; ++frames) {
       if ((options.Frames < 0 || flying) && (finished() || gaveUp())) break;
-      driver.Step(1);
+      step(1);
     }
     TestFlight flight(options.FlyPlane);
     if (flying && finished()) {
       // The aircraft comes out first and is started a frame later.
       for (int i = 0; i < 3 && !flight.Started() && flight.Failure().empty(); ++i) {
         flight.Update(content.Airports);
-        if (!flight.Started()) driver.Step(1);
+        if (!flight.Started()) step(1);
       }
       if (flight.Started()) {
         const int flown = options.Frames >= 0 ? options.Frames : 60;
-        driver.Step(flown);
+        step(flown);
         frames += flown;
       }
     }
     report.Frames = frames;
-    report.Milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     report.StartupFinished = finished();
     // With a fixed frame count an unfinished start-up is only a report; a start-up that gave up,
     // or did not finish when asked to run until it does, is a failure.
@@ -128,43 +197,8 @@ RunReport RunHeadless(const RunOptions& options) {
     else if (!report.StartupFinished && options.Frames < 0)
       report.Failure = GameManager::Instance ? "start-up did not finish within " + std::to_string(limit) + " frames"
                                              : "the game scene did not load";
-
-    auto& v = report.Values;
-    v["startup_finished"] = report.StartupFinished ? "true" : "false";
-    v["frames"] = std::to_string(report.Frames);
-    v["level_state"] = LevelManager::Instance ? StateName(LevelManager::Instance->ActiveLevelState) : "none";
-    if (SaveDataManager* sdm = SaveDataManager::Instance) {
-      v["launches"] = std::to_string(sdm->PlayerAnalytics.TotalLaunches);
-      v["coins"] = std::to_string(sdm->CoinInfo);
-      v["quality"] = QualityName(sdm->PlayerSettings.QualityLevel);
-      v["difficulty"] = DifficultyName(sdm->PlayerSettings.DifficultyLevel);
-      v["unreadable_slots"] = sdm->HasUnreadableSlots() ? "yes" : "no";
-    }
-    if (GameManager* gm = GameManager::Instance) {
-      v["control_mode"] = ControlName(gm->ActiveControlMode);
-      v["invalid_save_screen"] = gm->InvalidSaveScreen && gm->InvalidSaveScreen->ActiveSelf() ? "shown" : "hidden";
-    }
-    if (flying) {
-      v["flight"] =
-          flight.Started() ? "started" : "failed: " + (flight.Failure().empty() ? report.Failure : flight.Failure());
-      if (!flight.Started() && report.Failure.empty()) report.Failure = flight.Failure();
-      FlightManager* fm = FlightManager::Instance;
-      FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
-      if (flight.Started() && fh) {
-        const Vector3 p = fh->GetTransform().Position();
-        v["aircraft"] = std::to_string(PlaneManager::Instance ? PlaneManager::Instance->CurrentPlane : -1);
-        v["aircraft_active"] = TrueFalse(fh->GetGameObject().ActiveInHierarchy());
-        v["aircraft_position"] =
-            Format::OneDecimal(p.x) + " " + Format::OneDecimal(p.y) + " " + Format::OneDecimal(p.z);
-        v["controllable"] = TrueFalse(fm->IsControllable);
-        v["engine"] = fm->IsEngineStarted ? "on" : "off";
-        v["on_ground"] = TrueFalse(fm->IsOnGround);
-        v["crashed"] = TrueFalse(fm->IsCrashed);
-      }
-    }
-    std::string keys;
-    for (auto& k : Preferences::Current().Keys()) keys += (keys.empty() ? "" : ",") + k;
-    v["pref_keys"] = keys;
+    ReportGameState(report, flying ? &flight : nullptr);
+    if (flying && !flight.Started() && report.Failure.empty()) report.Failure = flight.Failure();
     // Quitting runs the quit hooks: the game saves like a player closing it.
     engine.Shutdown();
   }
@@ -172,7 +206,58 @@ RunReport RunHeadless(const RunOptions& options) {
     Preferences::Current().Flush();
   } catch (const std::exception& e) { Log::Error(std::string("Flushing the preferences failed: ") + e.what()); }
   Preferences::Install(nullptr);
+  clock.Stamp(report);
   return report;
+}
+
+namespace {
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+
+MediaOptions MediaFrom(const AppOptions& o, bool headless) {
+  return MediaOptions{.Scene = o.Scene,
+                      .Headless = headless,
+                      .Frames = o.Frames,
+                      .Screenshot = o.Screenshot,
+                      .DataDir = o.DataDir,
+                      .ContentDir = o.ContentDir,
+                      .FlyPlane = o.Scene == "game" ? o.FlyPlane : -1,
+                      .Started = o.Started};
+}
+
+int Finish(const RunReport& report, int status) {
+  PrintReport(report);
+  if (!report.Failure.empty())
+    std::fprintf(stderr,
+                 report.StartupFinished ? "The test flight could not start: %s\n" : "Start-up could not finish: %s\n",
+                 report.Failure.c_str());
+  return status != 0 ? status : report.Failure.empty() ? 0 : 1;
+}
+}  // namespace
+
+int RunGame(const AppOptions& o) {
+  RunReport report;
+  if (!o.Headless) {
+    if (HasDisplay()) {
+      const int status = RunWithMedia(MediaFrom(o, false), report);
+      if (status != kNoWindow) return Finish(report, status);
+      Log::Warning("No window could be opened; running without one");
+    } else {
+      Log::Info("No display: running without a window");
+    }
+  }
+  if (o.Scene != "game" || !o.Screenshot.empty()) return Finish(report, RunWithMedia(MediaFrom(o, true), report));
+  RunOptions run;
+  run.Frames = o.Frames;
+  run.DataDir = o.DataDir;
+  run.ContentDir = o.ContentDir;
+  run.FlyPlane = o.FlyPlane;
+  run.Started = o.Started;
+  report = RunHeadless(run);
+  return Finish(report, 0);
 }
 
 }  // namespace tv

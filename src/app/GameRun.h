@@ -8,6 +8,8 @@ namespace tv {
 
 class Engine;
 class InputSystem;
+class TestFlight;
+struct AppOptions;
 
 struct RunOptions {
   bool Headless = true;
@@ -26,14 +28,39 @@ struct RunOptions {
 struct RunReport {
   bool StartupFinished = false;
   int Frames = 0;
-  double Milliseconds = 0;
+  double StartupMilliseconds = -1;            // from the process's start to the first Menu frame; -1: none
+  double RunMilliseconds = 0;                 // the whole run
   std::map<std::string, std::string> Values;  // the name: value lines
   std::string Failure;                        // why start-up (or the test flight) could not go on
+};
+
+// Stamps the first frame on which the level state is Menu: what start-up costs a player.
+class StartupClock {
+ public:
+  explicit StartupClock(std::chrono::steady_clock::time_point started) : started_(started) {}
+  void AfterFrame();
+  // Fills the report's times (the run's ends now).
+  void Stamp(RunReport& report) const;
+
+ private:
+  std::chrono::steady_clock::time_point started_;
+  double menuMs_ = -1;
 };
 
 // Runs the real game scene with no window and reports what came up. Used by the headless game
 // and by the tests.
 RunReport RunHeadless(const RunOptions& options);
+
+// The report lines the game scene's managers give (level state, saved game, control mode) and,
+// with a test flight, where the aircraft is. Call while the scene is still loaded.
+void ReportGameState(RunReport& report, const TestFlight* flight);
+
+// The name: value lines on standard output, the times last.
+void PrintReport(const RunReport& report);
+
+// What tervalis does without a mode option: the game (or the showcase) in a window, or with no
+// display (or --headless) the headless run or offscreen rendering. Returns the exit status.
+int RunGame(const AppOptions& options);
 
 // The game's systems on their null backends (UI, sound and pictures are computed, not shown), on
 // a 1280 x 720 screen. Returns the input system, through which a test can play.

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -14,12 +15,18 @@ struct MediaOptions {
   // >= 0: a test flight with this aircraft once start-up is done (the game scene only); Frames
   // then counts the frames flown. The preferences stay in memory.
   int FlyPlane = -1;
+  std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
 };
 
+struct RunReport;
+
 // Runs a scene with the real renderer, UI, audio and input: in a window, or offscreen with no
-// display. Returns the process exit status, or kNoWindow when a window was wanted and none
-// could be opened.
+// display, and fills the report. Returns the process exit status, or kNoWindow when a window was
+// wanted and none could be opened.
 inline constexpr int kNoWindow = -1;
-int RunWithMedia(const MediaOptions& options);
+int RunWithMedia(const MediaOptions& options, RunReport& report);
+
+// Before anything is rendered: why a screenshot could not be written to file, or "".
+std::string CheckScreenshotPath(const std::filesystem::path& file);
 
 }  // namespace tv

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "content/data/ContentLoaders.h"
+#include "content/scene/GameScene.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "missions/LevelManager.h"
@@ -27,6 +29,14 @@ TestFlight::Pose TestFlight::RunwayStart(const RunwayData& runway) {
     p.y = hit.point.y;
   p.y += StartLift;
   return {p, Quaternion::Euler(0, runway.Heading, 0)};
+}
+
+std::string TestFlight::CheckPlane(const std::filesystem::path& contentDir, int planeId) {
+  const std::filesystem::path dir = contentDir.empty() ? DefaultContentDirectory() : contentDir;
+  LoadResult<RosterContent> roster = LoadRoster(dir / "roster.json");
+  const int count = static_cast<int>(roster.Value.Planes.size());
+  if (!roster.Ok() || (planeId >= 0 && planeId < count)) return "";
+  return "there is no aircraft " + std::to_string(planeId) + " (0 to " + std::to_string(count - 1) + ")";
 }
 
 bool TestFlight::Prepare(int planeId, const std::vector<AirportSiteData>& airports, std::string& failure) {

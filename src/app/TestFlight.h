@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class TestFlight {
   // Lends and selects the aircraft, which brings it out of the hangar; false with the reason
   // when there is no such aircraft or nowhere to fly from.
   static bool Prepare(int planeId, const std::vector<AirportSiteData>& airports, std::string& failure);
+  // Before anything starts: why the roster in contentDir has no aircraft planeId (with the
+  // range it has), or "" when it has one or the roster cannot be read (start-up reports that).
+  static std::string CheckPlane(const std::filesystem::path& contentDir, int planeId);
   // Starts the flight with the aircraft selected at least a frame before.
   static void Start(const std::vector<AirportSiteData>& airports);
 

@@ -12,6 +12,13 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
     Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
     return nullptr;
   }
+  // SDL falls back to drivers that show nothing; a window there would run unseen for ever.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy") {
+    Log::Info("No window: SDL has only its " + driver + " video driver");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -1,0 +1,23 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace tv {
+
+// Everything the command line can set. Each field is filled by its row of the option table in
+// main.cpp; a new option adds a field here and a row there.
+struct AppOptions {
+  bool Headless = false;
+  std::string Scene = "game";
+  int FlyPlane = -1;  // -1: no test flight
+  int Frames = -1;    // -1: the mode's own length
+  std::filesystem::path Screenshot;
+  std::filesystem::path DataDir;
+  std::filesystem::path ContentDir;
+  bool Help = false;
+  // When the process started: the report's times count from here.
+  std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+};
+
+}  // namespace tv
