@@ -1,7 +1,12 @@
 #include "ui/SoundManager.h"
 
+#include <algorithm>
+#include <string>
+
 #include "persistence/SaveDataManager.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Random.h"
 #include "platform/loop/Time.h"
@@ -14,77 +19,104 @@ bool Valid(SoundManager::SoundList s) {
   return i >= 0 && i < SoundManager::SoundCount;
 }
 size_t Index(SoundManager::SoundList s) { return static_cast<size_t>(s); }
+
+// A volume slider maps onto -20 .. 0 dB; a switched-off group or a slider at 0 is silence.
+float GroupLevel(bool enabled, float volume) { return enabled && volume > 0 ? -20.0f + 20.0f * volume : -80.0f; }
+
+const SettingsStore* StoredSettings() {
+  return SaveDataManager::Instance ? &SaveDataManager::Instance->PlayerSettings : nullptr;
+}
 }  // namespace
 
-void SoundManager::Set(const std::string& name, float value) {
-  MixerValues[name] = value;
-  if (SetMixerFloat) SetMixerFloat(name, value);
+std::string_view SoundManager::SoundName(SoundList sound) {
+  return Valid(sound) ? SoundNames[Index(sound)] : std::string_view("?");
+}
+
+void SoundManager::SetMixer(std::string_view name, float value) {
+  if (!MainAudioMixer) {
+    if (!reportedNoMixer_) Log::Error("SoundManager.MainAudioMixer is not set: sound levels are not applied");
+    reportedNoMixer_ = true;
+    return;
+  }
+  MainAudioMixer->SetFloat(name, value);
+}
+
+// Silent until start-up applies the stored settings: a player who switched sound off must not
+// hear the first moments of the menu music.
+void SoundManager::OnActivate() {
+  if (MainAudioMixer) MainAudioMixer->SetFloat("MasterVolume", -80.0f);
 }
 
 void SoundManager::UpdateSettings() {
-  if (!SaveDataManager::Instance) return;
-  const SettingsStore& s = SaveDataManager::Instance->PlayerSettings;
-  auto group = [](bool enabled, float volume) { return enabled && volume > 0 ? -20.0f + 20.0f * volume : -80.0f; };
-  Set("MasterVolume", s.SoundEnabled ? 0.0f : -80.0f);
-  Set("MusicVolume", group(s.SoundMusicEnabled, s.SoundMusicVolume));
-  Set("EffectVolume", group(s.SoundEffectsEnabled, s.SoundEffectsVolume));
-  Set("RadioChatterVolume", group(s.RadioChatterEnabled, s.RadioChatterVolume));
+  const SettingsStore* s = StoredSettings();
+  if (!s) {
+    Log::Warning("SoundManager.UpdateSettings: no save store, the mixer keeps its levels");
+    return;
+  }
+  SetMixer("MasterVolume", s->SoundEnabled ? 0.0f : -80.0f);
+  SetMixer("MusicVolume", GroupLevel(s->SoundMusicEnabled, s->SoundMusicVolume));
+  SetMixer("EffectVolume", GroupLevel(s->SoundEffectsEnabled, s->SoundEffectsVolume));
+  SetMixer("RadioChatterVolume", GroupLevel(s->RadioChatterEnabled, s->RadioChatterVolume));
 }
 
-void SoundManager::TempMuteSound() { Set("MasterVolume", -80.0f); }
+void SoundManager::TempMuteSound() { SetMixer("MasterVolume", -80.0f); }
 
 void SoundManager::TempUnmuteSound() {
-  bool on = SaveDataManager::Instance ? SaveDataManager::Instance->PlayerSettings.SoundEnabled : true;
-  Set("MasterVolume", on ? 0.0f : -80.0f);
+  const SettingsStore* s = StoredSettings();
+  SetMixer("MasterVolume", !s || s->SoundEnabled ? 0.0f : -80.0f);
 }
 
-void SoundManager::OnFrame() { Set("EffectPitch", Time::TimeScale()); }
+// Effects follow the game's speed: twice as fast at double speed, standing still while paused.
+void SoundManager::OnFrame() { SetMixer("EffectPitch", Time::TimeScale()); }
 
-AudioSource* SoundManager::Source(SoundList s) const {
-  const size_t i = Index(s);
-  return i < SourceList.size() ? SourceList[i].Get() : nullptr;
+AudioSource* SoundManager::Source(SoundList sound) const {
+  const int i = static_cast<int>(sound);
+  AudioSource* src = i >= 0 && static_cast<size_t>(i) < SourceList.size() ? SourceList[Index(sound)].Get() : nullptr;
+  if (!src && std::find(reportedMissing_.begin(), reportedMissing_.end(), i) == reportedMissing_.end()) {
+    reportedMissing_.push_back(i);
+    Log::Error("SoundManager.SourceList has no audio source for sound " + std::to_string(i) + " (" +
+               std::string(SoundName(sound)) + "; the list holds " + std::to_string(SourceList.size()) +
+               "): it stays silent");
+  }
+  return src;
+}
+
+void SoundManager::EndFade(SoundList sound) {
+  // One fade per source: whatever changes the source next ends the running one.
+  WantedFadeDirection[Index(sound)] = Directions::None;
+  if (fades_[Index(sound)]) StopTask(fades_[Index(sound)]);
+  fades_[Index(sound)] = {};
 }
 
 void SoundManager::PlaySound(SoundList sound, float Pitch, float Volume, bool Loop) {
-  if (!Valid(sound)) return;
-  WantedFadeDirection[Index(sound)] = Directions::None;
-  if (AudioSource* src = Source(sound)) {
-    src->SetLoop(Loop);
-    src->SetPitch(Pitch);
-    src->SetVolume(Volume);
-    src->Play();
-  } else if (PlaySource) {
-    PlaySource(sound, Pitch, Volume, Loop);
-  }
-  requested_[Index(sound)] = {true, Mathf::Clamp01(Volume)};
+  AudioSource* src = Source(sound);
+  if (!src || !Valid(sound)) return;
+  EndFade(sound);
+  src->SetLoop(Loop);
+  src->SetPitch(Pitch);
+  src->SetVolume(Volume);
+  src->Play();
 }
 
 void SoundManager::StopSound(SoundList sound) {
-  if (!Valid(sound)) return;
-  WantedFadeDirection[Index(sound)] = Directions::None;
-  if (AudioSource* src = Source(sound))
-    src->Stop();
-  else if (StopSource)
-    StopSource(sound);
-  requested_[Index(sound)].Playing = false;
+  AudioSource* src = Source(sound);
+  if (!src || !Valid(sound)) return;
+  EndFade(sound);
+  src->Stop();
 }
 
 void SoundManager::AdjustSound(SoundList sound, float, float Volume) {
-  if (!Valid(sound)) return;
   if (AudioSource* src = Source(sound)) src->SetVolume(Volume);
-  requested_[Index(sound)].Volume = Mathf::Clamp01(Volume);
 }
 
 bool SoundManager::IsSoundPlaying(SoundList sound) const {
-  if (!Valid(sound)) return false;
-  if (AudioSource* src = Source(sound)) return src->IsPlaying();
-  return requested_[Index(sound)].Playing;
+  AudioSource* src = Source(sound);
+  return src && src->IsPlaying();
 }
 
 float SoundManager::SoundVolume(SoundList sound) const {
-  if (!Valid(sound)) return 0;
-  if (AudioSource* src = Source(sound)) return src->Volume();
-  return requested_[Index(sound)].Volume;
+  AudioSource* src = Source(sound);
+  return src ? src->Volume() : 0.0f;
 }
 
 SoundManager::Directions SoundManager::GetWantedFadeDirection(SoundList sound) const {
@@ -92,49 +124,50 @@ SoundManager::Directions SoundManager::GetWantedFadeDirection(SoundList sound) c
 }
 
 void SoundManager::FadeInAudio(SoundList sound, float Pitch, float, bool Loop) {
-  if (!Valid(sound)) return;
-  if (!IsSoundPlaying(sound)) {
-    // Without its own source a sound cannot be faded: it simply plays.
-    const bool fadable = Source(sound) != nullptr;
-    PlaySound(sound, Pitch, fadable ? 0.0f : 1.0f, Loop);
-  }
+  AudioSource* src = Source(sound);
+  if (!src || !Valid(sound)) return;
+  if (!src->IsPlaying()) PlaySound(sound, Pitch, 0.0f, Loop);
+  EndFade(sound);
   WantedFadeDirection[Index(sound)] = Directions::In;
-  StartTask(Fade(sound, Directions::In, false));
+  fades_[Index(sound)] = StartTask(Fade(sound, Directions::In, false));
 }
 
 void SoundManager::FadeOutAudio(SoundList sound, bool StopWhenDone) {
-  if (!Valid(sound) || !IsSoundPlaying(sound)) return;
+  AudioSource* src = Source(sound);
+  if (!src || !Valid(sound) || !src->IsPlaying()) return;
+  EndFade(sound);
   WantedFadeDirection[Index(sound)] = Directions::Out;
-  StartTask(Fade(sound, Directions::Out, StopWhenDone));
+  fades_[Index(sound)] = StartTask(Fade(sound, Directions::Out, StopWhenDone));
 }
 
 Task SoundManager::Fade(SoundList sound, Directions direction, bool stopWhenDone) {
   const bool in = direction == Directions::In;
-  // A later fade, play or stop of the same sound changes the wanted direction, which ends this one.
   for (;;) {
     if (WantedFadeDirection[Index(sound)] != direction) co_return;
-    float v = SoundVolume(sound);
+    AudioSource* src = Source(sound);
+    if (!src) co_return;
+    const float v = src->Volume();
     if (in ? v >= 1 : v <= 0) break;
-    const float step = 0.3f * Time::UnscaledDeltaTime();
+    // Real time, so that fades run on while the game is paused.
+    const float step = FadeSpeed * Time::UnscaledDeltaTime();
     AdjustSound(sound, 1, Mathf::Clamp01(in ? v + step : v - step));
-    // Without a source the volume cannot move: finish at once.
-    if (!Source(sound)) AdjustSound(sound, 1, in ? 1.0f : 0.0f);
     co_await NextFrame{};
   }
   if (WantedFadeDirection[Index(sound)] != direction) co_return;
-  if (!in && stopWhenDone) StopSound(sound);
+  fades_[Index(sound)] = {};
   WantedFadeDirection[Index(sound)] = Directions::None;
+  if (!in && stopWhenDone)
+    if (AudioSource* src = Source(sound)) src->Stop();
 }
 
 void SoundManager::PlayChatter() {
-  const bool wanted = SaveDataManager::Instance ? SaveDataManager::Instance->PlayerSettings.RadioChatterEnabled : true;
-  if (!wanted) return;
-  const int pick = Random::Shared().Range(0, 10);
-  PlaySound(static_cast<SoundList>(static_cast<int>(SoundList::RadioChatter1) + pick), 1, 1, false);
+  const SettingsStore* s = StoredSettings();
+  if (s && !s->RadioChatterEnabled) return;
+  PlaySound(Chatter(Random::Shared().Range(0, ChatterCount)), 1, 1, false);
 }
 
 void SoundManager::StopChatter() {
-  for (int i = 0; i < 10; ++i) StopSound(static_cast<SoundList>(static_cast<int>(SoundList::RadioChatter1) + i));
+  for (int i = 0; i < ChatterCount; ++i) StopSound(Chatter(i));
 }
 
 }  // namespace tv

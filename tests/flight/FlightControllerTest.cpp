@@ -572,6 +572,14 @@ struct MissionOwners {
     Water = o->AddComponent<WaterSprayerManager>();
     Jeeps = o->AddComponent<JeepDropManager>();
     Sound = o->AddComponent<SoundManager>();
+    // One silent looping source per sound, so that plays and stops can be seen.
+    static const auto clip = AudioClip::FromSamples("quiet", std::vector<float>(480, 0.0f), 1, 48000);
+    for (int i = 0; i < SoundManager::SoundCount; ++i) {
+      auto* src = scene.CreateObject(std::string(SoundManager::SoundNames[static_cast<size_t>(i)]), &o->GetTransform())
+                      ->AddComponent<AudioSource>();
+      src->SetClip(clip);
+      Sound->SourceList.emplace_back(src);
+    }
     Respawn = o->AddComponent<RespawnButtonManager>();
     RespawnButton = scene.CreateObject("Respawn Button");
     Respawn->RespawnButton = RespawnButton;
@@ -737,7 +745,9 @@ TEST(FlightOwners, WaterBomberSpraysUntilTheTankRunsDry) {
   EXPECT_FALSE(o.Water->IsSpraying) << "an empty tank stops the spray";
   EXPECT_FALSE(o.Sprayer->Emission.Enabled);
   EXPECT_TRUE(cap.Contains("没水了！ 撇去或降落在水上以补充水分!"));
-  w.Step(10);
+  // The spray's hiss fades out over its 3.3 s, then stops.
+  EXPECT_EQ(o.Sound->GetWantedFadeDirection(SoundManager::SoundList::WaterSpray), SoundManager::Directions::Out);
+  w.Step(static_cast<int>(3.4f / FlightWorld::FrameTime));
   EXPECT_FALSE(o.Sound->IsSoundPlaying(SoundManager::SoundList::WaterSpray));
 
   Log::Capture reset;

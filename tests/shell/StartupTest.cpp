@@ -27,6 +27,12 @@ using namespace tv;
 using Screens = MenuScreenManager::ScreenNames;
 
 namespace {
+float MixerLevel(const char* name) {
+  float v = 1;
+  EXPECT_TRUE(AudioSystem::CurrentMixer()->GetFloat(name, v)) << name;
+  return v;
+}
+
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -57,7 +63,7 @@ TEST_F(StartupTest, FreshInstallComesUpWithDefaultsInTheMenu) {
   EXPECT_FALSE(gm->LoadingMenus->ActiveSelf());
   EXPECT_TRUE(gm->TopBarObject->ActiveSelf());
   EXPECT_FALSE(gm->InvalidSaveScreen->ActiveSelf());
-  EXPECT_EQ(SoundManager::Instance->MixerValues["MasterVolume"], 0.0f);
+  EXPECT_EQ(MixerLevel("MasterVolume"), 0.0f);
   for (const char* key :
        {"SavedData_Plane", "SavedData_Level", "SavedData_Coins", "SavedData_Settings", "SavedData_Analytics"})
     EXPECT_TRUE(game.Prefs().HasKey(key)) << key;
@@ -73,13 +79,13 @@ TEST_F(StartupTest, PauseRestoresTheScaleInForceWhenItBegan) {
   gm->TogglePause();
   EXPECT_TRUE(gm->IsPaused);
   EXPECT_EQ(Time::TimeScale(), 0);
-  EXPECT_EQ(SoundManager::Instance->MixerValues["MasterVolume"], -80.0f);
+  EXPECT_EQ(MixerLevel("MasterVolume"), -80.0f);
   gm->TogglePause(true);  // already paused: nothing
   EXPECT_TRUE(gm->IsPaused);
   gm->TogglePause(false);
   EXPECT_FALSE(gm->IsPaused);
   EXPECT_EQ(Time::TimeScale(), 2);
-  EXPECT_EQ(SoundManager::Instance->MixerValues["MasterVolume"], 0.0f);
+  EXPECT_EQ(MixerLevel("MasterVolume"), 0.0f);
   gm->TogglePause(false);
   EXPECT_FALSE(gm->IsPaused);
 }
@@ -233,10 +239,9 @@ TEST_F(StartupTest, EveryAircraftWaitsHiddenInTheScene) {
 TEST_F(StartupTest, SoundsPlayThroughTheirSourcesAndTheMixerFollowsTheSettings) {
   auto* sm = SoundManager::Instance;
   sm->PlaySound(SoundManager::SoundList::GearDown, 1.2f, 0.5f, false);
-  AudioSource* gear = nullptr;
-  for (AudioSource* s : game.GetEngine().GetScene().FindComponents<AudioSource>())
-    if (s->IsPlaying()) gear = s;
+  AudioSource* gear = sm->SourceList[static_cast<size_t>(SoundManager::SoundList::GearDown)].Get();
   ASSERT_NE(gear, nullptr);
+  EXPECT_TRUE(gear->IsPlaying());
   EXPECT_FLOAT_EQ(gear->Pitch(), 1.2f);
   sm->StopSound(SoundManager::SoundList::GearDown);
   EXPECT_FALSE(gear->IsPlaying());

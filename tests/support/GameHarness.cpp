@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "app/GameRun.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/null/NullAudioBackend.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/storage/Preferences.h"
 #include "platform/widgets/UiRoot.h"
@@ -45,6 +47,12 @@ void GameHarness::Tap(Vector2 p) {
 Vector2 GameHarness::UiToWindow(Vector3 uiPoint) const {
   UiRoot* root = engine_->GetScene().FindComponent<UiRoot>();
   return root ? root->WorldToScreen(uiPoint) : Vector2{uiPoint.x + 640, 360 - uiPoint.y};
+}
+
+NullAudioBackend& GameHarness::AudioOut() {
+  auto* out = dynamic_cast<NullAudioBackend*>(engine_->GetSystem<AudioSystem>()->Backend());
+  if (!out) throw std::logic_error("the harness runs on the null audio backend");
+  return *out;
 }
 
 PreferenceStore& GameHarness::Prefs() { return Preferences::Current(); }

@@ -9,6 +9,8 @@
 
 namespace tv {
 
+class NullAudioBackend;
+
 // The real game scene on the null backends with an in-memory (or given) preference store and a
 // fixed frame time: deterministic, and driven only the way a player or the platform would.
 class GameHarness {
@@ -25,6 +27,9 @@ class GameHarness {
   // Where a UI point (virtual units, origin at the window centre, y up) is on the window.
   Vector2 UiToWindow(Vector3 uiPoint) const;
   HeadlessDriver& Driver() { return *driver_; }
+  // The null audio output: it moves the voices on without mixing unless a test asks for sound
+  // (SetMode OnDemand, then Pull).
+  NullAudioBackend& AudioOut();
   PreferenceStore& Prefs();
   const GameContent& Content() const { return content_; }
 

@@ -385,6 +385,7 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHa
     a->SetClip(source == &flight->WindSource ? windClip : (props ? propClip : jetClip));
     a->SetLoop(true);
     a->SetVolume(0);
+    a->SetOutputGroup(AudioMixer::Group::Effects);
     *source = a;
   }
   Assembly a{scene, root, parts, flight, wheelMaterial};

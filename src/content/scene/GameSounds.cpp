@@ -93,10 +93,11 @@ void BuildGameSounds(Scene& scene, GameObject* parent, SoundManager& sounds) {
     src->SetOutputGroup(GroupOf(static_cast<S>(i)));
     sounds.SourceList.emplace_back(src);
   }
-  sounds.SetMixerFloat = [](const std::string& name, float value) {
-    AudioMixer* mixer = AudioSystem::CurrentMixer();
-    return mixer && mixer->SetFloat(name, value);
-  };
+  // The menu music plays from the moment the game scene is there.
+  AudioSource* music = sounds.SourceList[static_cast<size_t>(S::MenuMusic)].Get();
+  music->SetLoop(true);
+  music->PlayOnAwake = true;
+  sounds.MainAudioMixer = AudioSystem::CurrentMixer();
 }
 
 }  // namespace tv

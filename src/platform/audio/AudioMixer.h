@@ -30,6 +30,8 @@ class AudioMixer {
 
   // The gain a source routed to g gets: its group's gain times Master's.
   float GroupGain(Group g) const;
+  // The group's own gain, without Master's.
+  float OwnGain(Group g) const { return DecibelsToLinear(decibels_[static_cast<int>(g)]); }
   float EffectPitch() const { return effectPitch_; }
   // Grows on every change, so the audio system pushes only when something moved.
   unsigned Version() const { return version_; }

@@ -12,7 +12,8 @@ namespace tv {
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend, int requestedRate)
     : backend_(std::move(backend)), core_(requestedRate) {
   if (backend_) {
-    started_ = backend_->Start(requestedRate, [this](float* out, int frames) { RenderLocked(out, frames); });
+    started_ = backend_->Start(requestedRate,
+                               [this](const RenderTarget& target, int frames) { RenderLocked(target, frames); });
     if (started_) {
       std::lock_guard lock(mutex_);
       core_.SetSampleRate(backend_->SampleRate());
@@ -41,9 +42,15 @@ int AudioSystem::ActiveVoices() const {
   return core_.ActiveVoices();
 }
 
-void AudioSystem::RenderLocked(float* stereo, int frames) {
+void AudioSystem::RenderLocked(const RenderTarget& target, int frames) {
   std::lock_guard lock(mutex_);
-  core_.Render(stereo, frames);
+  core_.Render(target, frames);
+}
+
+void AudioSystem::Mark(std::string_view name) {
+  Engine* e = Engine::CurrentOrNull();
+  AudioSystem* s = e ? e->GetSystem<AudioSystem>() : nullptr;
+  if (s && s->started_) s->backend_->Mark(name);
 }
 
 void AudioSystem::Sync(Engine& engine) {
@@ -53,7 +60,7 @@ void AudioSystem::Sync(Engine& engine) {
   for (uint64_t id : removed) core_.RemoveVoice(id);
   if (pushedMixer_ != mixer_.Version()) {
     std::array<float, AudioMixer::GroupCount> gains{};
-    for (int g = 0; g < AudioMixer::GroupCount; ++g) gains[g] = mixer_.GroupGain(static_cast<AudioMixer::Group>(g));
+    for (int g = 0; g < AudioMixer::GroupCount; ++g) gains[g] = mixer_.OwnGain(static_cast<AudioMixer::Group>(g));
     core_.SetGroups(gains, mixer_.EffectPitch());
     pushedMixer_ = mixer_.Version();
   }
@@ -84,13 +91,11 @@ void AudioSystem::Render(Engine& engine) {
     backend_->Update(dt);
     return;
   }
-  // No device: run the voices into a scratch buffer so one-shots still end on time.
+  // No device: move the voices on without mixing, so one-shots still end on time.
   silentCarry_ += std::clamp(dt, 0.0, 1.0) * core_.SampleRate();
   int frames = static_cast<int>(silentCarry_);
   silentCarry_ -= frames;
-  if (frames <= 0) return;
-  scratch_.resize(static_cast<size_t>(frames) * 2);
-  RenderLocked(scratch_.data(), frames);
+  if (frames > 0) RenderLocked(RenderTarget{}, frames);
 }
 
 }  // namespace tv

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
@@ -29,16 +30,21 @@ class AudioSystem : public EngineSystem {
   static AudioMixer* CurrentMixer();
 
   int SampleRate() const { return core_.SampleRate(); }
+  AudioBackend* Backend() const { return backend_.get(); }
   bool HasDevice() const { return started_; }
   const char* BackendName() const;
   int ActiveVoices() const;
+
+  // Names the present moment of the output of the running engine's audio, for a backend that
+  // records it (the offline render's marks); does nothing otherwise.
+  static void Mark(std::string_view name);
 
   // Hands pending changes to the core now (the render phase does it every frame).
   void Sync(Engine& engine);
   void Render(Engine& engine) override;
 
  private:
-  void RenderLocked(float* stereo, int frames);
+  void RenderLocked(const RenderTarget& target, int frames);
 
   std::unique_ptr<AudioBackend> backend_;
   bool started_ = false;
@@ -47,7 +53,6 @@ class AudioSystem : public EngineSystem {
   mutable std::mutex mutex_;
   MixerCore core_;
   double silentCarry_ = 0;
-  std::vector<float> scratch_;
 };
 
 }  // namespace tv

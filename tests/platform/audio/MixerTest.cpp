@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -33,7 +37,7 @@ struct MixerFixture : ::testing::Test {
   HeadlessDriver driver{engine, 1.0 / 60.0};
 
   MixerFixture() {
-    auto backend = std::make_unique<NullAudioBackend>(false);
+    auto backend = std::make_unique<NullAudioBackend>(NullAudioBackend::Modes::OnDemand);
     out = backend.get();
     audio = &engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend), Rate));
   }
@@ -121,6 +125,7 @@ TEST_F(MixerFixture, GroupVolumesInDecibels) {
     SCOPED_TRACE(::testing::Message() << c.param << " " << c.db << " into " << AudioMixer::GroupName(c.group));
     Mixer().ClearFloats();
     ASSERT_TRUE(Mixer().SetFloat(c.param, c.db));
+    Listen(MixerCore::RampFrames);  // the master glides to its new level
     AudioSource* s = Source(clip, c.group, true);
     s->SetVolume(c.volume);
     s->Play();
@@ -319,7 +324,7 @@ TEST(AudioSystemTest, WithoutADeviceOneShotsStillEndOnTime) {
     Engine engine;
     std::unique_ptr<AudioBackend> backend;
     if (device)
-      backend = std::make_unique<NullAudioBackend>(true);
+      backend = std::make_unique<NullAudioBackend>(NullAudioBackend::Modes::Advance);
     else
       backend = std::make_unique<NoDevice>();
     auto& audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
@@ -334,6 +339,151 @@ TEST(AudioSystemTest, WithoutADeviceOneShotsStillEndOnTime) {
     EXPECT_FALSE(s->IsPlaying());
   }
   EXPECT_TRUE(cap.Contains(LogType::Warning, "no output device"));
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// The core alone: what a backend pulls.
+VoiceParams Voice(std::shared_ptr<const AudioClip> clip, G group, float volume = 1, bool loop = true) {
+  VoiceParams p;
+  p.Clip = std::move(clip);
+  p.Generation = 1;
+  p.Playing = true;
+  p.Loop = loop;
+  p.Volume = volume;
+  p.Group = group;
+  return p;
+}
+
+TEST(MixerCoreTest, StemsCarryEachGroupAfterItsOwnGainAndTheMasterTheSum) {
+  MixerCore core(Rate);
+  // Master -6 dB, Music -20 dB, Effects 0 dB, RadioChatter silent.
+  core.SetGroups({0.5f, 0.1f, 1.0f, 0.0f}, 1);
+  core.SetVoice(1, Voice(MonoClip(std::vector<float>(64, 0.5f)), G::Music));
+  core.SetVoice(2, Voice(MonoClip(std::vector<float>(64, 0.25f)), G::Effects));
+  core.SetVoice(3, Voice(MonoClip(std::vector<float>(64, 1.0f)), G::RadioChatter));
+  const int frames = 2 * MixerCore::RampFrames;
+  std::vector<float> master(frames * 2), music(frames * 2), effects(frames * 2), chatter(frames * 2);
+  RenderTarget t{.Master = master.data()};
+  t.Groups[static_cast<size_t>(G::Music)] = music.data();
+  t.Groups[static_cast<size_t>(G::Effects)] = effects.data();
+  t.Groups[static_cast<size_t>(G::RadioChatter)] = chatter.data();
+  core.Render(t, frames);
+  for (int i = MixerCore::RampFrames; i < frames; ++i) {  // the master has glided from 1 to 0.5
+    EXPECT_NEAR(music[2 * i], 0.05f, 1e-6f);
+    EXPECT_NEAR(effects[2 * i + 1], 0.25f, 1e-6f);
+    EXPECT_EQ(chatter[2 * i], 0.0f);
+    EXPECT_NEAR(master[2 * i], 0.5f * (0.05f + 0.25f), 1e-6f);
+  }
+  EXPECT_GT(master[0], master[2 * (frames - 1)]) << "the master glides rather than jumps";
+}
+
+TEST(MixerCoreTest, AdvancingKeepsTimeLikeRendering) {
+  // Voices at mixed pitches, one-shots and loops, a stop in the middle: moving them on without
+  // mixing leaves every voice where rendering would, and one-shots end on the same block.
+  auto clip = RampClip(5000);
+  struct Case {
+    float pitch;
+    bool loop;
+    G group;
+  };
+  const Case cases[] = {{1, false, G::Effects},
+                        {-0.5f, false, G::Effects},
+                        {1.7f, true, G::Music},
+                        {-1, true, G::RadioChatter},
+                        {0.3f, false, G::Master}};
+  MixerCore rendered(Rate), advanced(Rate);
+  for (MixerCore* core : {&rendered, &advanced}) {
+    core->SetGroups({1, 1, 1, 1}, 1.5f);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      VoiceParams p = Voice(clip, cases[i].group, 1, cases[i].loop);
+      p.Pitch = cases[i].pitch;
+      core->SetVoice(i + 1, p);
+    }
+  }
+  std::vector<float> scratch(2 * 480);
+  for (int block = 0; block < 40; ++block) {
+    rendered.Render(scratch.data(), 480);
+    advanced.Advance(480);
+    if (block == 10) {
+      for (MixerCore* core : {&rendered, &advanced}) {
+        VoiceParams stop = Voice(clip, G::Music, 1, true);
+        stop.Pitch = 1.7f;
+        stop.Playing = false;
+        core->SetVoice(3, stop);
+      }
+    }
+    ASSERT_EQ(rendered.ActiveVoices(), advanced.ActiveVoices()) << "block " << block;
+    for (uint64_t id = 1; id <= std::size(cases); ++id)
+      ASSERT_EQ(rendered.FinishedGeneration(id), advanced.FinishedGeneration(id)) << "voice " << id;
+  }
+  // Both go on from the same place: the next block sounds the same.
+  MixerCore* cores[] = {&rendered, &advanced};
+  std::vector<float> a(2 * 256), b(2 * 256);
+  cores[0]->Render(a.data(), 256);
+  cores[1]->Render(b.data(), 256);
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-4f) << i;
+}
+
+TEST(NullAudioBackendTest, RecordsMasterStemsAndMarksInStepWithTheClock) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tv-record-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto run = [&](const std::string& name) {
+    Engine engine;
+    auto backend = std::make_unique<NullAudioBackend>();
+    NullAudioBackend* out = backend.get();
+    auto& audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend), Rate));
+    std::string error;
+    EXPECT_TRUE(out->StartRecording(
+        {.Master = dir / (name + ".wav"), .StemsDir = dir / name, .Marks = dir / (name + ".txt")}, &error))
+        << error;
+    audio.Mixer().SetFloat("MusicVolume", -80);
+    auto* s = engine.GetScene().CreateObject("tone")->AddComponent<AudioSource>();
+    s->SetClip(AudioClip::SynthesizeTone("tone", 440, 0.5f, AudioClip::Waveform::Sine, 0.5f, Rate));
+    s->SetOutputGroup(G::Effects);
+    s->SetLoop(true);
+    s->Play();
+    auto* m = engine.GetScene().CreateObject("music")->AddComponent<AudioSource>();
+    m->SetClip(s->Clip());
+    m->SetOutputGroup(G::Music);
+    m->SetLoop(true);
+    m->Play();
+    HeadlessDriver driver(engine, 1.0 / 60.0);
+    driver.Step(30);
+    AudioSystem::Mark("half second");
+    driver.Step(30);
+    EXPECT_TRUE(out->FinishRecording(&error)) << error;
+    return out->FramesRendered();
+  };
+  EXPECT_EQ(run("a"), Rate);  // sixty frames of 1/60 s: one second exactly
+  run("b");
+  auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const char* f : {".wav", "/Music.wav", "/Effects.wav", "/RadioChatter.wav", ".txt"}) {
+    SCOPED_TRACE(f);
+    EXPECT_FALSE(bytes(dir / (std::string("a") + f)).empty());
+    EXPECT_EQ(bytes(dir / (std::string("a") + f)), bytes(dir / (std::string("b") + f))) << "same run, same bytes";
+  }
+  EXPECT_EQ(bytes(dir / "a.txt"), "mark half_second 0.500000\n");
+  auto master = AudioClip::LoadWav((dir / "a.wav").string());
+  auto music = AudioClip::LoadWav((dir / "a/Music.wav").string());
+  auto effects = AudioClip::LoadWav((dir / "a/Effects.wav").string());
+  ASSERT_TRUE(master && music && effects);
+  EXPECT_EQ(master->Channels(), 2);
+  EXPECT_EQ(master->Frames(), Rate);
+  float musicPeak = 0, effectsPeak = 0;
+  for (float v : music->Samples()) musicPeak = std::max(musicPeak, std::fabs(v));
+  for (float v : effects->Samples()) effectsPeak = std::max(effectsPeak, std::fabs(v));
+  EXPECT_EQ(musicPeak, 0.0f) << "a group at -80 dB is exactly silent";
+  EXPECT_NEAR(effectsPeak, 0.5f, 0.01f);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

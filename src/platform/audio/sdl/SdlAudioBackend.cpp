@@ -72,7 +72,7 @@ void SdlAudioBackend::Callback(void* self, uint8_t* stream, int len) {
     std::fill(out, out + frames * 2, 0.0f);
     return;
   }
-  backend->render_(out, frames);
+  backend->render_(RenderTarget{.Master = out}, frames);
   // Loud mixes clip here rather than wrapping around in the device's integer format.
   for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
@@ -81,7 +81,8 @@ std::unique_ptr<AudioSystem> SdlAudioBackend::CreateAudioSystem(int requestedRat
   auto system = std::make_unique<AudioSystem>(std::make_unique<SdlAudioBackend>(), requestedRate);
   if (system->HasDevice()) return system;
   Log::Warning("Audio: falling back to the null output");
-  return std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>(true), requestedRate);
+  return std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>(NullAudioBackend::Modes::Advance),
+                                       requestedRate);
 }
 
 }  // namespace tv
