@@ -15,6 +15,10 @@ struct AppOptions {
   std::filesystem::path Screenshot;
   std::filesystem::path DataDir;
   std::filesystem::path ContentDir;
+  // The offline render of the sound (headless): the master, the group stems, the marks.
+  std::filesystem::path AudioOut;
+  std::filesystem::path AudioStems;
+  std::filesystem::path AudioMarks;
   bool Help = false;
   // When the process started: the report's times count from here.
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/AppOptions.h"
+#include "app/AudioRun.h"
 #include "app/MediaRun.h"
 
 #include "app/TestFlight.h"
@@ -158,6 +159,13 @@ RunReport RunHeadless(const RunOptions& options) {
   {
     Engine engine;
     AddHeadlessSystems(engine);
+    AudioRecording recording;
+    if (WantsRecording(options.Audio) && !recording.Start(engine, options.Audio, error)) {
+      report.Failure = "the sound could not be recorded: " + error;
+      clock.Stamp(report);
+      Preferences::Install(nullptr);
+      return report;
+    }
     RegisterScenes(engine, content);
     engine.LoadScene("scene_loader");
     HeadlessDriver driver(engine, options.FrameTime);
@@ -199,6 +207,7 @@ RunReport RunHeadless(const RunOptions& options) {
                                              : "the game scene did not load";
     ReportGameState(report, flying ? &flight : nullptr);
     if (flying && !flight.Started() && report.Failure.empty()) report.Failure = flight.Failure();
+    recording.Finish(report);
     // Quitting runs the quit hooks: the game saves like a player closing it.
     engine.Shutdown();
   }
@@ -240,7 +249,8 @@ int Finish(const RunReport& report, int status) {
 
 int RunGame(const AppOptions& o) {
   RunReport report;
-  if (!o.Headless) {
+  // Recorded sound is mixed in step with the fixed headless clock, never in a window.
+  if (!o.Headless && !WantsRecording(AudioRecordingFrom(o))) {
     if (HasDisplay()) {
       const int status = RunWithMedia(MediaFrom(o, false), report);
       if (status != kNoWindow) return Finish(report, status);
@@ -256,6 +266,7 @@ int RunGame(const AppOptions& o) {
   run.ContentDir = o.ContentDir;
   run.FlyPlane = o.FlyPlane;
   run.Started = o.Started;
+  run.Audio = AudioRecordingFrom(o);
   report = RunHeadless(run);
   return Finish(report, 0);
 }

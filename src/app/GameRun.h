@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "platform/audio/null/NullAudioBackend.h"
+
 namespace tv {
 
 class Engine;
@@ -23,6 +25,8 @@ struct RunOptions {
   int FlyPlane = -1;
   // When the process started (the report counts from here).
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+  // Where the sound is recorded to (nothing: it is not mixed at all).
+  AudioRecordingDef Audio;
 };
 
 struct RunReport {

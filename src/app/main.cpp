@@ -4,6 +4,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Arguments.h"
+#include "app/AudioRun.h"
 #include "app/GameRun.h"
 #include "app/MediaRun.h"
 #include "app/TestFlight.h"
@@ -56,6 +57,35 @@ const OptionRow kOptions[] = {
      .Value = "DIR",
      .Help = "read the game's content from DIR",
      .Target = &AppOptions::ContentDir},
+    {.Name = "--audio-out",
+     .Value = "FILE",
+     .Help = "mix the sound in step with the game clock (headless) and write the master as a\n"
+             "48 kHz stereo WAV",
+     .Target = &AppOptions::AudioOut,
+     .Check =
+         [](const AppOptions& o) {
+           std::string refused = CheckScreenshotPath(o.AudioOut);
+           return refused.empty() ? refused : "--audio-out: " + refused;
+         }},
+    {.Name = "--audio-stems",
+     .Value = "DIR",
+     .Help = "also write each group after its own gain: DIR/Music.wav, Effects.wav,\n"
+             "RadioChatter.wav",
+     .Target = &AppOptions::AudioStems,
+     .Check =
+         [](const AppOptions& o) {
+           std::string refused = CheckStemsFolder(o.AudioStems);
+           return refused.empty() ? refused : "--audio-stems: " + refused;
+         }},
+    {.Name = "--audio-marks",
+     .Value = "FILE",
+     .Help = "write the output time of every scripted mark: lines \"mark NAME SECONDS\"",
+     .Target = &AppOptions::AudioMarks,
+     .Check =
+         [](const AppOptions& o) {
+           std::string refused = CheckScreenshotPath(o.AudioMarks);
+           return refused.empty() ? refused : "--audio-marks: " + refused;
+         }},
     {.Name = "--help", .Alias = "-h", .Help = "this text", .Target = &AppOptions::Help, .Run = RunHelp},
 };
 
