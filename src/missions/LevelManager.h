@@ -62,6 +62,8 @@ class LevelManager : public Component {
   void UpdateLevelList();
   void OnEnterLevelSelection();
   void CalculateLevelPageInfo(int PageID, LevelSelectionPageHandler& handler);
+  // Fills one icon object (its LevelSelectIconDataHandler and MenuLevelButtonHandler).
+  void CalculateLevelIconInfo(int LevelID, GameObject* icon);
   int GetTotalPages() const;
   bool IsPageLocked(int PageID) const;
   bool IsLevelLocked(int LevelID) const;
@@ -79,27 +81,9 @@ class LevelManager : public Component {
   int PageOf(int LevelID) const { return LevelsPerPage > 0 ? (LevelID - 1) / LevelsPerPage : 0; }
 
  private:
+  // The page summary and its icons.
+  void FillPage(int PageID, LevelSelectionPageHandler& handler);
   bool ValidLevel(int LevelID) const { return LevelID >= 0 && LevelID < static_cast<int>(Levels.size()); }
-};
-
-// What one level page shows (the level select screen draws it).
-class LevelSelectionPageHandler : public Component {
- public:
-  int PageID = 0;
-  std::string PageName;
-  bool IsLocked = true;
-  int StarsAvailable = 0, StarsEarned = 0, Hours = 0, Minutes = 0, Money = 0, Attempts = 0;
-  struct Icon {
-    int LevelID = 0;
-    std::string Sprite, Text;
-    int Stars = 0, RequiredStars = 0, BaseReward = 0;
-    bool Locked = true, FreeFlight = false, Boss = false, NewLevel = true;
-    float TimePlayed = 0;
-  };
-  std::vector<Icon> Icons;
-
-  void SetValues(int InPageID, const std::string& Name, bool Locked, int Available, int Earned, int InHours,
-                 int InMinutes, int InMoney, int InAttempts);
 };
 
 }  // namespace tv

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "missions/LevelManager.h"
+#include "missions/LevelSelectIconDataHandler.h"
+#include "missions/LevelSelectionPageHandler.h"
+#include "missions/MenuLevelButtonHandler.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
 #include "shell/GameManager.h"
@@ -45,25 +48,87 @@ TEST_F(LevelCatalogueTest, KindsAndPages) {
   EXPECT_EQ(lm->GeneratedPageHandlers.size(), 11u);
 }
 
-TEST_F(LevelCatalogueTest, UnlockRules) {
-  EXPECT_FALSE(lm->IsLevelLocked(1));
-  EXPECT_TRUE(lm->IsLevelLocked(2));   // needs level 1
-  EXPECT_FALSE(lm->IsLevelLocked(3));  // the boss is open from the start
-  EXPECT_TRUE(lm->IsPageLocked(1));
-  Complete(1);
-  EXPECT_FALSE(lm->IsLevelLocked(2));
-  Complete(3);
-  EXPECT_FALSE(lm->IsPageLocked(1));  // the boss opens the next page
-  EXPECT_FALSE(lm->IsLevelLocked(5));
-  for (int id = 3; id < 44; id += 4) Complete(id);
-  EXPECT_TRUE(lm->IsPageLocked(10));  // the last page never opens
-  EXPECT_FALSE(lm->IsPageLocked(9));  // so level 39 stays playable
+TEST_F(LevelCatalogueTest, LocksFollowCompletionsAndStars) {
+  const int need8 = lm->GetStarsRequiredToUnlock(8);
+  ASSERT_GT(need8, 0);
+  struct Case {
+    const char* what;
+    std::vector<int> completed;
+    int stars;
+    std::vector<int> open, locked;
+  } cases[] = {
+      {"fresh", {}, 0, {1, 3}, {2, 4, 5, 7, 41, 44}},
+      {"first done", {1}, 0, {1, 2, 3}, {4, 5}},
+      {"boss opens the next page", {3}, 0, {3, 5, 7}, {2, 6, 9}},
+      {"free flight one star short", {3}, need8 - 1, {5, 7}, {8}},
+      {"free flight at its stars", {3}, need8, {8}, {9}},
+      {"stars alone cannot open a locked page", {}, 200, {4}, {8}},
+      {"every boss done: the last page stays shut", {3, 7, 11, 15, 19, 23, 27, 31, 35, 39, 43}, 0, {37, 39}, {41, 43}},
+  };
+  for (const Case& c : cases) {
+    for (auto& rec : sdm->LevelInfo) rec.HasCompleted = false;
+    for (int id : c.completed) Complete(id);
+    GameManager::Instance->TotalStarsEarned = c.stars;
+    for (int id : c.open) EXPECT_FALSE(lm->IsLevelLocked(id)) << c.what << ": level " << id;
+    for (int id : c.locked) EXPECT_TRUE(lm->IsLevelLocked(id)) << c.what << ": level " << id;
+  }
+  EXPECT_TRUE(lm->IsPageLocked(10));
+  EXPECT_FALSE(lm->IsPageLocked(9));  // level 39 stays playable
+}
 
-  int need = lm->GetStarsRequiredToUnlock(4);
-  GameManager::Instance->TotalStarsEarned = need - 1;
-  EXPECT_TRUE(lm->IsLevelLocked(4));
-  GameManager::Instance->TotalStarsEarned = need;
-  EXPECT_FALSE(lm->IsLevelLocked(4));
+TEST_F(LevelCatalogueTest, IconsShowTheirLevelAndItsProgress) {
+  sdm->LevelInfo[2] = LevelDataStore(true, 3, 1, 2, 90.5f, 1500);
+  Complete(1);
+  lm->UpdateLevelList();
+  const auto& icons = lm->GeneratedPageHandlers[0]->LevelIconList;
+  ASSERT_EQ(icons.size(), 4u);
+  auto* second = icons[1]->GetComponent<LevelSelectIconDataHandler>();
+  EXPECT_EQ(icons[1]->GetComponent<MenuLevelButtonHandler>()->LevelID, 2);
+  EXPECT_EQ(second->LevelName, lm->Levels[2].LevelName);
+  EXPECT_EQ(second->SpriteName, lm->Levels[2].Icon);
+  EXPECT_EQ(second->TotalStarsEarned, 2);
+  EXPECT_EQ(second->BaseCoinReward, lm->Levels[2].BaseReward);
+  EXPECT_FALSE(second->IsLocked);
+  EXPECT_FALSE(second->IsNewLevel);
+  auto* boss = icons[2]->GetComponent<LevelSelectIconDataHandler>();
+  EXPECT_TRUE(boss->IsBossLevel && boss->IsNewLevel);
+  auto* free = icons[3]->GetComponent<LevelSelectIconDataHandler>();
+  EXPECT_TRUE(free->IsFreeFlight && free->IsLocked);
+  EXPECT_EQ(free->StarsReqFreeFlight, lm->Levels[4].FreeFlightReqStars);
+  EXPECT_EQ(lm->GeneratedPageHandlers[10]->LevelIconList[3]->GetComponent<MenuLevelButtonHandler>()->LevelID, 44);
+
+  lm->DebugLevelSelectShowStats = true;
+  lm->UpdateLevelList();
+  EXPECT_EQ(second->LevelName, "Completed: True\nAttempts: 3\nMoney Earned: 1500\nTime Played: 90.5");
+}
+
+TEST_F(LevelCatalogueTest, ShortRecordsOddPageSizesAndAShortCatalogueAreSafe) {
+  // A catalogue one level short of full pages: page 10 would name level 44, which is not there.
+  lm->Levels.resize(44);
+  lm->GenerateLevelList();
+  ASSERT_EQ(lm->GeneratedPageHandlers.size(), 11u);
+  const auto& last = lm->GeneratedPageHandlers[10]->LevelIconList;
+  EXPECT_EQ(last[2]->GetComponent<MenuLevelButtonHandler>()->LevelID, 43);
+  EXPECT_EQ(last[3]->GetComponent<MenuLevelButtonHandler>()->LevelID, 0);  // left as built
+  EXPECT_FALSE(lm->IsLevelFreeFlight(44));
+
+  // Fewer saved records than levels: sums and totals cover what exists.
+  sdm->LevelInfo.resize(6);
+  sdm->LevelInfo[5].StarsUnlocked = 2;
+  lm->UpdateLevelList();
+  GameManager::Instance->CalculateLoadedStars();
+  EXPECT_EQ(GameManager::Instance->TotalStarsEarned, 2);
+  EXPECT_EQ(lm->GeneratedPageHandlers[1]->CurrentPageStars, 2);
+  EXPECT_FALSE(lm->IsLevelCompleted(7));
+
+  for (int perPage : {0, -1}) {
+    lm->LevelsPerPage = perPage;
+    lm->GenerateLevelList();
+    EXPECT_TRUE(lm->GeneratedPageHandlers.empty()) << perPage;
+    EXPECT_EQ(lm->GetTotalPages(), 0);
+    EXPECT_FALSE(lm->IsLevelBossLevel(3) || lm->IsLevelFreeFlight(4) || lm->IsFirstLevelOfScreen(1));
+    EXPECT_EQ(lm->PageOf(9), 0);
+  }
 }
 
 TEST_F(LevelCatalogueTest, ScreensUnlockedCountsCompletedBosses) {
@@ -81,12 +146,13 @@ TEST_F(LevelCatalogueTest, PageSummaryCoversItsFourLevels) {
   lm->UpdateLevelList();
   auto* page0 = lm->GeneratedPageHandlers[0].Get();
   ASSERT_NE(page0, nullptr);
-  EXPECT_EQ(page0->StarsEarned, 3);
-  EXPECT_EQ(page0->StarsAvailable, 9);
+  EXPECT_EQ(page0->CurrentPageStars, 3);
+  EXPECT_EQ(page0->TotalPageStars, 9);
   EXPECT_EQ(page0->Hours, 1);
   EXPECT_EQ(page0->Minutes, 2);
-  EXPECT_EQ(page0->Icons.size(), 4u);
   EXPECT_EQ(page0->PageName, lm->PageNames[0]);
+  EXPECT_EQ(page0->Container.Get(), lm->LevelSelectContainer.Get());
+  EXPECT_FALSE(page0->IsPageLocked);
 }
 
 TEST_F(LevelCatalogueTest, FailingCountsSavesAndEndsOnTheResultScreen) {

@@ -7,6 +7,7 @@
 #include "content/scene/FlightHud.h"
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
+#include "content/scene/LevelPages.h"
 #include "content/scene/MissionSystems.h"
 #include "content/scene/SceneWidgets.h"
 #include "flight/AccelerometerManager.h"
@@ -217,6 +218,9 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   screens->PlaneSelectHangar = HiddenObject(scene, nullptr, "Plane Select Hangar");
   screens->MainMap = map;
 
+  BuildLevelPages(
+      scene, *levels,
+      *screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::LevelSelect)].Get());
   GameObject* intro = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Intro)].Get();
   AddLabel(scene, &intro->GetTransform(), "Title", "Tervalis", 96, {0, 200, 0}, 5, Color(0.95f, 0.85f, 0.45f));
 
