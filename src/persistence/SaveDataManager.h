@@ -40,6 +40,8 @@ class SaveDataManager : public Component {
 
   // Writes are allowed (set by Init).
   bool Ready() const { return ready_; }
+  // Writes nothing more until the next Init: the player wiped the save and the game quits.
+  void StopSaving() { ready_ = false; }
 
   // Ready, LoadData, then SaveData. Throws PreferenceStoreError (logged) when the store fails,
   // SaveDataError when no encryption key is set.

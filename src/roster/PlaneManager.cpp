@@ -6,6 +6,7 @@
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "persistence/economy/CoinsManager.h"
+#include "persistence/economy/Discounts.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
@@ -104,10 +105,8 @@ bool PlaneManager::IsPlaneRewardedOnly(int ID) const {
 
 int PlaneManager::CurrentPrice(int ID) const {
   if (!ValidId(ID)) return 0;
-  int price = Planes[static_cast<size_t>(ID)].Price;
   const PlaneDataStore* r = Record(ID);
-  int pct = r ? r->DiscountPercentage : 0;
-  return price - Mathf::RoundToInt(static_cast<double>(price) * (static_cast<float>(pct) / 100.0f));
+  return Discounts::DiscountedPrice(Planes[static_cast<size_t>(ID)].Price, r ? r->DiscountPercentage : 0);
 }
 
 bool PlaneManager::CanAffordPlanePrice(int ID) {
@@ -225,9 +224,8 @@ void PlaneManager::SelectPlane(int PlaneID, bool ManualSelection) {
 int PlaneManager::ShownPrice(int ID) const {
   if (!ValidId(ID)) return 0;
   const PlaneDataStore* r = Record(ID);
-  if (!r || r->DiscountPercentage <= 0) return Planes[static_cast<size_t>(ID)].Price;
   int64_t now = GameManager::Instance ? GameManager::Instance->SecondsSinceEpoch() : 0;
-  return r->DiscountEndTimestamp - now >= 1 ? CurrentPrice(ID) : Planes[static_cast<size_t>(ID)].Price;
+  return r && Discounts::IsActive(*r, now) ? CurrentPrice(ID) : Planes[static_cast<size_t>(ID)].Price;
 }
 
 Task PlaneManager::CenterAgainAtEndOfFrame(int PlaneID) {

@@ -7,6 +7,7 @@
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "persistence/economy/CoinsManager.h"
+#include "persistence/economy/Discounts.h"
 #include "persistence/economy/TotalHandlers.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
@@ -76,7 +77,6 @@ Task GameManager::StartupProcedure() {
   co_await EndOfFrame{};
 
   UpdateDiscountPercentages();
-  discountsCheckedThisRun_ = true;
   co_await EndOfFrame{};
 
   ApplyLoadedSettings();
@@ -141,7 +141,7 @@ void GameManager::OnFrame() {
 }
 
 void GameManager::SaveAllSafely(const char* why) {
-  if (!HasFinishedStartupProcedure || !SaveDataManager::Instance || ProgressResetPending) return;
+  if (!HasFinishedStartupProcedure || !SaveDataManager::Instance) return;
   try {
     SaveDataManager::Instance->SaveData();
   } catch (const std::exception& e) {
@@ -352,37 +352,50 @@ int64_t GameManager::SecondsSinceEpoch() const {
 void GameManager::CalculateLoadedStars() {
   SaveDataManager* sdm = SaveDataManager::Instance;
   if (!sdm) return;
+  const LevelManager* lm = LevelManager::Instance;
   int earned = 0, available = 0;
   for (size_t i = 0; i < sdm->LevelInfo.size(); ++i) {
+    // A record the catalogue has no level for (a save from a longer catalogue) counts for nothing.
+    if (lm && i >= lm->Levels.size()) continue;
     earned += sdm->LevelInfo[i].StarsUnlocked;
-    bool freeFlight = LevelManager::Instance && LevelManager::Instance->IsLevelFreeFlight(static_cast<int>(i));
-    if (!freeFlight) available += 3;
+    if (!lm || !lm->IsLevelFreeFlight(static_cast<int>(i))) available += 3;
   }
   TotalStarsEarned = earned;
   TotalStarsPossible = available;
   if (TotalStarsHandlerRef) TotalStarsHandlerRef->UpdateTotalStarsLabel();
-  if (TotalStarsEarned >= 55 && sdm->PlaneInfo.size() > 4 && !sdm->PlaneInfo[4].IsOwned) {
-    if (MessagePopupHandler::Instance)
-      MessagePopupHandler::Instance->SetValues("飞机解锁!", "您已获得 55 颗星并解锁了 波音747!", "点击继续!", false);
-    if (PlaneManager::Instance) PlaneManager::Instance->SilentPurchaseMarkUsedPlane(4);
-  }
+  UnlockStarRewardPlane();
+}
+
+void GameManager::UnlockStarRewardPlane() {
+  constexpr int kRewardPlane = 4, kRewardStars = 55;
+  SaveDataManager* sdm = SaveDataManager::Instance;
+  PlaneManager* planes = PlaneManager::Instance;
+  if (TotalStarsEarned < kRewardStars || !sdm || !planes) return;
+  // A roster without the reward aircraft has nothing to unlock.
+  if (planes->TotalPlanes <= kRewardPlane || static_cast<int>(sdm->PlaneInfo.size()) <= kRewardPlane) return;
+  if (sdm->PlaneInfo[kRewardPlane].IsOwned) return;
+  if (MessagePopupHandler::Instance)
+    MessagePopupHandler::Instance->SetValues("飞机解锁!", "您已获得 55 颗星并解锁了 波音747!", "点击继续!", false);
+  planes->SilentPurchaseMarkUsedPlane(kRewardPlane);
 }
 
 void GameManager::UpdateDiscountPercentages() {
   SaveDataManager* sdm = SaveDataManager::Instance;
-  if (!sdm) return;
-  int64_t now = SecondsSinceEpoch();
+  if (!sdm || !sdm->Ready()) return;
+  // The first check after the save is loaded ends the session-only discounts of the last run,
+  // before any price is shown; from then on they last until the application starts again.
+  const bool startOfRun = !discountsCheckedThisRun_;
+  discountsCheckedThisRun_ = true;
+  const int64_t now = SecondsSinceEpoch();
   int roster = PlaneManager::Instance ? PlaneManager::Instance->TotalPlanes : static_cast<int>(sdm->PlaneInfo.size());
   bool ended = false;
   for (int i = 0; i < roster && i < static_cast<int>(sdm->PlaneInfo.size()); ++i) {
     PlaneDataStore& p = sdm->PlaneInfo[static_cast<size_t>(i)];
     if (p.DiscountPercentage <= 0) continue;
-    // A session-only discount ends with the run made at start-up, so it lasts one session.
-    bool sessionEnded = p.DiscountThisSessionOnly && !discountsCheckedThisRun_;
-    if (now >= p.DiscountEndTimestamp || sessionEnded) {
-      p.DiscountPercentage = 0;
-      ended = true;
-    }
+    const bool over = p.DiscountThisSessionOnly ? startOfRun : !Discounts::IsActive(p, now);
+    if (!over) continue;
+    Discounts::End(p);
+    ended = true;
   }
   // Every price check comes through here (once per icon on the plane select screen): only an
   // ended discount is worth a write.

@@ -50,8 +50,6 @@ class GameManager : public Component {
   bool HasGameFocus = true;
   // What the renderer was last told (read back by tests and the headless report).
   int AppliedQualityPreset = -1;
-  // Set when the player wiped the save and the game is quitting: nothing may be written back.
-  bool ProgressResetPending = false;
   bool PlanesOnPrimaryCamera = false;
 
   void OnCreate() override;
@@ -98,6 +96,8 @@ class GameManager : public Component {
 
  private:
   Task StartupProcedure();
+  // 55 stars grant aircraft 4, once.
+  void UnlockStarRewardPlane();
   void ApplyQualityPreset(int index);  // GameManagerRendering.cpp
   void SaveSettingsSlot();
   void SaveAllSafely(const char* why);

@@ -6,10 +6,12 @@
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "persistence/economy/CoinsManager.h"
+#include "persistence/economy/RewardNotifyManager.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
+#include "ui/FeedbackPopupHandler.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/QuestionPopupManager.h"
@@ -109,6 +111,9 @@ void MenuButtonHandler::RunAction(bool IsDown) {
     case BA::IntroMoreGames:
       if (gm) Application::OpenURL(gm->MoreGamesURL);
       break;
+    case BA::CloseRewardsNotify:
+      if (RewardNotifyManager::Instance) RewardNotifyManager::Instance->Close();
+      break;
     case BA::CloseMessagePopup:
       if (popup) popup->Close();
       break;
@@ -138,6 +143,12 @@ void MenuButtonHandler::RunAction(bool IsDown) {
         gm->SetControlMethod(CurrentButtonAction == BA::SetButtonControls ? ControlModes::Buttons
                                                                           : ControlModes::Accelerometer);
       if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::ControlSelection);
+      break;
+    case BA::GiveFeedback:
+      if (FeedbackPopupHandler::Instance) FeedbackPopupHandler::Instance->ShowFeedbackPopup(false);
+      break;
+    case BA::CloseFeedbackPopup:
+      if (FeedbackPopupHandler::Instance) FeedbackPopupHandler::Instance->Close();
       break;
     case BA::ExplainCashPerStar:
       if (popup)

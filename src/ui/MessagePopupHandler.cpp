@@ -8,6 +8,7 @@ namespace tv {
 
 void MessagePopupHandler::SetValues(const std::string& Title, const std::string& Message,
                                     const std::string& ContinueMessage, bool PauseUntilDismiss) {
+  const bool replacingPause = IsShowing() && DidLastPopPause;
   if (MessageContainer) MessageContainer->SetActive(true);
   TitleText = Format::ToLower(Title);
   BodyText = Format::ToLower(Message);
@@ -16,6 +17,12 @@ void MessagePopupHandler::SetValues(const std::string& Title, const std::string&
   if (Label* l = MessageTitleLabel.Get()) l->SetText(TitleText);
   if (Label* l = MessageBodyLabel.Get()) l->SetText(BodyText);
   if (Label* l = ContinueMessageLabel.Get()) l->SetText(ContinueText);
+  if (replacingPause) {
+    // The popup this one replaces paused the game: its caller's pause state is still the one
+    // to restore, whether or not this popup pauses too.
+    if (PauseUntilDismiss && GameManager::Instance) GameManager::Instance->TogglePause(true);
+    return;
+  }
   DidLastPopPause = PauseUntilDismiss;
   if (PauseUntilDismiss && GameManager::Instance) {
     PauseStateBeforeMessage = GameManager::Instance->IsPaused;
@@ -25,7 +32,10 @@ void MessagePopupHandler::SetValues(const std::string& Title, const std::string&
 
 void MessagePopupHandler::Close() {
   if (MessageContainer) MessageContainer->SetActive(false);
-  if (DidLastPopPause && GameManager::Instance) GameManager::Instance->TogglePause(PauseStateBeforeMessage);
+  if (!DidLastPopPause) return;
+  // Restored once: a second close (Back, then the button) leaves the pause alone.
+  DidLastPopPause = false;
+  if (GameManager::Instance) GameManager::Instance->TogglePause(PauseStateBeforeMessage);
 }
 
 }  // namespace tv

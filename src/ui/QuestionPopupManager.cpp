@@ -1,8 +1,10 @@
 #include "ui/QuestionPopupManager.h"
 
+#include "persistence/SaveDataManager.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
-#include "platform/storage/Preferences.h"
+#include "platform/widgets/Label.h"
+#include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
 #include "ui/OptionsButtonManager.h"
 
@@ -10,11 +12,16 @@ namespace tv {
 
 void QuestionPopupManager::SetValues(const std::string& Title, const std::string& Message, QuestionTypes Question,
                                      const std::string& YesMessage, const std::string& NoMessage) {
+  // (The advert this popup requests first belongs to the host bridge, which this build has not.)
   if (MessageContainer) MessageContainer->SetActive(true);
   TitleText = Title;
   BodyText = Message;
   YesText = YesMessage;
   NoText = NoMessage;
+  if (Label* l = MessageTitleLabel.Get()) l->SetText(TitleText);
+  if (Label* l = MessageBodyLabel.Get()) l->SetText(BodyText);
+  if (Label* l = YesLabel.Get()) l->SetText(YesText);
+  if (Label* l = NoLabel.Get()) l->SetText(NoText);
   ActiveQuestion = Question;
 }
 
@@ -25,13 +32,11 @@ void QuestionPopupManager::OnYesClick() {
       SetValues("Delete everything?!?", "If you're completely sure you want to reset your save, press yes to finish..",
                 QuestionTypes::ResetProgressPT2, "Yes", "No");
       break;
-    case QuestionTypes::ResetProgressPT2:
-      // The quit hook would write every slot back from memory and undo the reset.
-      if (GameManager::Instance) GameManager::Instance->ProgressResetPending = true;
-      try {
-        Preferences::Current().DeleteAll();
-      } catch (const std::exception& e) { Log::Error(std::string("Deleting the saved data failed: ") + e.what()); }
-      Application::Quit();
+    case QuestionTypes::ResetProgressPT2: ResetProgress(); break;
+    case QuestionTypes::PurchasePlane: PurchaseSelectedPlane(); break;
+    case QuestionTypes::ReplayTutorialPT1:
+      SetValues("确认重播教程?", "您确定要重播教程吗?\n\n[c][FF0000]当前级别的进度将丢失![-][/c]",
+                QuestionTypes::ReplayTutorialPT2, "是", "否");
       break;
     case QuestionTypes::AskPoorPerformance:
       if (OptionsButtonManager::Instance)
@@ -44,6 +49,31 @@ void QuestionPopupManager::OnYesClick() {
                    " has no action in this build yet");
       break;
   }
+}
+
+void QuestionPopupManager::ResetProgress() {
+  SaveDataManager* sdm = SaveDataManager::Instance;
+  if (!sdm) {
+    Log::Error("Resetting the progress needs the save store; nothing was deleted");
+    return;
+  }
+  try {
+    sdm->DeleteSaveData();
+  } catch (const std::exception& e) {
+    // The store kept the old saves (one transaction): the game goes on with them.
+    Log::Error(std::string("Deleting the saved data failed: ") + e.what());
+    return;
+  }
+  // Quitting saves every slot from memory; nothing may be written over the wiped store.
+  sdm->StopSaving();
+  Application::Quit();
+}
+
+void QuestionPopupManager::PurchaseSelectedPlane() {
+  PlaneManager* planes = PlaneManager::Instance;
+  if (!planes) return;
+  const int id = planes->SelectedPlaneID;
+  if (planes->CanPurchasePlane(id, true)) planes->PurchasePlane(id);
 }
 
 void QuestionPopupManager::OnNoClick() {

@@ -6,6 +6,8 @@
 namespace tv {
 
 // The yes/no popup; a Yes answer runs the fixed action of the question asked.
+class Label;
+
 class QuestionPopupManager : public Component {
  public:
   enum class QuestionTypes {
@@ -23,8 +25,10 @@ class QuestionPopupManager : public Component {
     Invalid = 11
   };
   static inline QuestionPopupManager* Instance = nullptr;
+  Ref<Label> MessageTitleLabel, MessageBodyLabel, YesLabel, NoLabel;
   Ref<GameObject> MessageContainer;
   QuestionTypes ActiveQuestion = QuestionTypes::Invalid;
+  // What the labels show (also without labels).
   std::string TitleText, BodyText, YesText, NoText;
 
   void OnCreate() override { Instance = this; }
@@ -36,6 +40,10 @@ class QuestionPopupManager : public Component {
   void OnYesClick();
   void OnNoClick();
   bool IsShowing() const { return MessageContainer && MessageContainer->ActiveSelf(); }
+
+ private:
+  void ResetProgress();
+  void PurchaseSelectedPlane();
 };
 
 }  // namespace tv

@@ -4,11 +4,13 @@
 
 #include "content/aircraft/AircraftBuilder.h"
 #include "content/data/ContentLoaders.h"
+#include "content/data/TextsLoader.h"
 #include "content/scene/FlightHud.h"
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
 #include "content/scene/LevelPages.h"
 #include "content/scene/MissionSystems.h"
+#include "content/scene/Popups.h"
 #include "content/scene/SceneWidgets.h"
 #include "flight/AccelerometerManager.h"
 #include "flight/FlightHandler.h"
@@ -38,9 +40,7 @@
 #include "ui/MenuButtonHandler.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessageLogManager.h"
-#include "ui/MessagePopupHandler.h"
 #include "ui/OptionsButtonManager.h"
-#include "ui/QuestionPopupManager.h"
 #include "ui/SoundManager.h"
 #include "world/MapChunkManager.h"
 
@@ -80,6 +80,12 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   out.PageNames = std::move(levels.Value.PageNames);
   out.LevelsPerPage = levels.Value.LevelsPerPage;
   out.Airports = std::move(levels.Value.Airports);
+  auto texts = LoadTexts(dir / "texts");
+  if (!texts.Ok()) {
+    error = texts.Error;
+    return false;
+  }
+  out.Texts = std::move(texts.Value);
   auto settings = LoadSettings(dir / "settings.json");
   if (settings.Ok()) out.MoreGamesURL = settings.Value.GetString("MoreGamesURL", "");
   return true;
@@ -218,9 +224,8 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   screens->PlaneSelectHangar = HiddenObject(scene, nullptr, "Plane Select Hangar");
   screens->MainMap = map;
 
-  BuildLevelPages(
-      scene, *levels,
-      *screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::LevelSelect)].Get());
+  BuildLevelPages(scene, *levels,
+                  *screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::LevelSelect)].Get());
   GameObject* intro = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Intro)].Get();
   AddLabel(scene, &intro->GetTransform(), "Title", "Tervalis", 96, {0, 200, 0}, 5, Color(0.95f, 0.85f, 0.45f));
 
@@ -252,28 +257,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   choice("Quit", "退出", MenuButtonHandler::ButtonAction::BackscreenYes, -120, Color(0.75f, 0.25f, 0.2f));
   choice("Stay", "继续", MenuButtonHandler::ButtonAction::BackscreenNo, 120, Color(0.25f, 0.55f, 0.3f));
 
-  auto* popup = managers->AddComponent<MessagePopupHandler>();
-  popup->MessageContainer = HiddenObject(scene, uiT, "Message Popup");
-  Transform* popT = &popup->MessageContainer->GetTransform();
-  // A tap anywhere on the popup closes it.
-  Sprite* backdrop =
-      AddSprite(scene, popT, "Backdrop", "panel", {760, 360}, {0, -60, 0}, 20, Color(0.05f, 0.07f, 0.11f, 0.88f));
-  backdrop->GetGameObject().AddComponent<TouchArea>();
-  auto* closeAction = backdrop->GetGameObject().AddComponent<MenuButtonHandler>();
-  closeAction->CurrentButtonAction = MenuButtonHandler::ButtonAction::CloseMessagePopup;
-  closeAction->RequireClickAction = true;
-  auto* closeButton = backdrop->GetGameObject().AddComponent<Button>();
-  closeButton->OnClick.Add([closeAction] { closeAction->OnClick(); });
-  popup->MessageTitleLabel = AddLabel(scene, popT, "Title", "", 40, {0, 70, 0}, 21, Color(1, 0.85f, 0.4f));
-  auto* body = AddLabel(scene, popT, "Body", "", 24, {0, -40, 0}, 21);
-  body->SetOverflow(Label::Overflow::ResizeHeight);
-  body->SetWidth(680);
-  popup->MessageBodyLabel = body;
-  popup->ContinueLine = scene.CreateObject("Continue Line", popT);
-  popup->ContinueMessageLabel =
-      AddLabel(scene, &popup->ContinueLine->GetTransform(), "Continue", "", 22, {0, -200, 0}, 21, Color(0.7f, 0.8f, 1));
-  auto* question = managers->AddComponent<QuestionPopupManager>();
-  question->MessageContainer = HiddenObject(scene, uiT, "Question Popup");
+  BuildPopups(scene, *managers, uiT, content);
 
   // Options: three one-of groups and the toggles, one handler per action.
   auto* options = managers->AddComponent<OptionsButtonManager>();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/data/TextsLoader.h"
 #include "flight/config/PlaneConfig.h"
 #include "missions/data/LevelData.h"
 #include "roster/data/PlaneInternalData.h"
@@ -22,6 +23,7 @@ struct GameContent {
   int LevelsPerPage = 4;
   std::u16string EncryptionKey;
   std::string MoreGamesURL;
+  GameTexts Texts;
 };
 
 // Loads content/ (roster, levels, settings). Returns false with a message naming the file and

@@ -40,12 +40,15 @@ void CoinsManager::OnCoinValueChanged(bool InstantSet) {
 }
 
 void TotalCoinsHandler::Write() {
-  LabelText = ":[FFFFFF]" + Format::Thousands(static_cast<int64_t>(std::llround(CurLerpValue))) + "[-]";
+  // The count-up is a float; once it is done the label shows the balance itself, exactly.
+  const int64_t shown = LerpProgress >= 1 ? WantedBalance : static_cast<int64_t>(std::llround(CurLerpValue));
+  LabelText = ":[FFFFFF]" + Format::Thousands(shown) + "[-]";
   if (Label* l = SelfUILabel.Get()) l->SetText(LabelText);
 }
 
 void TotalCoinsHandler::UpdateTotalCoinsLabel(bool InstantSet) {
-  WantedValue = SaveDataManager::Instance ? static_cast<float>(SaveDataManager::Instance->CoinInfo) : 0.0f;
+  WantedBalance = SaveDataManager::Instance ? SaveDataManager::Instance->CoinInfo : 0;
+  WantedValue = static_cast<float>(WantedBalance);
   if (InstantSet) {
     CurLerpValue = WantedValue;
     LerpProgress = 1;

@@ -17,6 +17,7 @@ class TotalCoinsHandler : public Component {
   float LerpProgress = 1;
   float CurLerpValue = 0;
   float WantedValue = 0;
+  int WantedBalance = 0;  // the balance WantedValue stands for
 
   void OnCreate() override { instance = this; }
   void OnDestroy() override {
