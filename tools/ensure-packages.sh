@@ -10,10 +10,10 @@ tv_ensure_packages() {
   done < "$list"
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing missing packages: ${missing[*]}"
+    echo "Installing missing packages: ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq || { echo "apt-get update failed" >&2; return 1; }
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" || { echo "apt-get install failed" >&2; return 1; }
+    apt-get update -qq >&2 || { echo "apt-get update failed" >&2; return 1; }
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 || { echo "apt-get install failed" >&2; return 1; }
   else
     echo "Missing Debian packages. Install them with:" >&2
     echo "  sudo apt-get install ${missing[*]}" >&2

@@ -105,19 +105,19 @@ bool LoadMediaScene(Engine& engine, const MediaOptions& options, std::vector<Air
   return true;
 }
 
-// The real time since the last frame, waiting out the rest of the frame when the game asks for
-// its own frame rate (vsync paces it otherwise).
+// The real time since the last frame, after waiting out the rest of the frame's interval.
 double PacedFrameTime(Window& window, std::chrono::steady_clock::time_point& last) {
+  const int fps = Time::TargetFrameRate();
+  window.ApplyTargetFrameRate(fps);
+  const double interval = FrameInterval(fps, window.RefreshRate());
   auto now = std::chrono::steady_clock::now();
   double dt = std::chrono::duration<double>(now - last).count();
-  const int fps = Time::TargetFrameRate();
-  if (fps > 0 && dt < 1.0 / fps) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - dt));
+  if (dt < interval) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(interval - dt));
     now = std::chrono::steady_clock::now();
     dt = std::chrono::duration<double>(now - last).count();
   }
   last = now;
-  window.ApplyTargetFrameRate(fps);
   return dt;
 }
 
@@ -156,6 +156,12 @@ struct FrameLoop {
   }
 };
 }  // namespace
+
+double FrameInterval(int targetFps, int refreshHz) {
+  constexpr int kUnknownRefresh = 60;
+  const int fps = targetFps > 0 ? targetFps : refreshHz > 0 ? refreshHz : kUnknownRefresh;
+  return 1.0 / fps;
+}
 
 std::string CheckScreenshotPath(const std::filesystem::path& file) {
   namespace fs = std::filesystem;

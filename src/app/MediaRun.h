@@ -26,6 +26,11 @@ struct RunReport;
 inline constexpr int kNoWindow = -1;
 int RunWithMedia(const MediaOptions& options, RunReport& report);
 
+// The shortest time between two frames in a window: the game's target frame rate, else the
+// display's refresh (60 Hz when unknown). Vsync alone does not pace every driver, and an idle
+// menu drawn as fast as it can be keeps cores busy for nothing.
+double FrameInterval(int targetFps, int refreshHz);
+
 // Before anything is rendered: why a screenshot could not be written to file, or "".
 std::string CheckScreenshotPath(const std::filesystem::path& file);
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/Arguments.h"
+#include "app/MediaRun.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -217,4 +218,18 @@ TEST_F(CommandLine, ScreenshotIsNamedInTheReport) {
   EXPECT_TRUE(fs::exists(shot));
   EXPECT_NE(r.Out.find("screenshot: " + shot.string() + "\n"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("frames: 3\n"), std::string::npos) << r.Out;
+}
+
+TEST(FrameInterval, WindowFramesNeverRunFasterThanTheTargetOrTheDisplay) {
+  struct Case {
+    int TargetFps, RefreshHz;
+    double Interval;
+  } cases[] = {
+      {-1, 60, 1 / 60.0},                       // platform default: the display's refresh
+      {-1, 144, 1 / 144.0}, {-1, 0, 1 / 60.0},  // refresh unknown
+      {30, 60, 1 / 30.0},                       // battery save
+      {30, 0, 1 / 30.0},    {0, 75, 1 / 75.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(FrameInterval(c.TargetFps, c.RefreshHz), c.Interval) << c.TargetFps << " " << c.RefreshHz;
 }

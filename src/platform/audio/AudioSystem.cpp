@@ -19,9 +19,7 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend, int requestedRat
       core_.SetSampleRate(backend_->SampleRate());
     }
   }
-  if (!started_)
-    Log::Warning(std::string("Audio: no output device (") + (backend_ ? backend_->Name() : "no backend") +
-                 "); playing silently");
+  if (!started_) Log::Warning("Audio: no output device; playing silently");
 }
 
 AudioSystem::~AudioSystem() {

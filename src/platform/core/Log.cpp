@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace tv {
@@ -22,6 +23,7 @@ const char* TypeName(LogType t) {
     case LogType::Warning: return "warning";
     case LogType::Log: return "log";
     case LogType::Exception: return "exception";
+    case LogType::Debug: return "debug";
   }
   return "log";
 }
@@ -29,7 +31,9 @@ const char* TypeName(LogType t) {
 
 void Log::Write(LogType type, std::string_view message) {
   auto& s = State();
-  if (s.echo) std::fprintf(stderr, "[%s] %.*s\n", TypeName(type), static_cast<int>(message.size()), message.data());
+  static const bool debugEcho = std::getenv("TERVALIS_DEBUG") != nullptr;
+  if (s.echo && (type != LogType::Debug || debugEcho))
+    std::fprintf(stderr, "[%s] %.*s\n", TypeName(type), static_cast<int>(message.size()), message.data());
   // Copy so that a listener may remove itself while being called.
   auto listeners = s.listeners;
   for (auto& [id, sink] : listeners) sink(type, message);

@@ -6,8 +6,9 @@
 
 namespace tv {
 
-// Numbers are fixed: the in-game log filter compares them.
-enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+// Numbers are fixed: the in-game log filter compares them. Debug lines (other libraries'
+// chatter) reach standard error only when TERVALIS_DEBUG is set; listeners always hear them.
+enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4, Debug = 5 };
 
 struct LogEntry {
   LogType Type;
@@ -23,6 +24,7 @@ class Log {
   static void Warning(std::string_view message) { Write(LogType::Warning, message); }
   static void Error(std::string_view message) { Write(LogType::Error, message); }
   static void Exception(std::string_view message) { Write(LogType::Exception, message); }
+  static void Debug(std::string_view message) { Write(LogType::Debug, message); }
 
   // Extra listeners beside the standard-error printer; returns an id for RemoveListener.
   static int AddListener(Sink sink);

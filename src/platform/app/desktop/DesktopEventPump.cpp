@@ -12,6 +12,7 @@
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
+#include "platform/sdl/SdlLog.h"
 
 namespace tv {
 
@@ -113,6 +114,7 @@ struct DesktopEventPump::State {
 };
 
 DesktopEventPump::DesktopEventPump() : state_(std::make_unique<State>()) {
+  RouteSdlLog();
   // Each part is optional: a machine without joystick or sensor support still gets events.
   for (Uint32 sub : {static_cast<Uint32>(SDL_INIT_EVENTS), static_cast<Uint32>(SDL_INIT_GAMECONTROLLER),
                      static_cast<Uint32>(SDL_INIT_SENSOR)}) {

@@ -1,6 +1,10 @@
 #include "platform/audio/sdl/SdlAudioBackend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +12,33 @@
 
 #include "platform/audio/null/NullAudioBackend.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/SdlLog.h"
 
 namespace tv {
+
+namespace {
+// ALSA prints its own errors (eight lines when there is no sound card) unless given a handler.
+void AlsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  Log::Debug(std::string("ALSA: ") + text);
+}
+
+// SDL opens ALSA itself; the same library is set up here first, when the machine has it.
+void RouteAlsaLog() {
+  static const bool routed = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    return set && set(&AlsaToLog) == 0;
+  }();
+  static_cast<void>(routed);
+}
+}  // namespace
 
 SdlAudioBackend::~SdlAudioBackend() { Shutdown(); }
 
@@ -17,8 +46,11 @@ bool SdlAudioBackend::Start(int requestedRate, RenderFn render) {
   // Build machines have no sound card; an explicit SDL_AUDIODRIVER still wins.
   const char* ci = std::getenv("CI");
   if (ci && *ci && !std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  RouteSdlLog();
+  RouteAlsaLog();
+  // The reasons are for debugging; the audio system says in one line that it plays silently.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning(std::string("SDL audio unavailable: ") + SDL_GetError());
+    Log::Debug(std::string("SDL audio unavailable: ") + SDL_GetError());
     return false;
   }
   initialised_ = true;
@@ -34,7 +66,7 @@ bool SdlAudioBackend::Start(int requestedRate, RenderFn render) {
   // Any rate will do (the mixer follows it); format and channels are converted by SDL.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    Log::Warning(std::string("SDL audio device did not open: ") + SDL_GetError());
+    Log::Debug(std::string("SDL audio device did not open: ") + SDL_GetError());
     Shutdown();
     return false;
   }
@@ -80,7 +112,7 @@ void SdlAudioBackend::Callback(void* self, uint8_t* stream, int len) {
 std::unique_ptr<AudioSystem> SdlAudioBackend::CreateAudioSystem(int requestedRate) {
   auto system = std::make_unique<AudioSystem>(std::make_unique<SdlAudioBackend>(), requestedRate);
   if (system->HasDevice()) return system;
-  Log::Warning("Audio: falling back to the null output");
+  Log::Debug("Audio: falling back to the null output");
   return std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>(NullAudioBackend::Modes::Advance),
                                        requestedRate);
 }

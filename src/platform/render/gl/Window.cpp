@@ -4,10 +4,12 @@
 
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/SdlLog.h"
 
 namespace tv {
 
 std::unique_ptr<Window> Window::Create(int width, int height, const std::string& title) {
+  RouteSdlLog();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
     return nullptr;
@@ -44,6 +46,7 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
   std::unique_ptr<Window> win(new Window());
   win->window_ = w;
   win->context_ = ctx;
+  win->appliedFps_ = -1;
   win->SetVsync(true);
   win->OnResized(width, height);
   Screen::SetFullScreen(false);
@@ -97,6 +100,19 @@ void Window::SetVsync(bool on) {
   // Adaptive vsync first; plain vsync where the driver lacks it.
   if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
   SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void Window::ApplyTargetFrameRate(int targetFps) {
+  if (targetFps == appliedFps_) return;
+  appliedFps_ = targetFps;
+  SetVsync(targetFps <= 0);
+}
+
+int Window::RefreshRate() const {
+  if (!window_) return 0;
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(static_cast<SDL_Window*>(window_), &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
 }
 
 bool Window::MakeCurrent() {

@@ -28,7 +28,9 @@ class Window : public GlContext {
   void SetTitle(const std::string& title);
   // Vsync paces the frame unless the game asks for its own frame rate.
   void SetVsync(bool on);
-  void ApplyTargetFrameRate(int targetFps) { SetVsync(targetFps <= 0); }
+  void ApplyTargetFrameRate(int targetFps);
+  // The display's refresh rate in Hz; 0 when SDL does not know it.
+  int RefreshRate() const;
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
   // The SDL_Window*, for the event pump.
@@ -46,6 +48,7 @@ class Window : public GlContext {
   void* context_ = nullptr;  // SDL_GLContext
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false;
+  int appliedFps_ = 0;  // the target frame rate vsync was last set for
 };
 
 }  // namespace tv

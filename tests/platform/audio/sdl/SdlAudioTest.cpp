@@ -39,7 +39,12 @@ TEST(SdlAudioTest, NoUsableDeviceFallsBackToTheNullOutput) {
   auto& audio = engine.AddSystem(SdlAudioBackend::CreateAudioSystem());
   unsetenv("SDL_AUDIODRIVER");
   EXPECT_STREQ(audio.BackendName(), "null");
-  EXPECT_TRUE(cap.Contains(LogType::Warning, "falling back"));
+  // One line for the player; SDL's and ALSA's reasons only at debug level.
+  int lines = 0;
+  for (const LogEntry& e : cap.Entries()) lines += e.Type == LogType::Debug ? 0 : 1;
+  EXPECT_EQ(lines, 1);
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "Audio: no output device; playing silently"));
+  EXPECT_TRUE(cap.Contains(LogType::Debug, "falling back"));
   auto* s = engine.GetScene().CreateObject("beep")->AddComponent<AudioSource>();
   s->SetClip(AudioClip::SynthesizeTone("beep", 880, 0.05f));
   s->Play();
