@@ -19,7 +19,7 @@
 
 namespace tv {
 
-TestFlight::Pose TestFlight::RunwayStart(const RunwayData& runway) {
+TestFlight::Pose TestFlight::RunwayStart(const RunwaySiteData& runway) {
   const float rad = runway.Heading * Mathf::Deg2Rad;
   const Vector3 along(std::sin(rad), 0, std::cos(rad));
   Vector3 p = runway.Position - along * (runway.Length * 0.5f - ThresholdInset);
@@ -66,7 +66,7 @@ bool TestFlight::Prepare(int planeId, const std::vector<AirportSiteData>& airpor
 
 void TestFlight::Start(const std::vector<AirportSiteData>& airports) {
   FlightManager* fm = FlightManager::Instance;
-  const RunwayData& runway = airports.front().Runways.front();
+  const RunwaySiteData& runway = airports.front().Runways.front();
   const Pose start = RunwayStart(runway);
   fm->StartPosition = start.Position;
   fm->StartRotation = start.Rotation;

@@ -9,7 +9,7 @@
 namespace tv {
 
 struct AirportSiteData;
-struct RunwayData;
+struct RunwaySiteData;
 
 // A free flight straight from the command line: once start-up has reached the menu, the chosen
 // aircraft stands on the first runway of the first airport, engine off and throttle closed, with
@@ -38,7 +38,7 @@ class TestFlight {
   const std::string& Failure() const { return failure_; }
 
   // The take-off start of a runway: its near end facing along its heading, above the ground.
-  static Pose RunwayStart(const RunwayData& runway);
+  static Pose RunwayStart(const RunwaySiteData& runway);
   // Lends and selects the aircraft, which brings it out of the hangar; false with the reason
   // when there is no such aircraft or nowhere to fly from.
   static bool Prepare(int planeId, const std::vector<AirportSiteData>& airports, std::string& failure);

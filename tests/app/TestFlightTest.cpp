@@ -49,7 +49,7 @@ fs::path TempDir(const std::string& tag) {
 struct RunwayPlace {
   float along, across;
 };
-RunwayPlace OnRunway(const RunwayData& r, const Vector3& p) {
+RunwayPlace OnRunway(const RunwaySiteData& r, const Vector3& p) {
   const float rad = r.Heading * Mathf::Deg2Rad;
   const Vector3 d = p - r.Position;
   return {d.x * std::sin(rad) + d.z * std::cos(rad), d.x * std::cos(rad) - d.z * std::sin(rad)};
@@ -62,7 +62,7 @@ class TestFlightGame : public testing::Test {
     ASSERT_TRUE(game.Start());
   }
   void TearDown() override { Log::SetEcho(true); }
-  const RunwayData& FirstRunway() const { return game.Content().Airports.front().Runways.front(); }
+  const RunwaySiteData& FirstRunway() const { return game.Content().Airports.front().Runways.front(); }
   // Runs the test flight's start as the game loop does, a frame at a time.
   bool Fly(int planeId, std::string& failure) {
     TestFlight flight(planeId);
@@ -96,7 +96,7 @@ TEST_F(TestFlightGame, StartsOnTheFirstRunwayWithTheEngineOffAndTheChaseCamera) 
   EXPECT_FALSE(MenuScreenManager::Instance->IsScreenOpen(MenuScreenManager::ScreenNames::Intro));
 
   // Near the threshold, on the centre line, facing down the runway, resting on it.
-  const RunwayData& r = FirstRunway();
+  const RunwaySiteData& r = FirstRunway();
   const Vector3 p = fh->GetTransform().Position();
   const RunwayPlace at = OnRunway(r, p);
   EXPECT_LT(at.along, -r.Length * 0.5f + 150);
@@ -127,7 +127,7 @@ TEST_F(TestFlightGame, StartsOnTheFirstRunwayWithTheEngineOffAndTheChaseCamera) 
 }
 
 TEST_F(TestFlightGame, EveryAircraftStandsOnTheRunwayUnharmed) {
-  const RunwayData& r = FirstRunway();
+  const RunwaySiteData& r = FirstRunway();
   for (int id = 0; id < PlaneManager::Instance->TotalPlanes; ++id) {
     SCOPED_TRACE(id);
     std::string failure;
@@ -169,7 +169,7 @@ TEST_F(TestFlightGame, TheIslandIsFlatUnderEveryRunwayWithSeaAllAround) {
     return Physics::Raycast({x, 3000, z}, Vector3::Down(), hit, 4000, ground, QueryTriggers::Ignore);
   };
   for (const AirportSiteData& a : game.Content().Airports)
-    for (const RunwayData& r : a.Runways) {
+    for (const RunwaySiteData& r : a.Runways) {
       SCOPED_TRACE(r.Name);
       const float rad = r.Heading * Mathf::Deg2Rad;
       const Vector3 along(std::sin(rad), 0, std::cos(rad)), across(std::cos(rad), 0, -std::sin(rad));

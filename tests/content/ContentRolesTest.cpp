@@ -23,7 +23,7 @@ class ContentRoles : public ::testing::Test {
   }
   const PlaneInternalData& Plane(int id) const { return roster_.Planes[static_cast<size_t>(id)]; }
   const LevelData& Level(int id) const { return catalogue_.Levels[static_cast<size_t>(id)]; }
-  const RunwayData& Runway(const AirportData& a) const {
+  const RunwaySiteData& Runway(const AirportData& a) const {
     return catalogue_.Airports[static_cast<size_t>(a.AirportID)].Runways[static_cast<size_t>(a.RunwayIndex)];
   }
   static std::set<int> Where(const RosterContent& r, bool (*pred)(const PlaneInternalData&)) {
@@ -163,7 +163,7 @@ TEST_F(ContentRoles, AirportsFitTheIsland) {
     SCOPED_TRACE(a.Name);
     EXPECT_GE(a.Runways.size(), 1u);
     EXPECT_LE(a.Runways.size(), 2u);
-    for (const RunwayData& r : a.Runways) {
+    for (const RunwaySiteData& r : a.Runways) {
       EXPECT_GE(r.Length, 1200);
       EXPECT_LE(r.Length, 3000);
     }

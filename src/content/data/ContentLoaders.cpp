@@ -129,8 +129,8 @@ void CheckInsideWorld(const ContentReader& r, std::string_view key, float x, flo
   if (std::fabs(x) > h || std::fabs(z) > h) r.Fail(key, "lies outside the island (x and z must be within -4200..4200)");
 }
 
-RunwayData ReadRunway(ContentReader r) {
-  RunwayData w;
+RunwaySiteData ReadRunway(ContentReader r) {
+  RunwaySiteData w;
   w.Name = r.Text("Name", false);
   w.Position = r.Vector("Position");
   w.Heading = r.Float("Heading", Range::RightOpen(0, 360));

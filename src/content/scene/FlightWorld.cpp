@@ -271,7 +271,7 @@ std::shared_ptr<Texture2D> SkyReflection() {
 
 IslandTerrain::IslandTerrain(const std::vector<AirportSiteData>& airports) {
   for (const AirportSiteData& a : airports)
-    for (const RunwayData& r : a.Runways) {
+    for (const RunwaySiteData& r : a.Runways) {
       const float rad = r.Heading * Mathf::Deg2Rad;
       flats_.push_back({r.Position.x, r.Position.z, std::sin(rad), std::cos(rad), r.Length * 0.5f + RunwayEndMargin,
                         r.Width * 0.5f + RunwaySideMargin, r.Position.y});
@@ -404,7 +404,7 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
     GameObject* airport = scene.CreateObject(a.Name, &airports->GetTransform());
     airport->GetTransform().SetPosition(a.Position);
     for (size_t i = 0; i < a.Runways.size(); ++i) {
-      const RunwayData& r = a.Runways[i];
+      const RunwaySiteData& r = a.Runways[i];
       GameObject* runway = scene.CreateObject(r.Name, &airport->GetTransform());
       runway->SetLayer(terrain);
       // Crossing runways of one airport lie a hair apart so neither flickers through the other.

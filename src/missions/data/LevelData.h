@@ -33,9 +33,10 @@ struct LevelEnums {
   static std::optional<RunwayModes> RunwayModeFromName(std::string_view name);
 };
 
-// One runway of an airport, in world coordinates. Heading is the yaw of the forward take-off
+// One runway of an airport as airports.json gives it, in world coordinates (the mission
+// component on the runway's object is RunwayData). Heading is the yaw of the forward take-off
 // direction in degrees (0 = +z, 90 = +x); the backward spawn faces the other way from the far end.
-struct RunwayData {
+struct RunwaySiteData {
   std::string Name;
   Vector3 Position;  // centre of the runway on the ground
   float Heading = 0;
@@ -49,7 +50,7 @@ struct AirportSiteData {
   int ID = 0;
   std::string Name;
   Vector3 Position;
-  std::vector<RunwayData> Runways;
+  std::vector<RunwaySiteData> Runways;
 };
 
 // A level's use of one runway. The scene object it stands for is resolved when the mission is
