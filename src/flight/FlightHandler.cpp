@@ -9,8 +9,11 @@
 #include "flight/InputManager.h"
 #include "flight/PlanePartHandler.h"
 #include "flight/ThrottleStateHandler.h"
+#include "missions/CollectableHandler.h"
 #include "missions/JeepDropManager.h"
+#include "missions/LevelDataHandler.h"
 #include "missions/WaterSprayerManager.h"
+#include "missions/WaypointHandler.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -577,9 +580,11 @@ void FlightHandler::PlaneCollisionEnter(GameObject* obj, const Vector3& point, c
   if (obj->HasTag("Landing Zone")) {
     if (fm->IsControllable) fm->IsInLandingZone = true;
   } else if (obj->HasTag("Waypoint")) {
-    if (fm->IsControllable && fm->WaypointRule) fm->WaypointRule(*obj);
+    LevelDataHandler* objectives = fm->LoadedLevelHandler.Get();
+    WaypointHandler* gate = obj->GetComponent<WaypointHandler>();
+    if (fm->IsControllable && objectives && gate) objectives->WaypointHit(*gate);
   } else if (obj->HasTag("Collectable")) {
-    if (fm->IsControllable && fm->CollectableRule) fm->CollectableRule(*obj);
+    if (CollectableHandler* c = obj->GetComponent<CollectableHandler>(); c && fm->IsControllable) c->Collect();
     // A collected star or ring is switched off and never reports the contact's end; its entry
     // goes at once so the next collectable counts as a new contact.
     PartActiveCollisionRemove(obj->Tag(), PartCollisions);

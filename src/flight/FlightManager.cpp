@@ -11,6 +11,7 @@
 #include "flight/ThrottleStateHandler.h"
 #include "missions/FireManager.h"
 #include "missions/JeepDropManager.h"
+#include "missions/LevelDataHandler.h"
 #include "missions/LevelManager.h"
 #include "missions/WaterSprayerManager.h"
 #include "persistence/SaveDataManager.h"
@@ -99,7 +100,10 @@ void FlightManager::StartLevel() {
     SaveDataManager::Instance->SaveSingle(SaveDataTypes::SavedData_Analytics);
   }
   ResetPlane();
-  if (LevelManager::Instance) LevelManager::Instance->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
+  if (LevelManager* lm = LevelManager::Instance) {
+    lm->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
+    lm->HasCountedFailureThisFlight = false;
+  }
   if (GameManager::Instance) {
     GameManager::Instance->UpdateControlsIngame();
     if (GameObject* bar = GameManager::Instance->TopBarObject.Get()) bar->SetActive(false);
@@ -123,6 +127,11 @@ void FlightManager::StartLevel() {
       fires->SetNextDestination();
     }
   }
+  // Every other mission points the way to its first goal.
+  LevelDataHandler* objectives = LoadedLevelHandler.Get();
+  if (level != 7 && objectives && !objectives->GoalPositions.empty())
+    if (GameObject* goal = objectives->GoalPositions.front().Get())
+      CurrentTargetDestination = goal->GetTransform().Position();
   if (level == 19) {
     IsOnGround = false;
     SetEngine(true, false);
@@ -385,8 +394,29 @@ void FlightManager::LandingGoalReached() {
   if (IsLandingGearDown) HasMadeValidLandingTouchDown = true;
   FlightHandler* fh = CurrentFlightHandler();
   if (!fh || fh->PlaneSpeed > 1) return;
-  if (LevelManager::Instance) LevelManager::Instance->LevelComplete();
+  LevelManager* lm = LevelManager::Instance;
+  if (lm && lm->IsAirportHoppingLevel()) {
+    lm->AdvanceAirportHop(*this);
+    return;
+  }
+  const LevelDataHandler* objectives = LoadedLevelHandler.Get();
+  const int goals = objectives ? static_cast<int>(objectives->GoalPositions.size()) : 0;
+  if (lm && goals >= 2 && lm->ActiveLevelStage < goals - 1) {
+    lm->AdvanceGoal(*this);
+    return;
+  }
+  if (lm) lm->LevelComplete();
   IsControllable = false;
+}
+
+Vector3 FlightManager::GetStartingPosition() const {
+  LevelDataHandler* objectives = LoadedLevelHandler.Get();
+  return objectives ? objectives->GetStartingPosition() : StartPosition;
+}
+
+Quaternion FlightManager::GetStartingRotation() const {
+  LevelDataHandler* objectives = LoadedLevelHandler.Get();
+  return objectives ? objectives->GetStartingRotation() : StartRotation;
 }
 
 void FlightManager::UpdateDistanceFromDest() {
@@ -431,12 +461,7 @@ void FlightManager::OnFrame() {
       IsControllable = false;
     }
   }
-  if (IsInLandingZone && IsOnGround) {
-    if (ArrivalRule)
-      ArrivalRule(*this);
-    else
-      LandingGoalReached();
-  }
+  if (IsInLandingZone && IsOnGround) LandingGoalReached();
   if (!IsControllable) return;
   if (!IsOnGround) TimeOffGround += dt;
   const int level = LevelManager::Instance ? LevelManager::Instance->ActiveLevelID : -1;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@
 namespace tv {
 
 class FlightHandler;
+class LevelDataHandler;
+class Material;
 class MenuButtonHandler;
 struct PlaneInternalData;
 
@@ -80,16 +83,12 @@ class FlightManager : public Component {
   float TimeSinceLastChatter = 0, RandChatterDelay = 0;
   // Far clip of the chase camera for the stored quality level.
   float CameraFarClip = 17500;
-  // Where a flight starts until the mission's level handler supplies it.
+  // The loaded mission's objectives (where the flight starts, its goals and waypoints).
+  Ref<LevelDataHandler> LoadedLevelHandler;
+  // Where a flight with no mission loaded starts (the free test flight).
   Vector3 StartPosition;
   Quaternion StartRotation;
-  // The landing-goal rule, run each frame while the aircraft is on the ground inside a landing
-  // zone; the mission objectives supply it. Without one, the zone is the mission's only goal.
-  std::function<void(FlightManager&)> ArrivalRule;
-  // What touching a waypoint or a collectable does (the objectives and the collectables
-  // supply them); they run only while the player has control.
-  std::function<void(GameObject&)> WaypointRule;
-  std::function<void(GameObject&)> CollectableRule;
+  std::shared_ptr<Material> ActiveWaypointMaterial, InactiveWaypointMaterial, CollectedWaypointMaterial;
   // The last failure handed on (kept for the level state machine and tests).
   std::optional<FailureReasons> LastFailure;
 
@@ -134,8 +133,8 @@ class FlightManager : public Component {
   // 10000 for Low, 17500 for Mid, 50000 for High, from the stored setting.
   void QualitySettingsChanged();
   void GivePlayerControl() { IsControllable = true; }
-  Vector3 GetStartingPosition() const { return StartPosition; }
-  Quaternion GetStartingRotation() const { return StartRotation; }
+  Vector3 GetStartingPosition() const;
+  Quaternion GetStartingRotation() const;
   int GetPublicAltitude() const;
   int GetPublicFixedAltitude() const;
   static float GetFixedDegrees(float Angle);
@@ -148,8 +147,8 @@ class FlightManager : public Component {
   void LeaveLandingZone();
   // True while the level state machine says a flight is in progress.
   static bool IsIngame();
-  // The single-goal landing rule: once the aircraft has flown, a touch-down with the gear down is
-  // valid, and standing still in the zone completes the mission.
+  // The landing-goal rule: once the aircraft has flown, a touch-down with the gear down is
+  // valid; standing still in the zone completes the mission or moves it on to its next goal.
   void LandingGoalReached();
   // Refreshes the cockpit's toggle buttons after a change of flight state.
   static void RefreshCockpitButtons();

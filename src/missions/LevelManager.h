@@ -5,10 +5,15 @@
 #include "missions/data/LevelData.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/tasks/Task.h"
 
 namespace tv {
 
+class FlareBatch;
+class FlightManager;
+class LevelDataHandler;
 class LevelSelectionPageHandler;
+struct LevelDataStore;
 
 // The level catalogue, its locks and page summaries, and the global level state every other
 // subsystem consults.
@@ -39,23 +44,65 @@ class LevelManager : public Component {
   // Why the last mission failed (the result screen's read-outs show it).
   FailureReason LastFailureReason = FailureReason::Unknown;
 
+  // The mission being flown.
+  Ref<GameObject> IngameMapData;
+  int LastBriefLevel = -1;
+  Ref<LevelDataHandler> CurLevelDataHandler;
+  int ActiveLevelStage = 0;
+  int LastDestinationAirportID = -1;
+  int SelectedSpawnAirportID = 0;
+  std::string LevelResourcePrefix = "lev_";
+  int DistanceFromDebug = 0;
+  Ref<FlareBatch> PrimaryFlaresBatch, MinimapFlaresBatch;
+  // Placed rings of a free flight and the level's starting rings (the ring hunt fills them).
+  std::vector<Ref<GameObject>> CollectableRings;
+  std::vector<Ref<GameObject>> StartingCollectableRings;
+  // Set by the first failure of a flight and cleared by its start: a crash followed by the
+  // timer running out is one failure.
+  bool HasCountedFailureThisFlight = false;
+  // What the last win paid and earned (the result read-outs and the mission runner show it).
+  struct CompletionRecord {
+    float Score = 0;
+    int Stars = 0, NewStars = 0, BaseReward = 0, RewardPerStar = 0, DifficultyBonus = 0, StageBonus = 0, Amount = 0;
+    bool BonusStar = false;
+  };
+  CompletionRecord LastCompletion;
+
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {
     if (Instance == this) Instance = nullptr;
   }
 
   void SetLevelState(PlayerLevelStates state);
+  // The play button: counts the attempt and loads the mission.
+  void PrepareMission(int PlaneID, int LevelID);
+  // The training flight (level 0): nothing is counted or saved.
+  void PrepareTrainingMission(int PlaneID);
   // Counts and saves the failure; with ShowScreen the mission ends on the result screen, without
   // (a crash) the flight stays open for a respawn.
   void LevelFailed(FailureReason reason, bool ShowScreen);
-  // The goal is reached: the flight ends, the completion is counted and saved, the training is
-  // marked done. (The pilot report, stars and coins come with scoring.)
+  // The goal is reached: pilot report, stars, coins, the saved progress and the pass screen.
   void LevelComplete();
-  // Flies the same mission again with the same aircraft from its start. Until missions are
-  // loaded from the catalogue, "again" is the flight's own start position.
+  void OutOfTime();
+  // Leaves the mission for the menus, putting the world back as the menus found it. Safe to run
+  // again when the mission is already gone.
+  void QuitLevel();
+  // Flies the same mission again with the same aircraft.
   void RetryLevel();
+  void SkipLevel(int LevelID);
   // Water of the main map: pass-through triggers, or solid (for a seaplane).
   void SetWaterTriggerMode(bool IsTrigger);
+
+  // The objectives (mission set-up and the landing-goal rule's next steps).
+  void SetUpAirportsAndGoals();
+  // The destination airport of a hopping level was reached: on to the next one.
+  void AdvanceAirportHop(FlightManager& fm);
+  // A goal before the last was reached: on to the next.
+  void AdvanceGoal(FlightManager& fm);
+  bool IsAirportHoppingLevel() const { return ActiveLevelID == 11 || ActiveLevelID == 39; }
+  // A landing-zone marker on the minimap (hop: the paler colour of a later stop).
+  void MarkLandingZone(const Vector3& Location, bool Later);
+  void RefreshFlares();
   void SetActiveLevelID(int LevelID) { ActiveLevelID = LevelID; }
 
   void GenerateLevelList();
@@ -84,6 +131,17 @@ class LevelManager : public Component {
   // The page summary and its icons.
   void FillPage(int PageID, LevelSelectionPageHandler& handler);
   bool ValidLevel(int LevelID) const { return LevelID >= 0 && LevelID < static_cast<int>(Levels.size()); }
+  Task LoadMission();
+  // The saved record of a level, or null.
+  LevelDataStore* LevelRecord(int LevelID) const;
+  void StartLoading();
+  void ShowResultReadouts(const CompletionRecord& r, int savedStars);
+  void CreateObjectiveMarkers(LevelDataHandler& handler);
+  // The runway object a spawn point belongs to, or null for a level's own spawn points.
+  GameObject* SpawnAirportObject() const;
+  int PayForCompletion(CompletionRecord& r);
+  void CompleteTraining();
+  bool FinishMissionLoad();
 };
 
 }  // namespace tv

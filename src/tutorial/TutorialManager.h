@@ -11,6 +11,17 @@ class TutorialManager : public Component {
   bool ResetActiveIfControlsChanged = true;
   // Times the step was reset because the controls changed (the lesson shows it again).
   int ControlChangeResets = 0;
+  int TutorialStage = 0;
+  bool IsTutorialActive = false;
+  bool IsTutorialsPaused = false;
+
+  // A mission is prepared or left: the lessons start again from their first step.
+  void ResetTutorials() {
+    TutorialStage = 0;
+    IsTutorialActive = false;
+    IsTutorialsPaused = false;
+  }
+  void SetTutorialsPaused(bool IsPaused) { IsTutorialsPaused = IsPaused; }
 
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {

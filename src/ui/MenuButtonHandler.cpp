@@ -1,5 +1,6 @@
 #include "ui/MenuButtonHandler.h"
 
+#include "flight/AccelerometerManager.h"
 #include "flight/ButtonStateHandler.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
@@ -92,6 +93,24 @@ void MenuButtonHandler::RunAction(bool IsDown) {
       break;
     case BA::ResetAndFreezePlane:
       if (LevelManager::Instance) LevelManager::Instance->RetryLevel();
+      break;
+    case BA::QuitLevelToMenu:
+      if (question)
+        question->SetValues("返回主页?", "退出关卡返回主页?\n\n[c][FF3333](所有进度都会丢失!)[-][/c]",
+                            QuestionPopupManager::QuestionTypes::QuitLevel, "是", "否");
+      break;
+    case BA::CompleteReturnToMenu:
+      // (A free flight shows its ring progress first, once the ring hunt is in.)
+      if (LevelManager* lm = LevelManager::Instance) {
+        lm->QuitLevel();
+        lm->SetLevelState(LevelManager::PlayerLevelStates::Menu);
+      }
+      if (screens) screens->OpenScreen(MenuScreenManager::ScreenNames::LevelSelect, true);
+      break;
+    case BA::ResumeGame:
+      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::PauseScreen);
+      if (gm) gm->TogglePause(false);
+      if (AccelerometerManager::Instance) AccelerometerManager::Instance->SetCalibrationAngle();
       break;
     case BA::NextCamera:
       if (CameraFollow::Instance) CameraFollow::Instance->NextCamera();

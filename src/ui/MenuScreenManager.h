@@ -34,6 +34,8 @@ class MenuScreenManager : public Component {
   Ref<GameObject> BackButton;
   Ref<GameObject> PlaneSelectHangar;
   Ref<GameObject> MainMap;
+  // Objects that exist only during a mission (switched on by its loading, off when it is left).
+  std::vector<Ref<GameObject>> IngameOnlyObjects;
 
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {

@@ -1,11 +1,13 @@
 #include "ui/QuestionPopupManager.h"
 
+#include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/widgets/Label.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
+#include "ui/MenuScreenManager.h"
 #include "ui/OptionsButtonManager.h"
 
 namespace tv {
@@ -37,6 +39,11 @@ void QuestionPopupManager::OnYesClick() {
     case QuestionTypes::ReplayTutorialPT1:
       SetValues("确认重播教程?", "您确定要重播教程吗?\n\n[c][FF0000]当前级别的进度将丢失![-][/c]",
                 QuestionTypes::ReplayTutorialPT2, "是", "否");
+      break;
+    case QuestionTypes::ReplayTutorialPT2: ReplayTraining(); break;
+    case QuestionTypes::QuitLevel: QuitLevelAnswer(); break;
+    case QuestionTypes::AskSkipLevel:
+      if (LevelManager::Instance) LevelManager::Instance->SkipLevel(LevelManager::Instance->ActiveLevelID);
       break;
     case QuestionTypes::AskPoorPerformance:
       if (OptionsButtonManager::Instance)
@@ -74,6 +81,31 @@ void QuestionPopupManager::PurchaseSelectedPlane() {
   if (!planes) return;
   const int id = planes->SelectedPlaneID;
   if (planes->CanPurchasePlane(id, true)) planes->PurchasePlane(id);
+}
+
+void QuestionPopupManager::QuitLevelAnswer() {
+  LevelManager* lm = LevelManager::Instance;
+  MenuScreenManager* screens = MenuScreenManager::Instance;
+  SaveDataManager* sdm = SaveDataManager::Instance;
+  const bool trained = sdm && !sdm->PlaneInfo.empty() && sdm->PlaneInfo[0].HasCompletedTraining;
+  // (An untrained pilot leaving a free flight sees the ring progress first, once the ring hunt
+  // is in.)
+  if (lm) lm->QuitLevel();
+  if (screens)
+    screens->OpenScreen(trained ? MenuScreenManager::ScreenNames::LevelSelect : MenuScreenManager::ScreenNames::Intro,
+                        true);
+}
+
+void QuestionPopupManager::ReplayTraining() {
+  PlaneManager* planes = PlaneManager::Instance;
+  SaveDataManager* sdm = SaveDataManager::Instance;
+  int plane = planes ? planes->CurrentPlane : -1;
+  // Asked from a result screen the flight is already put away: the aircraft flown last.
+  if (plane < 0 && sdm) plane = sdm->PlayerAnalytics.LastUsedPlaneID;
+  LevelManager* lm = LevelManager::Instance;
+  if (lm) lm->QuitLevel();
+  if (planes) planes->SelectPlane(plane, false);
+  if (lm) lm->PrepareTrainingMission(plane);
 }
 
 void QuestionPopupManager::OnNoClick() {

@@ -39,6 +39,10 @@ class QuestionPopupManager : public Component {
                  const std::string& YesMessage, const std::string& NoMessage);
   void OnYesClick();
   void OnNoClick();
+  // Yes to leaving the mission: back to the level select (or the intro before the training).
+  void QuitLevelAnswer();
+  // Yes to replaying the training: the training flight with the aircraft being flown.
+  void ReplayTraining();
   bool IsShowing() const { return MessageContainer && MessageContainer->ActiveSelf(); }
 
  private:

@@ -76,4 +76,12 @@ void MinimapManager::SetMarkerLocation(MarkerType type, int id, const Vector3& l
   if (MarkerData* m = Find(type, id)) m->Location = location;
 }
 
+void MinimapManager::SetMarkerColor(MarkerType type, int id, const tv::Color& color) {
+  if (MarkerData* m = Find(type, id)) m->Color = color;
+}
+
+void MinimapManager::SetMarkerAlwaysVisible(MarkerType type, int id, bool alwaysVisible) {
+  if (MarkerData* m = Find(type, id)) m->AlwaysVisible = alwaysVisible;
+}
+
 }  // namespace tv

@@ -70,6 +70,8 @@ class MinimapManager : public Component {
   void ClearAllMarkers();
   void SetMarkerState(MarkerType Type, MarkerStates State, int ID, bool Force);
   void SetMarkerLocation(MarkerType Type, int ID, const Vector3& Location);
+  void SetMarkerColor(MarkerType Type, int ID, const tv::Color& Color);
+  void SetMarkerAlwaysVisible(MarkerType Type, int ID, bool AlwaysVisible);
   int MarkerCount(MarkerType Type) const;
   // The marker, or null for an ID that is not in the list.
   const MarkerData* GetMarker(MarkerType Type, int ID) const;

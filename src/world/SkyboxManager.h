@@ -12,9 +12,21 @@ class SkyboxManager : public Component {
 
   static inline SkyboxManager* Instance = nullptr;
   WeatherStates CurrentWeatherState = WeatherStates::Sunny;
+  // The clock: the hour the briefing (or the training) asks for, the hour shown, and the hour
+  // of the last mission (a retry repeats it).
+  float WantedTime = 9;
+  float CurrentTime = 9;
+  float CachedLastLevelTime = 9;
 
   // Sets the weather of the running mission.
   void SetWeather(WeatherStates WeatherOveride) { CurrentWeatherState = WeatherOveride; }
+  void SetWantedTime(float Value) { WantedTime = Value; }
+  void SetTime(float Value) {
+    CurrentTime = Value;
+    CachedLastLevelTime = Value;
+  }
+  void SetTimeAsWanted() { SetTime(WantedTime); }
+  void ReSetTime() { SetTime(CachedLastLevelTime); }
 
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {

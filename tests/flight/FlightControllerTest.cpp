@@ -487,59 +487,6 @@ TEST(FlightController, PropellerSpinsWithTheEngineAndFlapsFollowTheStick) {
   EXPECT_FLOAT_EQ(aileron->Angle, 0);
 }
 
-TEST(FlightController, ArrivalRuleRunsOnTheGroundInALandingZone) {
-  FlightWorld w(0);
-  int calls = 0;
-  w.FM().ArrivalRule = [&calls](FlightManager& fm) {
-    ++calls;
-    // The objectives' rule: a valid touch-down with the gear down, then the next goal.
-    if (fm.IsLandingGearDown) fm.HasMadeValidLandingTouchDown = true;
-    if (calls == 3) fm.LeaveLandingZone();
-  };
-  w.StartFlight();
-  w.Step(5);
-  EXPECT_EQ(calls, 0);
-  GameObject* zone = w.GetEngine().GetScene().CreateObject("Zone");
-  zone->SetTag("Landing Zone");
-  w.Plane().PlanePartCollisionEnter(zone, {}, {}, false);
-  ASSERT_TRUE(w.FM().IsInLandingZone);
-  w.Step(2);
-  EXPECT_TRUE(w.FM().HasMadeValidLandingTouchDown);
-  w.Step(5);
-  EXPECT_EQ(calls, 3) << "stops once the mission moved on";
-  EXPECT_FALSE(w.FM().IsInLandingZone);
-  EXPECT_FALSE(w.FM().HasMadeValidLandingTouchDown);
-  EXPECT_FALSE(FlightHandler::GetPartActiveCollision("Landing Zone", w.Plane().PartCollisions));
-}
-
-TEST(FlightController, EachCollectableCountsAsANewContact) {
-  FlightWorld w(0);
-  std::vector<std::string> collected, waypoints;
-  w.FM().CollectableRule = [&](GameObject& o) {
-    collected.push_back(o.Name());
-    o.SetActive(false);  // collected: switched off, no exit ever comes
-  };
-  w.FM().WaypointRule = [&](GameObject& o) { waypoints.push_back(o.Name()); };
-  w.StartFlight();
-  Scene& scene = w.GetEngine().GetScene();
-  GameObject* star = scene.CreateObject("Star");
-  GameObject* ring = scene.CreateObject("Ring");
-  GameObject* gate = scene.CreateObject("Gate");
-  star->SetTag("Collectable");
-  ring->SetTag("Collectable");
-  gate->SetTag("Waypoint");
-  w.Plane().PlanePartCollisionEnter(star, {}, {}, false);
-  w.Plane().PlanePartCollisionEnter(ring, {}, {}, false);
-  w.Plane().PlanePartCollisionEnter(gate, {}, {}, false);
-  EXPECT_EQ(collected, (std::vector<std::string>{"Star", "Ring"})) << "the star does not block the ring";
-  EXPECT_EQ(waypoints, (std::vector<std::string>{"Gate"}));
-  w.FM().OnCrashed(FlightManager::CrashTypes::Other);
-  GameObject* late = scene.CreateObject("Late");
-  late->SetTag("Collectable");
-  w.Plane().PlanePartCollisionEnter(late, {}, {}, false);
-  EXPECT_EQ(collected.size(), 2u) << "nothing is collected without control";
-}
-
 // ---------------------------------------------------------------------------------------------
 // The systems the flight calls into, held the way the game scene holds them.
 
@@ -776,7 +723,8 @@ TEST(FlightOwners, StoppingInALandingZoneCompletesTheMission) {
     EXPECT_EQ(w.FM().HasMadeValidLandingTouchDown, flown);
     EXPECT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Ingame) << "still rolling";
     w.SetThrottle(0);
-    const bool won = w.StepUntil([&] { return lm->ActiveLevelState == LevelManager::PlayerLevelStates::Win; }, 1500);
+    // A win passes through Win and is back in the menus once the mission is put away.
+    const bool won = w.StepUntil([&] { return lm->ActiveLevelState != LevelManager::PlayerLevelStates::Ingame; }, 1500);
     EXPECT_EQ(won, flown);
     EXPECT_LE(w.Plane().PlaneSpeed, 1);
     EXPECT_EQ(w.FM().IsControllable, !flown);

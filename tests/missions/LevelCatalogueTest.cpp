@@ -168,8 +168,20 @@ TEST_F(LevelCatalogueTest, FailingCountsSavesAndEndsOnTheResultScreen) {
   EXPECT_EQ(sdm->PlayerAnalytics.TotalFails, 1);
   EXPECT_EQ(lm->TotalFailsThisSession, 1);
 
-  for (int i = 0; i < 3; ++i) lm->LevelFailed(F::Crashed, false);
+  lm->LevelFailed(F::TimeUp, true);  // the clock after the crash: the same flight, not counted again
+  EXPECT_EQ(sdm->LevelInfo[3].TotalFails, 1);
+  EXPECT_EQ(lm->TotalFailsThisSession, 1);
+  // Each later failure ends a flight of its own (a flight's start clears the mark).
+  auto newFlight = [&] {
+    lm->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
+    lm->HasCountedFailureThisFlight = false;
+  };
+  for (int i = 0; i < 3; ++i) {
+    newFlight();
+    lm->LevelFailed(F::Crashed, false);
+  }
   EXPECT_FALSE(QuestionPopupManager::Instance->IsShowing());
+  newFlight();
   lm->LevelFailed(F::OutOfBounds, true);  // the fifth failure of a boss level offers a skip
   EXPECT_TRUE(QuestionPopupManager::Instance->IsShowing());
   EXPECT_EQ(QuestionPopupManager::Instance->ActiveQuestion, QuestionPopupManager::QuestionTypes::AskSkipLevel);

@@ -118,40 +118,6 @@ TEST_F(MissionSystemsTest, TheFreightersJeepFallsFromUnderItsBelly) {
   EXPECT_FALSE(jeeps->IsJeepDropping);
 }
 
-TEST_F(MissionSystemsTest, CompletionEndsTheFlightAndIsSavedOnce) {
-  struct Case {
-    int level;
-    bool training;
-  } cases[] = {{0, true}, {1, false}};
-  for (const Case& c : cases) {
-    Fly(0, c.level);
-    ASSERT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Ingame);
-    sdm->PlaneInfo[0].HasCompletedTraining = false;
-    const int completed = sdm->PlayerAnalytics.TotalCompleted;
-    const std::string savedLevels = game.Prefs().GetString("SavedData_Level");
-    const std::string savedPlanes = game.Prefs().GetString("SavedData_Plane");
-    Log::Capture cap;
-    lm->LevelComplete();
-    EXPECT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Win) << c.level;
-    EXPECT_FALSE(fm->IsControllable);
-    EXPECT_TRUE(GameManager::Instance->TopBarObject->ActiveSelf());
-    EXPECT_EQ(sdm->PlayerAnalytics.TotalCompleted, completed + 1);
-    EXPECT_TRUE(cap.Contains("Level " + std::to_string(c.level) + " complete"));
-    if (c.training) {
-      EXPECT_TRUE(sdm->PlaneInfo[0].HasCompletedTraining);
-      EXPECT_NE(game.Prefs().GetString("SavedData_Plane"), savedPlanes) << "the trained aircraft is saved";
-      EXPECT_TRUE(MessagePopupHandler::Instance->IsShowing());
-      MessagePopupHandler::Instance->Close();
-    } else {
-      EXPECT_TRUE(sdm->LevelInfo[1].HasCompleted);
-      EXPECT_NE(game.Prefs().GetString("SavedData_Level"), savedLevels);
-      EXPECT_TRUE(MenuScreenManager::Instance->IsScreenOpen(MenuScreenManager::ScreenNames::Pass));
-    }
-    lm->LevelComplete();
-    EXPECT_EQ(sdm->PlayerAnalytics.TotalCompleted, completed + 1) << "a finished flight completes once";
-  }
-}
-
 TEST_F(MissionSystemsTest, WaterIsSolidOnlyUntilACrash) {
   auto* refs = MenuScreenManager::Instance->MainMap->GetComponent<WaterReferences>();
   ASSERT_NE(refs, nullptr);
@@ -168,34 +134,6 @@ TEST_F(MissionSystemsTest, WaterIsSolidOnlyUntilACrash) {
   fm->OnCrashed(FlightManager::CrashTypes::Other);
   EXPECT_TRUE(surface->IsTrigger()) << "a wreck sinks through the water";
   EXPECT_TRUE(RespawnButtonManager::Instance->RespawnButton->ActiveSelf());
-}
-
-TEST_F(MissionSystemsTest, RetryAfterACrashFliesAgainFromTheStart) {
-  auto* refs = MenuScreenManager::Instance->MainMap->GetComponent<WaterReferences>();
-  GameObject* sea =
-      game.GetEngine().GetScene().CreateObject("Sea", &MenuScreenManager::Instance->MainMap->GetTransform());
-  auto* surface = sea->AddComponent<BoxCollider>(Vector3(100, 1, 100));
-  refs->WaterColliders.emplace_back(surface);
-  fm->StartPosition = {40, 20, -300};
-  Fly(2, 1);
-  Rigidbody* body = fm->CurrentFlightHandler()->SelfRigidbody.Get();
-  body->GetTransform().SetPosition({500, 3, 900});
-  fm->OnCrashed(FlightManager::CrashTypes::Other);
-  game.Step(3);  // the mission fails a frame after the crash
-  ASSERT_TRUE(fm->IsCrashed);
-  ASSERT_TRUE(surface->IsTrigger());
-
-  lm->RetryLevel();
-  EXPECT_FALSE(fm->IsCrashed);
-  EXPECT_TRUE(fm->IsControllable);
-  EXPECT_EQ(lm->ActiveLevelState, LevelManager::PlayerLevelStates::Ingame);
-  EXPECT_FALSE(surface->IsTrigger()) << "the seaplane floats again";
-  EXPECT_FALSE(RespawnButtonManager::Instance->RespawnButton->ActiveSelf());
-  const Vector3 at = body->GetTransform().Position();
-  EXPECT_LT(Vector2::Distance({at.x, at.z}, {fm->StartPosition.x, fm->StartPosition.z}), 1.0f) << "back at the start";
-  EXPECT_EQ(planes->CurrentPlane, 2);
-  EXPECT_EQ(sdm->PlayerAnalytics.LastUsedPlaneID, 2);
-  EXPECT_TRUE(MenuScreenManager::Instance->IsScreenOpen(MenuScreenManager::ScreenNames::Ingame));
 }
 
 TEST_F(MissionSystemsTest, AFlightStartedAsItsAircraftAppearsIsNotFrozen) {

@@ -282,10 +282,12 @@ TEST_F(FlightHudTest, AfterACrashTheRespawnButtonFliesAgainFromTheStart) {
   const int fails = LevelManager::Instance->TotalFailsThisSession;
 
   game.Tap(On("Respawn Button"));
-  game.Step(3);
+  // The mission is loaded again and the flight starts over.
+  for (int i = 0; i < 300 && !(fm->IsControllable && !fm->IsCrashed); ++i) game.Step(1);
   EXPECT_FALSE(fm->IsCrashed);
   EXPECT_TRUE(fm->IsControllable);
   EXPECT_FALSE(respawn->ActiveSelf());
-  EXPECT_EQ(LevelManager::Instance->TotalFailsThisSession, fails + 1);
-  EXPECT_LT(Vector3::Distance(fh->GetTransform().Position(), start), 5.0f) << "back on the runway";
+  EXPECT_EQ(LevelManager::Instance->TotalFailsThisSession, fails) << "the crash was the failure; respawning is none";
+  const Vector3 at = fh->GetTransform().Position();
+  EXPECT_LT(Vector2::Distance({at.x, at.z}, {start.x, start.z}), 5.0f) << "back on the runway";
 }

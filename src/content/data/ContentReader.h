@@ -53,6 +53,8 @@ class ContentReader {
   Vector3 Vector(std::string_view key);
   Color Rgba(std::string_view key);
   const nlohmann::json& List(std::string_view key);
+  // A field of any kind, for values that have more than one form.
+  const nlohmann::json& Any(std::string_view key) { return Take(key); }
   ContentReader Object(std::string_view key);
   void Finish() const;
 

@@ -9,6 +9,7 @@
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
 #include "content/scene/LevelPages.h"
+#include "content/scene/MissionObjects.h"
 #include "content/scene/MissionSystems.h"
 #include "content/scene/Popups.h"
 #include "content/scene/SceneWidgets.h"
@@ -86,6 +87,7 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
     return false;
   }
   out.Texts = std::move(texts.Value);
+  LoadLevelContents(dir, out);
   auto settings = LoadSettings(dir / "settings.json");
   if (settings.Ok()) out.MoreGamesURL = settings.Value.GetString("MoreGamesURL", "");
   return true;
@@ -238,6 +240,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   GameObject* joystick = HiddenObject(scene, uiT, "Joystick");
   BuildFlightHud(scene, &hud->GetTransform(), uiT, &joystick->GetTransform());
   BuildMissionSystems(scene, *managers, &hud->GetTransform());
+  BuildMissionObjects(scene, content, *managers);
 
   // The exit confirmation: quit, or back to where the player was.
   GameObject* backscreen =
@@ -332,6 +335,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
 
 void RegisterScenes(Engine& engine, const GameContent& content) {
   RegisterTerrainChunks(engine, content);
+  RegisterLevelTemplates(engine, content);
   engine.RegisterScene("scene_loader", [](Scene& s) { BuildLoaderScene(s); });
   engine.RegisterScene("scene_menu", [content](Scene& s) { BuildGameScene(s, content); });
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/data/TextsLoader.h"
 #include "flight/config/PlaneConfig.h"
+#include "missions/data/LevelContentData.h"
 #include "missions/data/LevelData.h"
 #include "roster/data/PlaneInternalData.h"
 
@@ -21,6 +23,8 @@ struct GameContent {
   std::vector<LevelData> Levels;
   std::vector<std::string> PageNames;
   int LevelsPerPage = 4;
+  // Each level's own objects (content/levels/lev_N.json); empty where the file is missing or broken.
+  std::vector<std::optional<LevelContentData>> LevelContents;
   std::u16string EncryptionKey;
   std::string MoreGamesURL;
   GameTexts Texts;

@@ -91,7 +91,8 @@ GameObject* BuildRespawnButton(Scene& scene, Transform* hud) {
   AddLabel(scene, &button->GetTransform(), "Text", "重新起飞", 34, {}, 41);
   button->AddComponent<TouchArea>();
   auto* action = button->AddComponent<MenuButtonHandler>();
-  action->CurrentButtonAction = MenuButtonHandler::ButtonAction::RetryLevel;
+  // A full retry of the mission (the respawn counts no extra failure; the crash did).
+  action->CurrentButtonAction = MenuButtonHandler::ButtonAction::ResetAndFreezePlane;
   action->RequireClickAction = true;
   button->AddComponent<Button>()->OnClick.Add([action] { action->OnClick(); });
   button->SetActive(false);

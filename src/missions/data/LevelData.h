@@ -6,8 +6,11 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Vector3.h"
+#include "platform/scene/Ref.h"
 
 namespace tv {
+
+class GameObject;
 
 // Enumerations the level records use; the level manager and the world alias them.
 struct LevelEnums {
@@ -53,11 +56,12 @@ struct AirportSiteData {
   std::vector<RunwaySiteData> Runways;
 };
 
-// A level's use of one runway. The scene object it stands for is resolved when the mission is
-// assembled.
+// A level's use of one runway. `Obj` is the runway's switchable mission object (it carries the
+// RunwayData); the scene fills it in when the airports are assembled.
 struct AirportData {
   int AirportID = 0;
   int RunwayIndex = 0;
+  Ref<GameObject> Obj;
   Color RunwayLightColor{1, 0.556f, 0, 1};
   LevelEnums::RunwayModes RunwayMode = LevelEnums::RunwayModes::Normal;
 };

@@ -1,0 +1,42 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+#include "platform/scene/GameObject.h"
+
+namespace tv {
+
+class CollectableHandler;
+class WaypointHandler;
+
+// The objective data of one level, on the root of the level's content: where the aircraft may
+// start, the waypoint chain, the collectables, the goals and the timer.
+class LevelDataHandler : public Component {
+ public:
+  // Each point's parent is the object that is switched on when the point is chosen.
+  std::vector<Ref<GameObject>> SpawnPoints;
+  std::vector<Ref<WaypointHandler>> Waypoints;
+  std::vector<Ref<CollectableHandler>> Collectables;
+  // Each goal sits under its own parent, inactive until the goal is the current one.
+  std::vector<Ref<GameObject>> GoalPositions;
+  Ref<GameObject> SelectedSpawnPoint;
+  bool IsLevelTimed = false;
+  float TotalLevelTime = 120;
+  int TotalWaypointsCollected = 0;
+  bool HasInit = false;
+
+  void LevelInit();
+  void SelectSpawnPoint();
+  Vector3 GetStartingPosition();
+  Quaternion GetStartingRotation();
+  void WaypointHit(WaypointHandler& Waypoint);
+  int GetWaypointID(const WaypointHandler& Waypoint) const;
+  bool HasCollectedAllWaypoints() const { return TotalWaypointsCollected >= static_cast<int>(Waypoints.size()); }
+
+  // Where an authored start point stands: at most this far above the ground below it.
+  static constexpr float StartProbeDistance = 1000;
+  static constexpr float StartLift = 3;
+};
+
+}  // namespace tv

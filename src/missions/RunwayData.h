@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/scene/GameObject.h"
+#include "world/RunwayLightFlash.h"
+
+namespace tv {
+
+// The mission side of one runway, on the runway's switchable object: where a take-off starts in
+// either direction, and the landing goal (its object holds the "Landing Zone" trigger).
+class RunwayData : public Component {
+ public:
+  Ref<RunwayLightFlash> RunwayLightHandler;
+  Ref<GameObject> SpawnPosFwd;
+  Ref<GameObject> SpawnPosBkwd;
+  Ref<GameObject> RunwayPos;
+
+  void OnCreate() override { RunwayLightHandler = GetGameObject().GetComponent<RunwayLightFlash>(); }
+};
+
+}  // namespace tv
