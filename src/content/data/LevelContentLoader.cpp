@@ -99,7 +99,8 @@ LevelContentData Read(const json& doc, const Places& places) {
   });
   each("GoalPositions", [&](ContentReader r) {
     auto [at, route] = places.Place(r.Any("Position"), r.FieldPath("Position"));
-    LevelContentData::Goal g{.Position = at, .Heading = places.Heading(r, route)};
+    LevelContentData::Goal g{
+        .Position = at, .Heading = places.Heading(r, route), .HasLandingZone = false, .ZoneSize = {}};
     if (r.Has("LandingZone")) {
       g.HasLandingZone = true;
       g.ZoneSize = r.Vector("LandingZone");
