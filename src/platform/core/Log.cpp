@@ -12,6 +12,8 @@ struct LogState {
   int nextId = 1;
   bool echo = true;
 };
+// Bumped by every Capture; a guard site remembers the generation it last logged in.
+std::atomic<uint32_t> onceGeneration{1};
 LogState& State() {
   static LogState s;
   return s;
@@ -49,7 +51,13 @@ int Log::AddListener(Sink sink) {
 void Log::RemoveListener(int id) { State().listeners.erase(id); }
 void Log::SetEcho(bool enabled) { State().echo = enabled; }
 
+bool Log::FirstAtSite(std::atomic<uint32_t>& site) {
+  const uint32_t now = onceGeneration.load(std::memory_order_relaxed);
+  return site.exchange(now, std::memory_order_relaxed) != now;
+}
+
 Log::Capture::Capture() {
+  onceGeneration.fetch_add(1, std::memory_order_relaxed);
   id_ = AddListener([this](LogType t, std::string_view m) { entries_.push_back({t, std::string(m)}); });
 }
 Log::Capture::~Capture() { RemoveListener(id_); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,10 @@ class Log {
   // Silences standard error (tests keep their output readable); listeners still hear.
   static void SetEcho(bool enabled);
 
+  // True the first time a guard's call site asks since the last Capture began, so a guard logs
+  // once per call site (and once more in each test that captures the log).
+  static bool FirstAtSite(std::atomic<uint32_t>& site);
+
   // Collects every line written while it lives (for tests).
   class Capture {
    public:
@@ -51,3 +57,26 @@ class Log {
 };
 
 }  // namespace tv
+
+// Guards for what must exist (a manager, a scene reference that content fills): when `cond`
+// holds, log `message` as an error once per call site and return. The message names the object
+// and the field, and is only built when the guard fires:
+//   TV_ERR_FAIL_COND_MSG(!levers, "FlightHud: no ThrottleStateHandler for the throttle levers");
+// Silence (a plain `if (!x) return;`) stays only where a missing object is expected.
+#define TV_ERR_FAIL_COND_MSG(cond, message) TV_ERR_FAIL_COND_V_MSG(cond, , message)
+#define TV_ERR_FAIL_COND_V_MSG(cond, retval, message)                     \
+  do {                                                                    \
+    if (cond) [[unlikely]] {                                              \
+      static std::atomic<uint32_t> tvGuardSite{0};                        \
+      if (::tv::Log::FirstAtSite(tvGuardSite)) ::tv::Log::Error(message); \
+      return retval;                                                      \
+    }                                                                     \
+  } while (false)
+// The same inside a loop: skips the current element instead of returning.
+#define TV_ERR_CONTINUE_MSG(cond, message)                              \
+  if (cond) [[unlikely]] {                                              \
+    static std::atomic<uint32_t> tvGuardSite{0};                        \
+    if (::tv::Log::FirstAtSite(tvGuardSite)) ::tv::Log::Error(message); \
+    continue;                                                           \
+  } else                                                                \
+    static_cast<void>(0)
