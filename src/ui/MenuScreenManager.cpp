@@ -12,26 +12,6 @@
 
 namespace tv {
 
-const char* MenuScreenManager::ScreenName(ScreenNames s) {
-  switch (s) {
-    case ScreenNames::Intro: return "Intro";
-    case ScreenNames::LevelSelect: return "LevelSelect";
-    case ScreenNames::Brief: return "Brief";
-    case ScreenNames::PlaneSelect: return "PlaneSelect";
-    case ScreenNames::Options: return "Options";
-    case ScreenNames::Backscreen: return "Backscreen";
-    case ScreenNames::Loading: return "Loading";
-    case ScreenNames::TrainingFail: return "TrainingFail";
-    case ScreenNames::Fail: return "Fail";
-    case ScreenNames::PauseScreen: return "PauseScreen";
-    case ScreenNames::Pass: return "Pass";
-    case ScreenNames::ControlSelection: return "ControlSelection";
-    case ScreenNames::Ingame: return "Ingame";
-    case ScreenNames::Unknown: return "Unknown";
-  }
-  return "Unknown";
-}
-
 GameObject* MenuScreenManager::ScreenObject(ScreenNames s) const {
   size_t i = static_cast<size_t>(s);
   return i < ScreenObjects.size() ? ScreenObjects[i].Get() : nullptr;

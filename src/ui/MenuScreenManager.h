@@ -25,7 +25,27 @@ class MenuScreenManager : public Component {
     Ingame = 13,
     Unknown = 14
   };
-  static const char* ScreenName(ScreenNames s);
+  // Every member but Unknown names a screen; a number between them (4) names none and reads
+  // "Unknown" too.
+  static constexpr const char* ScreenName(ScreenNames s) {
+    switch (s) {
+      case ScreenNames::Intro: return "Intro";
+      case ScreenNames::LevelSelect: return "LevelSelect";
+      case ScreenNames::Brief: return "Brief";
+      case ScreenNames::PlaneSelect: return "PlaneSelect";
+      case ScreenNames::Options: return "Options";
+      case ScreenNames::Backscreen: return "Backscreen";
+      case ScreenNames::Loading: return "Loading";
+      case ScreenNames::TrainingFail: return "TrainingFail";
+      case ScreenNames::Fail: return "Fail";
+      case ScreenNames::PauseScreen: return "PauseScreen";
+      case ScreenNames::Pass: return "Pass";
+      case ScreenNames::ControlSelection: return "ControlSelection";
+      case ScreenNames::Ingame: return "Ingame";
+      case ScreenNames::Unknown: return "Unknown";
+    }
+    return "Unknown";
+  }
 
   bool StoredPauseState = false;
   static inline MenuScreenManager* Instance = nullptr;

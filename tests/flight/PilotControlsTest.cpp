@@ -230,7 +230,8 @@ struct ThrottleWidgets : ::testing::Test {
     frame = AddWidget("Frame", nullptr, 150, 400);
     GameObject* f = &frame->GetGameObject();
     Widget* scale = AddWidget("Scale", &frame->GetTransform(), 10, 10);
-    scale->SetAnchor(f, 0, 0, 0, 0, 1 / 1.85f, 0, 1, 0);
+    scale->SetAnchor(
+        {.target = f, .left = {.rel = 0}, .bottom = {.rel = 0}, .right = {.rel = 1 / 1.85f}, .top = {.rel = 1}});
     const char* names[] = {"Left", "Right", "Middle"};
     for (int i = 0; i < 3; ++i) {
       tracks[i] = AddWidget(names[i], &frame->GetTransform(), 50, 400);
@@ -246,9 +247,15 @@ struct ThrottleWidgets : ::testing::Test {
         leverBars[i]->ThrottleBar = handles[i];
       }
     }
-    tracks[0]->SetAnchor(f, 0, 0, 0, 0, 0.5f, -5, 1, 0);
-    tracks[1]->SetAnchor(f, 0.5f, -10, 0, 0, 1, 0, 1, 0);
-    tracks[2]->SetAnchor(&scale->GetGameObject(), 0.5f, 0, 0, 0, 1.333f, 0, 1, 0);
+    tracks[0]->SetAnchor(
+        {.target = f, .left = {.rel = 0}, .bottom = {.rel = 0}, .right = {.rel = 0.5f, .abs = -5}, .top = {.rel = 1}});
+    tracks[1]->SetAnchor(
+        {.target = f, .left = {.rel = 0.5f, .abs = -10}, .bottom = {.rel = 0}, .right = {.rel = 1}, .top = {.rel = 1}});
+    tracks[2]->SetAnchor({.target = &scale->GetGameObject(),
+                          .left = {.rel = 0.5f},
+                          .bottom = {.rel = 0},
+                          .right = {.rel = 1.333f},
+                          .top = {.rel = 1}});
     levers->LeftThrottle = bars[0];
     levers->RightThrottle = bars[1];
     levers->MiddleThrottle = bars[2];
@@ -411,7 +418,11 @@ TEST(ThrottleLeverBar, RunsFromTheMiddleToTheHandle) {
   auto* track = scene.CreateObject("Track")->AddComponent<Widget>();
   track->SetSize(50, 400);
   auto* barWidget = scene.CreateObject("Bar", &track->GetTransform())->AddComponent<Widget>();
-  barWidget->SetAnchor(&track->GetGameObject(), 0.5f, -7, 0.5f, 0, 0.5f, 7, 0.5f, 0);
+  barWidget->SetAnchor({.target = &track->GetGameObject(),
+                        .left = {.rel = 0.5f, .abs = -7},
+                        .bottom = {.rel = 0.5f},
+                        .right = {.rel = 0.5f, .abs = 7},
+                        .top = {.rel = 0.5f}});
   auto* handle = scene.CreateObject("Handle", &track->GetTransform())->AddComponent<Widget>();
   auto* bar = barWidget->GetGameObject().AddComponent<ThrottleLeverBarHandler>();
   bar->ThrottleBar = handle;
@@ -631,8 +642,16 @@ TEST(ButtonLooks, ShownOnTheButtonAndItsIcon) {
   auto* key = scene.CreateObject("Key")->AddComponent<Sprite>();
   auto* icon = scene.CreateObject("Icon", &key->GetTransform())->AddComponent<Sprite>();
   auto* label = scene.CreateObject("Label", &key->GetTransform())->AddComponent<Label>();
-  icon->SetAnchor(&key->GetGameObject(), 0.5f, -20, 1, -50, 0.5f, 20, 1, -10);
-  label->SetAnchor(&key->GetGameObject(), 0, 4, 0, 6, 1, -4, 0, 26);
+  icon->SetAnchor({.target = &key->GetGameObject(),
+                   .left = {.rel = 0.5f, .abs = -20},
+                   .bottom = {.rel = 1, .abs = -50},
+                   .right = {.rel = 0.5f, .abs = 20},
+                   .top = {.rel = 1, .abs = -10}});
+  label->SetAnchor({.target = &key->GetGameObject(),
+                    .left = {.rel = 0, .abs = 4},
+                    .bottom = {.rel = 0, .abs = 6},
+                    .right = {.rel = 1, .abs = -4},
+                    .top = {.rel = 0, .abs = 26}});
   struct Case {
     ButtonStateHandler::ButtonType type;
     bool on;

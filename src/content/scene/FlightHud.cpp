@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "content/scene/MissionSystems.h"
+#include "content/scene/SceneContext.h"
 #include "content/scene/SceneWidgets.h"
 #include "flight/ButtonStateHandler.h"
 #include "flight/DisplayCurrentButtonState.h"
@@ -37,6 +39,7 @@
 #include "platform/widgets/UiRoot.h"
 #include "shell/GameManager.h"
 #include "ui/MenuButtonHandler.h"
+#include "ui/MessageLogManager.h"
 
 namespace tv {
 
@@ -232,26 +235,41 @@ class ClickKey : public Component {
 // ---------------------------------------------------------------------------------------------
 
 const Color kKey(0.92f, 0.94f, 1.0f);
-const Color kPlate(0.04f, 0.06f, 0.1f, 0.7f);
+const Color kCaption(0.7f, 0.75f, 0.85f);
 
 // The stick lives under the game manager's joystick object, which is shown only in the joystick
 // control modes.
 void BuildJoystick(Scene& s, Transform* holder) {
   GameObject* pad = s.CreateObject("Joystick Pad", holder);
   pad->GetTransform().SetLocalPosition({-470, -195, 0});
-  Sprite* bg = AddSprite(s, &pad->GetTransform(), "Joystick Background", "circle", {300, 300}, {}, 2,
-                         Color(0.1f, 0.13f, 0.2f, 0.55f));
-  Sprite* knob =
-      AddSprite(s, &bg->GetTransform(), "Joystick Knob", "button", {180, 113}, {}, 3, Color(0.85f, 0.88f, 0.95f, 0.9f));
+  Sprite* bg = AddSprite(s, &pad->GetTransform(),
+                         {.name = "Joystick Background",
+                          .sprite = "circle",
+                          .size = {300, 300},
+                          .depth = 2,
+                          .color = Color(0.1f, 0.13f, 0.2f, 0.55f)});
+  Transform* rim = &bg->GetTransform();
+  Sprite* knob = AddSprite(s, rim,
+                           {.name = "Joystick Knob",
+                            .sprite = "button",
+                            .size = {180, 113},
+                            .depth = 3,
+                            .color = Color(0.85f, 0.88f, 0.95f, 0.9f)});
   // Arrows round the rim, and a grip on the knob.
   for (int k = 0; k < 4; ++k) {
     const float a = k * 90.0f;
-    Sprite* arrow = AddSprite(s, &bg->GetTransform(), "Joystick Arrow", "arrow", {34, 34},
-                              {118 * std::cos(a * Mathf::Deg2Rad), 118 * std::sin(a * Mathf::Deg2Rad), 0}, 2,
-                              Color(0.85f, 0.9f, 1, 0.5f));
-    arrow->GetTransform().SetLocalEulerAngles({0, 0, a});
+    AddSprite(s, rim,
+              {.name = "Joystick Arrow",
+               .sprite = "arrow",
+               .pos = {118 * std::cos(a * Mathf::Deg2Rad), 118 * std::sin(a * Mathf::Deg2Rad)},
+               .angle = a,
+               .size = {34, 34},
+               .depth = 2,
+               .color = Color(0.85f, 0.9f, 1, 0.5f)});
   }
-  AddSprite(s, &knob->GetTransform(), "Joystick Grip", "circle", {64, 64}, {}, 4, Color(0.3f, 0.34f, 0.42f));
+  AddSprite(
+      s, &knob->GetTransform(),
+      {.name = "Joystick Grip", .sprite = "circle", .size = {64, 64}, .depth = 4, .color = Color(0.3f, 0.34f, 0.42f)});
   bg->GetGameObject().AddComponent<TouchArea>();
   auto* stick = bg->GetGameObject().AddComponent<OnScreenJoystick>();
   stick->JoystickObject = &knob->GetGameObject();
@@ -272,24 +290,55 @@ struct Lever {
   ThrottleLeverBarHandler* Bar = nullptr;
 };
 
-Lever BuildLever(Scene& s, Transform* frame, const std::string& name, TT type, int depth, Color handleTint,
-                 bool withBar) {
+struct LeverDef {
+  std::string name{};
+  TT type = TT::Left;
+  int depth = 0;
+  Color handleTint = Color::White();
+  bool withBar = true;
+  AnchorDef anchor{};  // the track's place in the frame
+};
+
+Lever BuildLever(Scene& s, Transform* frame, const LeverDef& d) {
   Lever l;
   // The middle lever shows only its handle; its track is a bare (undrawn) widget, since a faint
   // one would fade the handle with it.
-  l.Track = withBar ? AddSprite(s, frame, name, "panel", {50, 360}, {}, depth, Color(0.2f, 0.24f, 0.32f, 0.9f))
-                    : AddWidget<Widget>(s, frame, name, {50, 360}, {}, depth);
+  l.Track = d.withBar ? AddSprite(s, frame,
+                                  {.name = d.name,
+                                   .sprite = "panel",
+                                   .size = {50, 360},
+                                   .depth = d.depth,
+                                   .color = Color(0.2f, 0.24f, 0.32f, 0.9f),
+                                   .anchor = d.anchor})
+                      : AddWidget(s, frame, {.name = d.name, .size = {50, 360}, .depth = d.depth, .anchor = d.anchor});
   GameObject* o = &l.Track->GetGameObject();
-  if (withBar) {
-    auto* centre = AddSprite(s, &l.Track->GetTransform(), name + " Centre", "white", {30, 2}, {}, depth + 1,
-                             Color(1, 1, 1, 0.35f));
-    centre->SetAnchor(o, 0.2f, 0, 0.5f, -1, 0.8f, 0, 0.5f, 1);
-    Sprite* bar = AddSprite(s, &l.Track->GetTransform(), name + " Bar", "white", {14, 10}, {}, depth + 1,
-                            Color(0.35f, 0.8f, 0.45f, 0.85f));
-    bar->SetAnchor(o, 0.5f, -7, 0.5f, 0, 0.5f, 7, 0.5f, 0);
+  Transform* track = &l.Track->GetTransform();
+  if (d.withBar) {
+    AddSprite(s, track,
+              {.name = d.name + " Centre",
+               .sprite = "white",
+               .size = {30, 2},
+               .depth = d.depth + 1,
+               .color = Color(1, 1, 1, 0.35f),
+               .anchor = {.left = {.rel = 0.2f},
+                          .bottom = {.rel = 0.5f, .abs = -1},
+                          .right = {.rel = 0.8f},
+                          .top = {.rel = 0.5f, .abs = 1}}});
+    Sprite* bar = AddSprite(s, track,
+                            {.name = d.name + " Bar",
+                             .sprite = "white",
+                             .size = {14, 10},
+                             .depth = d.depth + 1,
+                             .color = Color(0.35f, 0.8f, 0.45f, 0.85f),
+                             .anchor = {.left = {.rel = 0.5f, .abs = -7},
+                                        .bottom = {.rel = 0.5f},
+                                        .right = {.rel = 0.5f, .abs = 7},
+                                        .top = {.rel = 0.5f}}});
     l.Bar = bar->GetGameObject().AddComponent<ThrottleLeverBarHandler>();
   }
-  l.Handle = AddSprite(s, &l.Track->GetTransform(), name + " Handle", "button", {50, 44}, {}, depth + 2, handleTint);
+  l.Handle = AddSprite(
+      s, track,
+      {.name = d.name + " Handle", .sprite = "button", .size = {50, 44}, .depth = d.depth + 2, .color = d.handleTint});
   o->AddComponent<TouchArea>();  // the lever's own, named now (creation hooks may run later)
   l.Slider = o->AddComponent<ScrollBar>();
   l.Slider->Direction = ProgressBar::FillDirection::TopToBottom;  // 0 at the bottom
@@ -297,44 +346,86 @@ Lever BuildLever(Scene& s, Transform* frame, const std::string& name, TT type, i
   l.Slider->SetBarSize(0.12f);
   l.Slider->SetValueWithoutNotify(0);
   if (l.Bar) l.Bar->ThrottleBar = l.Handle;
-  o->AddComponent<NotifyThrottleRelease>()->ThrottleType = type;
+  o->AddComponent<NotifyThrottleRelease>()->ThrottleType = d.type;
   return l;
 }
 
-void BuildThrottle(Scene& s, Transform* hud) {
-  ThrottleStateHandler* levers = ThrottleStateHandler::Instance;
-  if (!levers) levers = s.FindComponent<ThrottleStateHandler>(true);
-  if (!levers) return;
-  Sprite* frame = AddSprite(s, hud, "Throttle Frame", "panel", {170, 400}, {530, -110, 0}, 2, kPlate);
+void BindLevers(ThrottleStateHandler& levers, const Lever& left, const Lever& right, const Lever& middle) {
+  levers.LeftThrottle = left.Slider;
+  levers.RightThrottle = right.Slider;
+  levers.MiddleThrottle = middle.Slider;
+  levers.LeftThrottleLeverWidget = left.Track;
+  levers.RightThrottleLeverWidget = right.Track;
+  levers.MiddleThrottleWidget = middle.Track;
+  levers.LeftThrottleCollider = left.Track->GetGameObject().GetComponent<TouchArea>();
+  levers.RightThrottleCollider = right.Track->GetGameObject().GetComponent<TouchArea>();
+  levers.MiddleThrottleCollider = middle.Track->GetGameObject().GetComponent<TouchArea>();
+  levers.LeftLeverBar = left.Bar;
+  levers.RightLeverBar = right.Bar;
+  levers.RecordColliderStates();
+  levers.BindSliders();
+}
+
+void BuildThrottle(Scene& s, Transform* hud, ThrottleStateHandler* levers) {
+  TV_ERR_FAIL_COND_MSG(!levers, "Flight HUD: the managers have no ThrottleStateHandler for the throttle levers");
+  Sprite* frame = AddSprite(s, hud,
+                            {.name = "Throttle Frame",
+                             .sprite = "panel",
+                             .pos = {530, -110},
+                             .size = {170, 400},
+                             .depth = 2,
+                             .color = Palette::Plate});
   GameObject* f = &frame->GetGameObject();
-  AddLabel(s, &frame->GetTransform(), "Throttle Caption", "油门", 22, {0, 218, 0}, 3, Color(0.8f, 0.85f, 0.95f));
+  Transform* ft = &frame->GetTransform();
+  AddLabel(s, ft,
+           {.name = "Throttle Caption",
+            .text = "油门",
+            .size = 22,
+            .pos = {0, 218},
+            .depth = 3,
+            .color = Color(0.8f, 0.85f, 0.95f)});
   // The middle handle is laid out against the left part of the frame: relative 1.85 of it is
   // the whole frame (one engine), 0.5 .. 1.333 runs from lever centre to lever centre.
-  auto* scale = AddWidget<Widget>(s, &frame->GetTransform(), "Throttle Scale", {10, 10}, {}, 0);
-  scale->SetAnchor(f, 0, 10, 0, 20, 1 / 1.85f, -5, 1, -20);
-  scale->SetEnabled(false);  // measures only
+  Widget* scale = AddWidget(s, ft,
+                            {.name = "Throttle Scale",
+                             .size = {10, 10},
+                             .anchor = {.left = {.rel = 0, .abs = 10},
+                                        .bottom = {.rel = 0, .abs = 20},
+                                        .right = {.rel = 1 / 1.85f, .abs = -5},
+                                        .top = {.rel = 1, .abs = -20}},
+                             .enabled = false});  // measures only
 
-  Lever left = BuildLever(s, &frame->GetTransform(), "Left Throttle", TT::Left, 4, Color(0.9f, 0.92f, 1.0f), true);
-  left.Track->SetAnchor(f, 0, 10, 0, 20, 0.5f, -5, 1, -20);
-  Lever right = BuildLever(s, &frame->GetTransform(), "Right Throttle", TT::Right, 4, Color(0.9f, 0.92f, 1.0f), true);
-  right.Track->SetAnchor(f, 0.5f, -10, 0, 20, 1, -10, 1, -20);
-  Lever middle =
-      BuildLever(s, &frame->GetTransform(), "Middle Throttle", TT::Middle, 8, Color(1.0f, 0.7f, 0.25f), false);
-  middle.Track->SetAnchor(&scale->GetGameObject(), 0.5f, 0, 0, 0, 1.333f, 0, 1, 0);
-
-  levers->LeftThrottle = left.Slider;
-  levers->RightThrottle = right.Slider;
-  levers->MiddleThrottle = middle.Slider;
-  levers->LeftThrottleLeverWidget = left.Track;
-  levers->RightThrottleLeverWidget = right.Track;
-  levers->MiddleThrottleWidget = middle.Track;
-  levers->LeftThrottleCollider = left.Track->GetGameObject().GetComponent<TouchArea>();
-  levers->RightThrottleCollider = right.Track->GetGameObject().GetComponent<TouchArea>();
-  levers->MiddleThrottleCollider = middle.Track->GetGameObject().GetComponent<TouchArea>();
-  levers->LeftLeverBar = left.Bar;
-  levers->RightLeverBar = right.Bar;
-  levers->RecordColliderStates();
-  levers->BindSliders();
+  const Color tint(0.9f, 0.92f, 1.0f);
+  Lever left = BuildLever(s, ft,
+                          {.name = "Left Throttle",
+                           .type = TT::Left,
+                           .depth = 4,
+                           .handleTint = tint,
+                           .anchor = {.left = {.rel = 0, .abs = 10},
+                                      .bottom = {.rel = 0, .abs = 20},
+                                      .right = {.rel = 0.5f, .abs = -5},
+                                      .top = {.rel = 1, .abs = -20}}});
+  Lever right = BuildLever(s, ft,
+                           {.name = "Right Throttle",
+                            .type = TT::Right,
+                            .depth = 4,
+                            .handleTint = tint,
+                            .anchor = {.left = {.rel = 0.5f, .abs = -10},
+                                       .bottom = {.rel = 0, .abs = 20},
+                                       .right = {.rel = 1, .abs = -10},
+                                       .top = {.rel = 1, .abs = -20}}});
+  Lever middle = BuildLever(s, ft,
+                            {.name = "Middle Throttle",
+                             .type = TT::Middle,
+                             .depth = 8,
+                             .handleTint = Color(1.0f, 0.7f, 0.25f),
+                             .withBar = false,
+                             .anchor = {.target = &scale->GetGameObject(),
+                                        .left = {.rel = 0.5f},
+                                        .bottom = {.rel = 0},
+                                        .right = {.rel = 1.333f},
+                                        .top = {.rel = 1}}});
+  BindLevers(*levers, left, right, middle);
   for (const Lever* l : {&left, &right, &middle}) {
     l->Track->GetGameObject().AddComponent<DimWhenUntouchable>()->Watch(
         l->Track->GetGameObject().GetComponent<TouchArea>(), l->Track);
@@ -345,111 +436,170 @@ void BuildThrottle(Scene& s, Transform* hud) {
   };
 }
 
-struct HudButton {
-  MenuButtonHandler* Action = nullptr;
-  ButtonStateHandler* Look = nullptr;
+// A cockpit toggle: the action on its key, an icon and/or a text on the key, a caption under it
+// and the shortcuts that press it.
+struct ToggleDef {
+  const char* name = "";
+  BA action = BA::EngineToggle;
+  BT type = BT::Engine;
+  const char* icon = nullptr;
+  const char* text = nullptr;
+  const char* caption = "";
+  KeyCode key = KeyCode::None, pad = KeyCode::None;  // a keyboard key and a game pad button
 };
 
-// A cockpit toggle: the key, an icon and/or a label anchored to it (so the press can push them
-// down), the action and its look.
-HudButton BuildToggle(Scene& s, Transform* parent, const std::string& name, Vector3 pos, BA action, BT type,
-                      const char* icon, const char* text, const char* caption) {
-  Sprite* key = AddSprite(s, parent, name, "DarkButton2", {104, 92}, pos, 4);
-  GameObject* k = &key->GetGameObject();
-  Sprite* iconSprite = nullptr;
-  Label* label = nullptr;
-  const bool both = icon && text;
-  if (icon) {
-    iconSprite = AddSprite(s, &key->GetTransform(), name + " Icon", icon, {44, 44}, {}, 5, kKey);
-    if (both)
-      iconSprite->SetAnchor(k, 0.5f, -36, 1, -46, 0.5f, -4, 1, -14);
-    else
-      iconSprite->SetAnchor(k, 0.5f, -22, 1, -58, 0.5f, 22, 1, -14);
-  }
-  if (text) {
-    label = AddLabel(s, &key->GetTransform(), name + " Label", text, 28, {}, 5, kKey);
-    label->SetOverflow(Label::Overflow::ShrinkContent);
-    label->SetAlignment(Label::Alignment::Center);
-    if (both)
-      label->SetAnchor(k, 0.5f, -4, 1, -48, 0.5f, 44, 1, -12);
-    else
-      label->SetAnchor(k, 0, 8, 1, -56, 1, -8, 1, -16);
-  }
-  AddLabel(s, &key->GetTransform(), name + " Caption", caption, 16, {0, -32, 0}, 5, Color(0.7f, 0.75f, 0.85f));
-  k->AddComponent<TouchArea>();
-  HudButton b;
-  b.Action = k->AddComponent<MenuButtonHandler>();
-  b.Action->CurrentButtonAction = action;
-  b.Look = k->AddComponent<ButtonStateHandler>();
-  b.Look->Type = type;
-  b.Look->SelfWidget = key;
-  b.Look->BackgroundSprite = key;
-  b.Look->IconSprite = iconSprite;
-  b.Look->IconLabel = label;
-  b.Look->RecordAnchors();
-  auto* button = k->AddComponent<Button>();
-  button->TintColors = false;
-  Ref<MenuButtonHandler> act(b.Action);
-  Ref<ButtonStateHandler> look(b.Look);
-  button->OnPress.Add([act, look](bool down) {
-    if (MenuButtonHandler* a = act.Get()) a->OnPress(down);
-    if (ButtonStateHandler* l = look.Get()) l->UpdateButton();
-  });
-  return b;
+// The icon and the text are anchored to the top of the key, so the press can push them down.
+AnchorDef IconAnchor(bool besideText) {
+  if (besideText)
+    return {.left = {.rel = 0.5f, .abs = -36},
+            .bottom = {.rel = 1, .abs = -46},
+            .right = {.rel = 0.5f, .abs = -4},
+            .top = {.rel = 1, .abs = -14}};
+  return {.left = {.rel = 0.5f, .abs = -22},
+          .bottom = {.rel = 1, .abs = -58},
+          .right = {.rel = 0.5f, .abs = 22},
+          .top = {.rel = 1, .abs = -14}};
 }
 
-void BuildButtons(Scene& s, Transform* hud) {
+AnchorDef TextAnchor(bool besideIcon) {
+  if (besideIcon)
+    return {.left = {.rel = 0.5f, .abs = -4},
+            .bottom = {.rel = 1, .abs = -48},
+            .right = {.rel = 0.5f, .abs = 44},
+            .top = {.rel = 1, .abs = -12}};
+  return {.left = {.rel = 0, .abs = 8},
+          .bottom = {.rel = 1, .abs = -56},
+          .right = {.rel = 1, .abs = -8},
+          .top = {.rel = 1, .abs = -16}};
+}
+
+HudKeys::Binding BuildToggle(Scene& s, Transform* parent, const ToggleDef& d, Vector2 pos) {
+  MenuButton key = AddButton(s, parent,
+                             {.name = d.name,
+                              .sprite = "DarkButton2",
+                              .pos = pos,
+                              .size = {104, 92},
+                              .depth = 4,
+                              .action = d.action,
+                              .requireClick = false,
+                              .tint = false});
+  Transform* kt = &key.Key->GetTransform();
+  const bool both = d.icon && d.text;
+  Sprite* icon = nullptr;
+  Label* text = nullptr;
+  if (d.icon)
+    icon = AddSprite(s, kt,
+                     {.name = std::string(d.name) + " Icon",
+                      .sprite = d.icon,
+                      .size = {44, 44},
+                      .depth = 5,
+                      .color = kKey,
+                      .anchor = IconAnchor(both)});
+  if (d.text)
+    text = AddLabel(s, kt,
+                    {.name = std::string(d.name) + " Label",
+                     .text = d.text,
+                     .size = 28,
+                     .depth = 5,
+                     .color = kKey,
+                     .anchor = TextAnchor(both),
+                     .overflow = Label::Overflow::ShrinkContent,
+                     .alignment = Label::Alignment::Center});
+  AddLabel(s, kt,
+           {.name = std::string(d.name) + " Caption",
+            .text = d.caption,
+            .size = 16,
+            .pos = {0, -32},
+            .depth = 5,
+            .color = kCaption});
+  auto* look = key.Key->GetGameObject().AddComponent<ButtonStateHandler>();
+  look->Type = d.type;
+  look->SelfWidget = key.Key;
+  look->BackgroundSprite = key.Key;
+  look->IconSprite = icon;
+  look->IconLabel = text;
+  look->RecordAnchors();
+  Ref<ButtonStateHandler> lookRef(look);
+  key.Touch->OnPress.Add([lookRef](bool) {
+    if (ButtonStateHandler* l = lookRef.Get()) l->UpdateButton();
+  });
+  return {d.key, d.pad, key.Action, look};
+}
+
+// The camera: the next viewpoint of the aircraft, on a click (its key clicks it too).
+void BuildCameraButton(Scene& s, Transform* hud) {
+  MenuButton cam = AddButton(s, hud,
+                             {.name = "Camera Button",
+                              .sprite = "DarkButton2",
+                              .pos = {570, 215},
+                              .size = {92, 80},
+                              .depth = 4,
+                              .action = BA::NextCamera,
+                              .pressedColor = Color(0.7f, 0.75f, 0.8f)});
+  Transform* ct = &cam.Key->GetTransform();
+  AddSprite(s, ct,
+            {.name = "Camera Icon", .sprite = "circle", .pos = {0, 12}, .size = {30, 30}, .depth = 5, .color = kKey});
+  AddLabel(s, ct,
+           {.name = "Camera Caption", .text = "视角 V", .size = 16, .pos = {0, -22}, .depth = 5, .color = kCaption});
+  cam.Key->GetGameObject().AddComponent<ClickKey>()->Set(KeyCode::V, KeyCode::GamepadStart, cam.Action);
+}
+
+void BuildButtons(Scene& s, Transform* hud, FlightManager* fm) {
   GameObject* row = s.CreateObject("Cockpit Buttons", hud);
   row->GetTransform().SetLocalPosition({20, -300, 0});
   Transform* t = &row->GetTransform();
-  AddSprite(s, t, "Cockpit Buttons Plate", "panel", {620, 116}, {0, 2, 0}, 2, kPlate);
-  struct Def {
-    const char* Name;
-    BA Action;
-    BT Type;
-    const char* Icon;
-    const char* Text;
-    const char* Caption;
-    KeyCode Key, Pad;
-  };
-  const Def defs[] = {
-      {"Engine Button", BA::EngineToggle, BT::Engine, "icon_engine", nullptr, "引擎 E", KeyCode::E, KeyCode::GamepadA},
-      {"Gear Button", BA::LandingGearToggle, BT::LandingGear, "icon_gear", nullptr, "起落架 G", KeyCode::G,
-       KeyCode::GamepadY},
-      {"Drive Button", BA::ReverseToggle, BT::DrivingGear, nullptr, "F", "方向 R", KeyCode::R, KeyCode::None},
-      {"Double Speed Button", BA::ToggleDoubleSpeed, BT::DoubleSpeed, "arrow", "X1", "加速 F", KeyCode::F,
-       KeyCode::None},
-      {"Special Button", BA::ToggleSpecial, BT::Special, nullptr, "???", "特殊 空格", KeyCode::Space,
-       KeyCode::GamepadX},
+  AddSprite(s, t,
+            {.name = "Cockpit Buttons Plate",
+             .sprite = "panel",
+             .pos = {0, 2},
+             .size = {620, 116},
+             .depth = 2,
+             .color = Palette::Plate});
+  const ToggleDef toggles[] = {
+      {.name = "Engine Button",
+       .action = BA::EngineToggle,
+       .type = BT::Engine,
+       .icon = "icon_engine",
+       .caption = "引擎 E",
+       .key = KeyCode::E,
+       .pad = KeyCode::GamepadA},
+      {.name = "Gear Button",
+       .action = BA::LandingGearToggle,
+       .type = BT::LandingGear,
+       .icon = "icon_gear",
+       .caption = "起落架 G",
+       .key = KeyCode::G,
+       .pad = KeyCode::GamepadY},
+      {.name = "Drive Button",
+       .action = BA::ReverseToggle,
+       .type = BT::DrivingGear,
+       .text = "F",
+       .caption = "方向 R",
+       .key = KeyCode::R},
+      {.name = "Double Speed Button",
+       .action = BA::ToggleDoubleSpeed,
+       .type = BT::DoubleSpeed,
+       .icon = "arrow",
+       .text = "X1",
+       .caption = "加速 F",
+       .key = KeyCode::F},
+      {.name = "Special Button",
+       .action = BA::ToggleSpecial,
+       .type = BT::Special,
+       .text = "???",
+       .caption = "特殊 空格",
+       .key = KeyCode::Space,
+       .pad = KeyCode::GamepadX},
   };
   auto* keys = row->AddComponent<HudKeys>();
-  FlightManager* fm = s.FindComponent<FlightManager>(true);
   float x = -240;
-  for (const Def& d : defs) {
-    HudButton b = BuildToggle(s, t, d.Name, {x, 10, 0}, d.Action, d.Type, d.Icon, d.Text, d.Caption);
-    keys->Bindings.push_back({d.Key, d.Pad, b.Action, b.Look});
+  for (const ToggleDef& d : toggles) {
+    keys->Bindings.push_back(BuildToggle(s, t, d, {x, 10}));
     // The flight makes the special button act on release too for aircraft that hold it.
-    if (fm && d.Action == BA::ToggleSpecial) fm->SpecialButtonHandler = b.Action;
+    if (fm && d.action == BA::ToggleSpecial) fm->SpecialButtonHandler = keys->Bindings.back().Action;
     x += 120;
   }
-
-  // The camera: the next viewpoint of the aircraft.
-  Sprite* cam = AddSprite(s, hud, "Camera Button", "DarkButton2", {92, 80}, {570, 215, 0}, 4);
-  AddSprite(s, &cam->GetTransform(), "Camera Icon", "circle", {30, 30}, {0, 12, 0}, 5, kKey);
-  AddLabel(s, &cam->GetTransform(), "Camera Caption", "视角 V", 16, {0, -22, 0}, 5, Color(0.7f, 0.75f, 0.85f));
-  GameObject* c = &cam->GetGameObject();
-  c->AddComponent<TouchArea>();
-  auto* camAction = c->AddComponent<MenuButtonHandler>();
-  camAction->CurrentButtonAction = BA::NextCamera;
-  camAction->RequireClickAction = true;
-  Ref<MenuButtonHandler> camRef(camAction);
-  auto* camButton = c->AddComponent<Button>();
-  camButton->PressedColor = Color(0.7f, 0.75f, 0.8f);
-  camButton->OnClick.Add([camRef] {
-    if (MenuButtonHandler* a = camRef.Get()) a->OnClick();
-  });
-  // The camera acts on a click, so its key runs the action the way a click would.
-  c->AddComponent<ClickKey>()->Set(KeyCode::V, KeyCode::GamepadStart, camAction);
+  BuildCameraButton(s, hud);
 }
 
 void BuildStatusPanels(Scene& s, Transform* hud) {
@@ -458,10 +608,18 @@ void BuildStatusPanels(Scene& s, Transform* hud) {
   GameObject* row = s.CreateObject("Status Panels", hud);
   row->GetTransform().SetLocalPosition({-390, 292, 0});
   auto panel = [&](Transform* parent, const char* name, const char* caption, DT type, float x) {
-    AddLabel(s, parent, std::string(name) + " Caption", caption, 16, {x, 32, 0}, 4, Color(0.85f, 0.9f, 1));
-    Sprite* plate = AddSprite(s, parent, name, "panel", {120, 40}, {x, 0, 0}, 3);
-    Label* text = AddLabel(s, &plate->GetTransform(), std::string(name) + " Text", "", 16, {}, 4);
-    text->SetAlignment(Label::Alignment::Center);
+    AddLabel(s, parent,
+             {.name = std::string(name) + " Caption",
+              .text = caption,
+              .size = 16,
+              .pos = {x, 32},
+              .depth = 4,
+              .color = Color(0.85f, 0.9f, 1)});
+    Sprite* plate =
+        AddSprite(s, parent, {.name = name, .sprite = "panel", .pos = {x, 0}, .size = {120, 40}, .depth = 3});
+    Label* text =
+        AddLabel(s, &plate->GetTransform(),
+                 {.name = std::string(name) + " Text", .size = 16, .depth = 4, .alignment = Label::Alignment::Center});
     auto* d = plate->GetGameObject().AddComponent<DisplayCurrentButtonState>();
     d->SelectedButtonType = type;
     d->OnOffBG = plate;
@@ -469,16 +627,29 @@ void BuildStatusPanels(Scene& s, Transform* hud) {
     d->Refresh();
   };
   Transform* t = &row->GetTransform();
-  AddSprite(s, t, "Status Plate", "panel", {520, 84}, {195, 12, 0}, 2, kPlate);
+  AddSprite(s, t,
+            {.name = "Status Plate",
+             .sprite = "panel",
+             .pos = {195, 12},
+             .size = {520, 84},
+             .depth = 2,
+             .color = Palette::Plate});
   panel(t, "Engine State", "引擎", DT::Engine, 0);
   panel(t, "Gear State", "起落架", DT::LandingGear, 130);
   panel(t, "Drive State", "方向", DT::DrivingGear, 260);
   panel(t, "Radio State", "无线电", DT::Radio, 390);
   // The cargo panels matter only on the freighter.
   GameObject* cargo = s.CreateObject("Cargo Panels", t);
-  AddSprite(s, &cargo->GetTransform(), "Cargo Plate", "panel", {260, 84}, {585, 12, 0}, 2, kPlate);
-  panel(&cargo->GetTransform(), "Cargo Door State", "舱门", DT::CargoDoor, 520);
-  panel(&cargo->GetTransform(), "Cargo Drop State", "货物", DT::CargoDrop, 650);
+  Transform* ct = &cargo->GetTransform();
+  AddSprite(s, ct,
+            {.name = "Cargo Plate",
+             .sprite = "panel",
+             .pos = {585, 12},
+             .size = {260, 84},
+             .depth = 2,
+             .color = Palette::Plate});
+  panel(ct, "Cargo Door State", "舱门", DT::CargoDoor, 520);
+  panel(ct, "Cargo Drop State", "货物", DT::CargoDrop, 650);
   auto* only = row->AddComponent<ShowForAircraft>();
   only->Aircraft = {9};
   only->Content = cargo;
@@ -582,7 +753,13 @@ void BuildWaterLever(Scene& s, Transform* hud) {
   group->GetTransform().SetLocalPosition({380, -150, 0});
   GameObject* content = s.CreateObject("Water Lever Box", &group->GetTransform());
   Transform* t = &content->GetTransform();
-  AddLabel(s, t, "Water Lever Caption", "水", 22, {0, 110, 0}, 3, Color(0.6f, 0.8f, 1));
+  AddLabel(s, t,
+           {.name = "Water Lever Caption",
+            .text = "水",
+            .size = 22,
+            .pos = {0, 110},
+            .depth = 3,
+            .color = Color(0.6f, 0.8f, 1)});
   GameObject* touch = s.CreateObject("Water Lever", t);
   auto* area = touch->AddComponent<TouchArea>();
   area->Size = {96, 190};
@@ -602,14 +779,25 @@ void BuildWaterLever(Scene& s, Transform* hud) {
 
 }  // namespace
 
-void BuildFlightHud(Scene& scene, Transform* hud, Transform* uiRoot, Transform* joystick) {
-  if (!hud || !uiRoot) return;
+// The in-flight message log, top left of the display.
+void BuildMessageLog(GameSceneContext& ctx, Transform& hud) {
+  auto* messageLog = ctx.Managers->AddComponent<MessageLogManager>();
+  messageLog->MessageLogLabel =
+      AddLabel(ctx.TheScene, &hud,
+               {.name = "Message Log", .size = 26, .pos = {-600, 250}, .depth = 10, .pivot = Widget::Pivot::TopLeft});
+}
+
+void BuildIngameScreen(GameSceneContext& ctx, Transform& hud) {
+  Scene& scene = ctx.TheScene;
+  BuildMessageLog(ctx, hud);
+  ctx.Joystick = HiddenObject(scene, ctx.UiRoot, "Joystick");
   RegisterHudSprites();
-  BuildJoystick(scene, joystick);
-  BuildThrottle(scene, hud);
-  BuildButtons(scene, hud);
-  BuildStatusPanels(scene, hud);
-  BuildWaterLever(scene, hud);
+  BuildJoystick(scene, &ctx.Joystick->GetTransform());
+  BuildThrottle(scene, &hud, ctx.Managers->GetComponent<ThrottleStateHandler>());
+  BuildButtons(scene, &hud, ctx.Managers->GetComponent<FlightManager>());
+  BuildStatusPanels(scene, &hud);
+  BuildWaterLever(scene, &hud);
+  BuildMissionSystems(scene, *ctx.Managers, &hud);
 }
 
 }  // namespace tv

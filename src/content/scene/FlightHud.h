@@ -2,12 +2,12 @@
 
 namespace tv {
 
-class Scene;
 class Transform;
+struct GameSceneContext;
 
-// The in-flight controls on the head-up display: the stick (under `joystick`, the object the game
-// manager shows in the joystick control modes), the throttle levers, the cockpit buttons and
-// the water lever.
-void BuildFlightHud(Scene& scene, Transform* hud, Transform* uiRoot, Transform* joystick);
+// The "Ingame Screen", the head-up display: the message log, the stick (under the joystick
+// holder it creates, which the game manager shows in the joystick control modes), the throttle
+// levers, the cockpit buttons, the status panels, the water lever and the mission systems' parts.
+void BuildIngameScreen(GameSceneContext& ctx, Transform& hud);
 
 }  // namespace tv

@@ -5,14 +5,14 @@
 #include "content/aircraft/AircraftBuilder.h"
 #include "content/data/ContentLoaders.h"
 #include "content/data/TextsLoader.h"
-#include "content/scene/FlightHud.h"
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
-#include "content/scene/LevelPages.h"
 #include "content/scene/MissionObjects.h"
 #include "content/scene/MissionSystems.h"
 #include "content/scene/Popups.h"
+#include "content/scene/SceneContext.h"
 #include "content/scene/SceneWidgets.h"
+#include "content/scene/ScreenTable.h"
 #include "flight/AccelerometerManager.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
@@ -23,25 +23,19 @@
 #include "persistence/SaveSettings.h"
 #include "persistence/economy/CoinsManager.h"
 #include "persistence/economy/TotalHandlers.h"
+#include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/PhysicsMaterial.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Layers.h"
-#include "platform/widgets/Button.h"
-#include "platform/widgets/Label.h"
-#include "platform/widgets/Sprite.h"
-#include "platform/widgets/TouchArea.h"
 #include "platform/widgets/UiRoot.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
 #include "shell/LoadingScript.h"
 #include "tutorial/TutorialManager.h"
-#include "ui/MenuButtonHandler.h"
 #include "ui/MenuScreenManager.h"
-#include "ui/MessageLogManager.h"
-#include "ui/OptionsButtonManager.h"
 #include "ui/SoundManager.h"
 #include "world/MapChunkManager.h"
 
@@ -101,33 +95,55 @@ void NameLayers() {
   Layers::SetName(11, "Terrain");
 }
 
-const Color kDusk(0.08f, 0.11f, 0.17f, 1);
+// A cone of particles rising from its object, started by the effect that owns it.
+struct EmitterDef {
+  const char* name = "";
+  const char* shader = Shaders::Particles;
+  Color color{};
+  float size = 1;      // start size
+  float speed = 5;     // start speed, units/s
+  float lifetime = 1;  // seconds
+  float rate = 10;     // particles per second
+  float gravity = 0;   // gravity modifier (negative: they float up)
+};
 
-ParticleSystem* Emitter(Scene& s, Transform* parent, const char* name, const char* shader, Color color, float size,
-                        float speed, float lifetime, float rate, float gravity) {
-  GameObject* o = s.CreateObject(name, parent);
+ParticleSystem* AddEmitter(Scene& s, Transform* parent, const EmitterDef& def) {
+  GameObject* o = s.CreateObject(def.name, parent);
   o->GetTransform().SetLocalEulerAngles({-90, 0, 0});  // particles leave along local +z: upwards
   auto* p = o->AddComponent<ParticleSystem>();
   p->PlayOnAwake = false;
-  p->StartColor = color;
-  p->StartSize = size;
-  p->StartSpeed = speed;
-  p->StartLifetime = lifetime;
-  p->Emission.RateOverTime = rate;
-  p->GravityModifier = gravity;
+  p->StartColor = def.color;
+  p->StartSize = def.size;
+  p->StartSpeed = def.speed;
+  p->StartLifetime = def.lifetime;
+  p->Emission.RateOverTime = def.rate;
+  p->GravityModifier = def.gravity;
   p->Shape.Angle = 35;
   p->Shape.Radius = 2;
-  p->SetSharedMaterial(std::make_shared<Material>(shader));
+  p->SetSharedMaterial(std::make_shared<Material>(def.shader));
   return p;
 }
 
 // A burning wreck: flames with smoke rising from them.
 GameObject* BuildFireEffect(Scene& s, Transform* parent) {
   GameObject* root = s.CreateObject("FireEffect", parent);
-  auto* flames = Emitter(s, &root->GetTransform(), "Flames", Shaders::ParticlesAdditive, Color(1, 0.55f, 0.15f, 0.9f),
-                         6, 8, 1.2f, 60, -0.2f);
-  Emitter(s, &flames->GetTransform(), "Smoke", Shaders::Particles, Color(0.2f, 0.2f, 0.22f, 0.6f), 12, 10, 4, 25,
-          -0.1f);
+  auto* flames = AddEmitter(s, &root->GetTransform(),
+                            {.name = "Flames",
+                             .shader = Shaders::ParticlesAdditive,
+                             .color = Color(1, 0.55f, 0.15f, 0.9f),
+                             .size = 6,
+                             .speed = 8,
+                             .lifetime = 1.2f,
+                             .rate = 60,
+                             .gravity = -0.2f});
+  AddEmitter(s, &flames->GetTransform(),
+             {.name = "Smoke",
+              .color = Color(0.2f, 0.2f, 0.22f, 0.6f),
+              .size = 12,
+              .speed = 10,
+              .lifetime = 4,
+              .rate = 25,
+              .gravity = -0.1f});
   flames->Play();
   return root;
 }
@@ -135,8 +151,14 @@ GameObject* BuildFireEffect(Scene& s, Transform* parent) {
 // Spray thrown up where an aircraft meets the water.
 GameObject* BuildSplashEffect(Scene& s, Transform* parent) {
   GameObject* root = s.CreateObject("SplashEffect", parent);
-  auto* spray = Emitter(s, &root->GetTransform(), "Spray", Shaders::Particles, Color(0.9f, 0.95f, 1, 0.8f), 3, 18, 1.5f,
-                        120, 1.0f);
+  auto* spray = AddEmitter(s, &root->GetTransform(),
+                           {.name = "Spray",
+                            .color = Color(0.9f, 0.95f, 1, 0.8f),
+                            .size = 3,
+                            .speed = 18,
+                            .lifetime = 1.5f,
+                            .rate = 120,
+                            .gravity = 1.0f});
   spray->GetTransform().SetLocalEulerAngles({});  // the splash itself is turned to throw upwards
   spray->Play();
   return root;
@@ -145,37 +167,46 @@ GameObject* BuildSplashEffect(Scene& s, Transform* parent) {
 
 void BuildLoaderScene(Scene& scene) {
   auto* cam = scene.CreateObject("Loader Camera")->AddComponent<Camera>();
-  cam->BackgroundColor = kDusk;
+  cam->BackgroundColor = Palette::Dusk;
   GameObject* ui = scene.CreateObject("Loader UI");
   ui->AddComponent<UiRoot>();
-  GameObject* loader = scene.CreateObject("Loader", &ui->GetTransform());
+  Transform* uiT = &ui->GetTransform();
+  GameObject* loader = scene.CreateObject("Loader", uiT);
   auto* script = loader->AddComponent<LoadingScript>();
-  script->ProgressLabel = AddLabel(scene, &ui->GetTransform(), "Progress", "", 36, {0, -40, 0}, 2);
-  AddLabel(scene, &ui->GetTransform(), "Title", "Tervalis", 72, {0, 60, 0}, 2, Color(0.95f, 0.85f, 0.45f));
+  script->ProgressLabel = AddLabel(scene, uiT, {.name = "Progress", .size = 36, .pos = {0, -40}, .depth = 2});
+  AddLabel(scene, uiT,
+           {.name = "Title", .text = "Tervalis", .size = 72, .pos = {0, 60}, .depth = 2, .color = Palette::Title});
 }
 
-void BuildGameScene(Scene& scene, const GameContent& content) {
-  NameLayers();
-  GameObject* managers = scene.CreateObject("Managers");
+namespace {
 
+// The save store and the authored records: roster and level catalogue.
+void BuildRecords(GameSceneContext& ctx) {
+  GameObject* managers = ctx.Managers;
   auto* sdm = managers->AddComponent<SaveDataManager>();
-  sdm->EncryptionKey = content.EncryptionKey;
+  sdm->EncryptionKey = ctx.Content.EncryptionKey;
   sdm->RosterSize = [] { return PlaneManager::Instance ? PlaneManager::Instance->TotalPlanes : 0; };
   sdm->LevelCount = [] { return LevelManager::Instance ? static_cast<int>(LevelManager::Instance->Levels.size()) : 0; };
 
   auto* planes = managers->AddComponent<PlaneManager>();
-  planes->Planes = content.Planes;
-  planes->TotalPlanes = static_cast<int>(content.Planes.size());
+  planes->Planes = ctx.Content.Planes;
+  planes->TotalPlanes = static_cast<int>(ctx.Content.Planes.size());
 
   auto* levels = managers->AddComponent<LevelManager>();
-  levels->Levels = content.Levels;
-  levels->PageNames = content.PageNames;
-  levels->LevelsPerPage = content.LevelsPerPage;
+  levels->Levels = ctx.Content.Levels;
+  levels->PageNames = ctx.Content.PageNames;
+  levels->LevelsPerPage = ctx.Content.LevelsPerPage;
+}
 
-  // The flight: its controller, the pilot's input and one flyable aircraft per roster entry, all
-  // hidden until a mission puts one on a runway.
+// The flight: its controller, the pilot's input and one flyable aircraft per roster entry, all
+// hidden until a mission puts one on a runway.
+void BuildFlight(GameSceneContext& ctx) {
+  Scene& scene = ctx.TheScene;
+  GameObject* managers = ctx.Managers;
+  auto* planes = managers->GetComponent<PlaneManager>();
+  TV_ERR_FAIL_COND_MSG(!planes, "Game scene: the managers have no PlaneManager for the aircraft models");
   auto* flight = managers->AddComponent<FlightManager>();
-  flight->PlaneSettings = content.GlobalSettings;
+  flight->PlaneSettings = ctx.Content.GlobalSettings;
   flight->GroundLayerMask = Layers::Mask(AircraftBuilder::GroundLayer()) |
                             Layers::Mask(Layers::NameToLayer("Terrain")) | Layers::Mask(Layers::NameToLayer("Water"));
   flight->FakeWheelPhysicsMaterial = std::make_shared<PhysicsMaterial>("FakeWheel", 0.0f);
@@ -186,9 +217,10 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   managers->AddComponent<AccelerometerManager>();
   managers->AddComponent<ThrottleStateHandler>();
   GameObject* hangar = scene.CreateObject("Aircraft");
-  flight->FlightHandlerList.assign(content.Planes.size(), Ref<FlightHandler>());
-  planes->PlaneSelectModels.assign(content.Planes.size(), Ref<GameObject>());
-  for (int id = 0; id < static_cast<int>(content.Planes.size()); ++id) {
+  const size_t count = ctx.Content.Planes.size();
+  flight->FlightHandlerList.assign(count, Ref<FlightHandler>());
+  planes->PlaneSelectModels.assign(count, Ref<GameObject>());
+  for (int id = 0; id < static_cast<int>(count); ++id) {
     if (!AircraftBuilder::CanBuild(id)) continue;
     GameObject* aircraft = AircraftBuilder::Build(scene, id, flight->FakeWheelPhysicsMaterial, &hangar->GetTransform());
     if (!aircraft) continue;
@@ -196,99 +228,35 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
     flight->FlightHandlerList[static_cast<size_t>(id)] = aircraft->GetComponent<FlightHandler>();
     planes->PlaneSelectModels[static_cast<size_t>(id)] = aircraft;
   }
-  managers->AddComponent<TutorialManager>();
-  auto* sounds = managers->AddComponent<SoundManager>();
-  BuildGameSounds(scene, scene.CreateObject("Sounds"), *sounds);
-  auto* chunks = managers->AddComponent<MapChunkManager>();
-  GameObject* map = scene.CreateObject("Map");
-  chunks->MapContainer = map;
+}
 
+// The tutorial, the sounds and the container the terrain streams into.
+void BuildSoundAndMap(GameSceneContext& ctx) {
+  ctx.Managers->AddComponent<TutorialManager>();
+  auto* sounds = ctx.Managers->AddComponent<SoundManager>();
+  BuildGameSounds(ctx.TheScene, ctx.TheScene.CreateObject("Sounds"), *sounds);
+  auto* chunks = ctx.Managers->AddComponent<MapChunkManager>();
+  ctx.Map = ctx.TheScene.CreateObject("Map");
+  chunks->MapContainer = ctx.Map;
+}
+
+// The UI root and the screen stack with every screen of the screen table.
+void BuildScreenStack(GameSceneContext& ctx) {
+  Scene& scene = ctx.TheScene;
   GameObject* ui = scene.CreateObject("UI Root");
   ui->AddComponent<UiRoot>();
-  Transform* uiT = &ui->GetTransform();
-  auto* screens = managers->AddComponent<MenuScreenManager>();
-  const char* names[] = {"Intro Screen",
-                         "Level Select Screen",
-                         "Brief Screen",
-                         "Plane Select Screen",
-                         "",
-                         "Options Screen",
-                         "Back Screen",
-                         "Loading Screen",
-                         "Training Fail Screen",
-                         "Fail Screen",
-                         "Pause Screen",
-                         "Pass Screen",
-                         "Control Selection Screen",
-                         "Ingame Screen"};
-  for (const char* n : names) screens->ScreenObjects.emplace_back(*n ? HiddenObject(scene, uiT, n) : nullptr);
-  screens->BackButton = HiddenObject(scene, uiT, "Back Button");
-  screens->PlaneSelectHangar = HiddenObject(scene, nullptr, "Plane Select Hangar");
-  screens->MainMap = map;
+  ctx.UiRoot = &ui->GetTransform();
+  ctx.Screens = ctx.Managers->AddComponent<MenuScreenManager>();
+  CreateScreenObjects(ctx);
+  ctx.Screens->BackButton = HiddenObject(scene, ctx.UiRoot, "Back Button");
+  ctx.Screens->PlaneSelectHangar = HiddenObject(scene, nullptr, "Plane Select Hangar");
+  ctx.Screens->MainMap = ctx.Map;
+  BuildScreens(ctx);
+}
 
-  BuildLevelPages(scene, *levels,
-                  *screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::LevelSelect)].Get());
-  GameObject* intro = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Intro)].Get();
-  AddLabel(scene, &intro->GetTransform(), "Title", "Tervalis", 96, {0, 200, 0}, 5, Color(0.95f, 0.85f, 0.45f));
-
-  // The in-flight message log, top left of the head-up display.
-  auto* messageLog = managers->AddComponent<MessageLogManager>();
-  GameObject* hud = screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Ingame)].Get();
-  Label* logLabel = AddLabel(scene, &hud->GetTransform(), "Message Log", "", 26, {-600, 250, 0}, 10);
-  logLabel->SetPivot(Widget::Pivot::TopLeft);
-  messageLog->MessageLogLabel = logLabel;
-  GameObject* joystick = HiddenObject(scene, uiT, "Joystick");
-  BuildFlightHud(scene, &hud->GetTransform(), uiT, &joystick->GetTransform());
-  BuildMissionSystems(scene, *managers, &hud->GetTransform());
-  BuildMissionObjects(scene, content, *managers);
-
-  // The exit confirmation: quit, or back to where the player was.
-  GameObject* backscreen =
-      screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Backscreen)].Get();
-  Transform* backT = &backscreen->GetTransform();
-  AddSprite(scene, backT, "Backdrop", "panel", {560, 260}, {0, 0, 0}, 30, Color(0.05f, 0.07f, 0.11f, 0.92f));
-  AddLabel(scene, backT, "Question", "要退出游戏吗?", 40, {0, 60, 0}, 31, Color(1, 0.85f, 0.4f));
-  auto choice = [&](const char* name, const char* text, MenuButtonHandler::ButtonAction action, float x, Color tint) {
-    Sprite* b = AddSprite(scene, backT, name, "button", {200, 70}, {x, -50, 0}, 31, tint);
-    AddLabel(scene, &b->GetTransform(), "Text", text, 30, {}, 32);
-    b->GetGameObject().AddComponent<TouchArea>();
-    auto* act = b->GetGameObject().AddComponent<MenuButtonHandler>();
-    act->CurrentButtonAction = action;
-    act->RequireClickAction = true;
-    b->GetGameObject().AddComponent<Button>()->OnClick.Add([act] { act->OnClick(); });
-  };
-  choice("Quit", "退出", MenuButtonHandler::ButtonAction::BackscreenYes, -120, Color(0.75f, 0.25f, 0.2f));
-  choice("Stay", "继续", MenuButtonHandler::ButtonAction::BackscreenNo, 120, Color(0.25f, 0.55f, 0.3f));
-
-  BuildPopups(scene, *managers, uiT, content);
-
-  // Options: three one-of groups and the toggles, one handler per action.
-  auto* options = managers->AddComponent<OptionsButtonManager>();
-  GameObject* optionsScreen =
-      screens->ScreenObjects[static_cast<size_t>(MenuScreenManager::ScreenNames::Options)].Get();
-  using A = OptionsButtonManager::ButtonAction;
-  auto group = [&](bool oneOf, std::initializer_list<A> actions) {
-    OptionsButtonManager::OptionHandlerGroups g;
-    g.OnlyAllowOneActive = oneOf;
-    for (A a : actions) {
-      GameObject* b =
-          scene.CreateObject("Option " + std::to_string(static_cast<int>(a)), &optionsScreen->GetTransform());
-      auto* h = b->AddComponent<OptionsButtonHandler>();
-      h->CurrentButtonAction = a;
-      g.OptionButtonHandlers.emplace_back(h);
-    }
-    options->OptionButtonHandlers.push_back(std::move(g));
-  };
-  group(false, {A::ToggleNotifications, A::ToggleNotificationsVibration, A::ToggleNotificationsSound, A::ToggleSound,
-                A::ToggleSoundMusic, A::ToggleSoundEffects, A::ToggleBatterySave});
-  group(true, {A::SetQualityHigh, A::SetQualityMedium, A::SetQualityLow});
-  group(true, {A::SetTiltControls, A::SetButtonControls});
-  group(true, {A::SetDifficultyHard, A::SetDifficultyNormal, A::SetDifficultyEasy});
-
-  auto* gm = managers->AddComponent<GameManager>();
-  gm->MoreGamesURL = content.MoreGamesURL;
-  // The world camera draws everything but the player's aircraft, which its own camera draws
-  // over it (until a crash moves the aircraft into the world camera's view).
+// The world camera draws everything but the player's aircraft, which its own camera draws over
+// it (until a crash moves the aircraft into the world camera's view).
+Camera* BuildCameras(Scene& scene, GameManager& gm) {
   uint32_t planesLayer = Layers::Mask(Layers::NameToLayer("Planes"));
   auto* primary = scene.CreateObject("Main Camera")->AddComponent<Camera>();
   primary->CullingMask = Layers::All & ~planesLayer;
@@ -301,36 +269,69 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   planeCam->ClearFlags = Camera::ClearMode::DepthOnly;
   planeCam->NearClipPlane = 0.3f;
   planeCam->FarClipPlane = 5000;
-  gm->PrimaryCamera = primary;
-  gm->PlaneCamera = planeCam;
-  BuildFlightWorld(scene, content, *primary);
-  gm->InvalidSaveScreen = HiddenObject(scene, uiT, "Invalid Save Screen");
-  gm->JoystickObject = joystick;
-  gm->TopBarObject = HiddenObject(scene, uiT, "Top Bar");
-  gm->LoadingMenus = scene.CreateObject("Loading Cover", uiT);
-  AddSprite(scene, &gm->LoadingMenus->GetTransform(), "Cover", "white", {4000, 4000}, {}, 50, kDusk);
-  AddLabel(scene, &gm->LoadingMenus->GetTransform(), "Loading", "加载中..", 36, {0, -40, 0}, 51);
+  gm.PrimaryCamera = primary;
+  gm.PlaneCamera = planeCam;
+  return primary;
+}
 
-  // The top bar: an icon and a read-out each for stars, rings and coins.
-  Transform* bar = &gm->TopBarObject->GetTransform();
+// The game manager with its cameras, the world and the objects it shows and hides itself.
+GameManager* BuildShell(GameSceneContext& ctx) {
+  Scene& scene = ctx.TheScene;
+  auto* gm = ctx.Managers->AddComponent<GameManager>();
+  gm->MoreGamesURL = ctx.Content.MoreGamesURL;
+  BuildFlightWorld(scene, ctx.Content, *BuildCameras(scene, *gm));
+  gm->InvalidSaveScreen = HiddenObject(scene, ctx.UiRoot, "Invalid Save Screen");
+  gm->JoystickObject = ctx.Joystick;
+  gm->TopBarObject = HiddenObject(scene, ctx.UiRoot, "Top Bar");
+  gm->LoadingMenus = scene.CreateObject("Loading Cover", ctx.UiRoot);
+  Transform* cover = &gm->LoadingMenus->GetTransform();
+  AddSprite(scene, cover,
+            {.name = "Cover", .sprite = "white", .size = {4000, 4000}, .depth = 50, .color = Palette::Dusk});
+  AddLabel(scene, cover, {.name = "Loading", .text = "加载中..", .size = 36, .pos = {0, -40}, .depth = 51});
+  return gm;
+}
+
+// The top bar: an icon and a read-out each for stars, rings and coins.
+void BuildTopBar(GameSceneContext& ctx, GameManager& gm) {
+  Scene& scene = ctx.TheScene;
+  Transform* bar = &gm.TopBarObject->GetTransform();
   bar->SetLocalPosition({0, 320, 0});
-  AddSprite(scene, bar, "Bar", "panel", {1280, 70}, {0, 8, 0}, 1, Color(0.03f, 0.05f, 0.09f, 0.75f));
+  AddSprite(scene, bar,
+            {.name = "Bar",
+             .sprite = "panel",
+             .pos = {0, 8},
+             .size = {1280, 70},
+             .depth = 1,
+             .color = Color(0.03f, 0.05f, 0.09f, 0.75f)});
   auto readout = [&](const char* name, const char* icon, Color tint, float x) {
-    AddSprite(scene, bar, icon, icon, {40, 40}, {x, 0, 0}, 2, tint);
-    Label* l = AddLabel(scene, bar, name, "", 30, {x + 28, 0, 0}, 2);
-    l->SetPivot(Widget::Pivot::Left);
-    return l;
+    AddSprite(scene, bar, {.name = icon, .sprite = icon, .pos = {x, 0}, .size = {40, 40}, .depth = 2, .color = tint});
+    return AddLabel(scene, bar,
+                    {.name = name, .size = 30, .pos = {x + 28, 0}, .depth = 2, .pivot = Widget::Pivot::Left});
   };
-  auto* coins = managers->AddComponent<CoinsManager>();
+  auto* coins = ctx.Managers->AddComponent<CoinsManager>();
   auto* coinsHandler = scene.CreateObject("Coins", bar)->AddComponent<TotalCoinsHandler>();
   coinsHandler->SelfUILabel = readout("Coins Label", "circle", Color(1, 0.8f, 0.2f), 360);
   coins->TotalCoinsLabelHandler = coinsHandler;
   auto* starsHandler = scene.CreateObject("Stars", bar)->AddComponent<TotalStarsHandler>();
   starsHandler->SelfUILabel = readout("Stars Label", "star", Color(1, 0.85f, 0.2f), -520);
-  gm->TotalStarsHandlerRef = starsHandler;
+  gm.TotalStarsHandlerRef = starsHandler;
   auto* ringsHandler = scene.CreateObject("Rings", bar)->AddComponent<TotalRingsHandler>();
   ringsHandler->SelfUILabel = readout("Rings Label", "circle", Color(0.4f, 0.8f, 1), -120);
-  gm->TotalRingsHandlerRef = ringsHandler;
+  gm.TotalRingsHandlerRef = ringsHandler;
+}
+
+}  // namespace
+
+void BuildGameScene(Scene& scene, const GameContent& content) {
+  NameLayers();
+  GameSceneContext ctx{.TheScene = scene, .Content = content, .Managers = scene.CreateObject("Managers")};
+  BuildRecords(ctx);
+  BuildFlight(ctx);
+  BuildSoundAndMap(ctx);
+  BuildScreenStack(ctx);
+  BuildMissionObjects(scene, content, *ctx.Managers);
+  BuildPopups(scene, *ctx.Managers, ctx.UiRoot, content);
+  BuildTopBar(ctx, *BuildShell(ctx));
 }
 
 void RegisterScenes(Engine& engine, const GameContent& content) {

@@ -85,18 +85,18 @@ GameObject* BuildJeep(Scene& scene, Transform* parent) {
 
 // Bottom right of the head-up display, hidden until a crash.
 GameObject* BuildRespawnButton(Scene& scene, Transform* hud) {
-  GameObject* button =
-      &AddSprite(scene, hud, "Respawn Button", "button", {260, 80}, {0, -120, 0}, 40, Color(0.8f, 0.3f, 0.2f, 1))
-           ->GetGameObject();
-  AddLabel(scene, &button->GetTransform(), "Text", "重新起飞", 34, {}, 41);
-  button->AddComponent<TouchArea>();
-  auto* action = button->AddComponent<MenuButtonHandler>();
   // A full retry of the mission (the respawn counts no extra failure; the crash did).
-  action->CurrentButtonAction = MenuButtonHandler::ButtonAction::ResetAndFreezePlane;
-  action->RequireClickAction = true;
-  button->AddComponent<Button>()->OnClick.Add([action] { action->OnClick(); });
-  button->SetActive(false);
-  return button;
+  return &AddButton(scene, hud,
+                    {.name = "Respawn Button",
+                     .pos = {0, -120},
+                     .size = {260, 80},
+                     .depth = 40,
+                     .color = Color(0.8f, 0.3f, 0.2f, 1),
+                     .active = false,
+                     .action = MenuButtonHandler::ButtonAction::ResetAndFreezePlane,
+                     .text = "重新起飞",
+                     .textSize = 34})
+              .Key->GetGameObject();
 }
 }  // namespace
 

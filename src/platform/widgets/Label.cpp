@@ -74,6 +74,12 @@ void Label::SetSupportMarkup(bool on) {
   Process();
 }
 
+void Label::SetOutline(float width, const Color& color) {
+  outlineWidth_ = std::max(0.0f, width);
+  outlineColor_ = color;
+  MarkAsChanged();
+}
+
 void Label::OnSizeChanged() {
   if (!processing_ && overflow_ != Overflow::ResizeFreely) Process();
 }
@@ -261,6 +267,18 @@ void Label::Process() {
   processing_ = false;
 }
 
+bool Label::GlyphQuad(const Placed& p, float penX, float baseline, WidgetGeometry& g, float dx, float dy,
+                      const Color* colour) {
+  const Item& it = *p.Source;
+  if (it.Symbol || it.Break) return false;
+  const GlyphInfo& gi = GetFont()->GetGlyph(it.Code, renderPx_);
+  if (gi.Width == 0 || gi.Height == 0) return false;
+  float gx = penX + gi.BearingX * unit_ + dx, gy = baseline + gi.BearingY * unit_ + dy;
+  g.AddQuad(GetFont()->Page(gi.Page), nullptr, gx, gy - gi.Height * unit_, gx + gi.Width * unit_, gy, gi.U0, gi.V0,
+            gi.U1, gi.V1, colour ? *colour : it.Colour, colour ? true : it.IgnoreTint);
+  return true;
+}
+
 void Label::OnFill(WidgetGeometry& g) {
   const std::shared_ptr<Font>& font = GetFont();
   if (!font || placed_.empty()) return;
@@ -271,34 +289,41 @@ void Label::OnFill(WidgetGeometry& g) {
     align = piv.x < 0.25f ? Alignment::Left : piv.x > 0.75f ? Alignment::Right : Alignment::Center;
   // The block sits at the top, middle or bottom of the rectangle, following the pivot's row.
   float top = piv.y > 0.75f ? r.Top : piv.y < 0.25f ? r.Bottom + printed_.y : (r.Top + r.Bottom + printed_.y) * 0.5f;
-  for (size_t i = 0; i < placed_.size(); ++i) {
-    const Placed& p = placed_[i];
-    const Item& it = *p.Source;
+  auto pen = [&](size_t i) {
     float lineW = lineWidths_[static_cast<size_t>(lineOf_[i])];
     float x0 = r.Left;
     if (align == Alignment::Center)
       x0 = (r.Left + r.Right - lineW) * 0.5f;
     else if (align == Alignment::Right)
       x0 = r.Right - lineW;
-    float penX = x0 + p.X, baseline = top + p.Baseline;
-    if (it.Symbol) {
-      const FontSymbol& s = *it.Symbol;
-      if (!s.SymbolAtlas) continue;
-      const SpriteData* sd = s.SymbolAtlas->Find(s.Sprite);
-      const Image& img = s.SymbolAtlas->GetImage();
-      if (!sd || img.Width == 0 || img.Height == 0) continue;
-      float h = renderPx_ * unit_;
-      float bottom = baseline + descender_ * 0.6f;
-      g.AddQuad(&img, nullptr, penX, bottom, penX + p.Advance, bottom + h, static_cast<float>(sd->X) / img.Width,
-                static_cast<float>(sd->Y) / img.Height, static_cast<float>(sd->X + sd->Width) / img.Width,
-                static_cast<float>(sd->Y + sd->Height) / img.Height, it.Colour, it.IgnoreTint);
-      continue;
+    return Vector2(x0 + placed_[i].X, top + placed_[i].Baseline);
+  };
+  // The whole outline goes first, so no glyph's outline covers its neighbour.
+  if (outlineWidth_ > 0) {
+    constexpr float d = 0.7071f;
+    const Vector2 ring[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-d, -d}, {-d, d}, {d, -d}, {d, d}};
+    for (size_t i = 0; i < placed_.size(); ++i) {
+      Color c = outlineColor_;
+      c.a *= placed_[i].Source->Colour.a;
+      const Vector2 at = pen(i);
+      for (const Vector2& o : ring)
+        if (!GlyphQuad(placed_[i], at.x, at.y, g, o.x * outlineWidth_, o.y * outlineWidth_, &c)) break;
     }
-    const GlyphInfo& gi = font->GetGlyph(it.Code, renderPx_);
-    if (gi.Width == 0 || gi.Height == 0) continue;
-    float gx = penX + gi.BearingX * unit_, gy = baseline + gi.BearingY * unit_;
-    g.AddQuad(font->Page(gi.Page), nullptr, gx, gy - gi.Height * unit_, gx + gi.Width * unit_, gy, gi.U0, gi.V0, gi.U1,
-              gi.V1, it.Colour, it.IgnoreTint);
+  }
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    const Vector2 at = pen(i);
+    if (GlyphQuad(placed_[i], at.x, at.y, g, 0, 0, nullptr) || !placed_[i].Source->Symbol) continue;
+    const FontSymbol& s = *placed_[i].Source->Symbol;
+    if (!s.SymbolAtlas) continue;
+    const SpriteData* sd = s.SymbolAtlas->Find(s.Sprite);
+    const Image& img = s.SymbolAtlas->GetImage();
+    if (!sd || img.Width == 0 || img.Height == 0) continue;
+    float h = renderPx_ * unit_;
+    float bottom = at.y + descender_ * 0.6f;
+    g.AddQuad(&img, nullptr, at.x, bottom, at.x + placed_[i].Advance, bottom + h, static_cast<float>(sd->X) / img.Width,
+              static_cast<float>(sd->Y) / img.Height, static_cast<float>(sd->X + sd->Width) / img.Width,
+              static_cast<float>(sd->Y + sd->Height) / img.Height, placed_[i].Source->Colour,
+              placed_[i].Source->IgnoreTint);
   }
 }
 

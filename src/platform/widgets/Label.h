@@ -39,6 +39,12 @@ class Label : public Widget {
   void SetLineSpacing(int s);
   bool SupportMarkup() const { return markup_; }
   void SetSupportMarkup(bool on);
+  // An outline `width` units wide round every glyph (inline symbols have none), drawn in its own
+  // colour: the label's tint leaves it alone, the label's alpha fades it with the text. Width 0
+  // (the default) draws none.
+  float OutlineWidth() const { return outlineWidth_; }
+  const Color& OutlineColor() const { return outlineColor_; }
+  void SetOutline(float width, const Color& color);
 
   // The laid-out text: its size in UI units, the shrink factor and the number of lines.
   Vector2 PrintedSize() const { return printed_; }
@@ -65,6 +71,9 @@ class Label : public Widget {
     float Advance;
   };
   void Process();
+  // The glyph quad of one laid-out character, offset by (dx, dy); false for symbols and blanks.
+  bool GlyphQuad(const Placed& p, float penX, float baseline, WidgetGeometry& g, float dx, float dy,
+                 const Color* colour);
   float Advance(const Item& it, int px, float k);
   // Lays the items out at pixel size px drawn with unit factor k; returns lines of placements.
   std::vector<std::vector<Placed>> Lines(int px, float k, float wrapWidth, float& widest);
@@ -77,6 +86,8 @@ class Label : public Widget {
   int lineSpacing_ = 0;
   bool markup_ = true;
   bool processing_ = false;
+  float outlineWidth_ = 0;
+  Color outlineColor_ = Color::Black();
 
   std::vector<Item> items_;
   std::vector<Placed> placed_;

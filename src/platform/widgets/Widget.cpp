@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/UiRoot.h"
 
@@ -109,16 +110,23 @@ UiRect Widget::RectIn(const Transform* space) const {
   return r;
 }
 
-void Widget::SetAnchor(GameObject* target, int left, int bottom, int right, int top) {
-  SetAnchor(target, 0, left, 0, bottom, 1, right, 1, top);
-}
-
-void Widget::SetAnchor(GameObject* target, float leftRel, int leftAbs, float bottomRel, int bottomAbs, float rightRel,
-                       int rightAbs, float topRel, int topAbs) {
-  LeftAnchor.Set(target, leftRel, leftAbs);
-  BottomAnchor.Set(target, bottomRel, bottomAbs);
-  RightAnchor.Set(target, rightRel, rightAbs);
-  TopAnchor.Set(target, topRel, topAbs);
+void Widget::SetAnchor(const AnchorDef& def) {
+  GameObject* target = def.target;
+  if (!target && def.IsSet()) {
+    const Transform* parent = GetTransform().Parent();
+    TV_ERR_FAIL_COND_MSG(!parent, "Widget \"" + GetGameObject().Name() + "\" has no parent to anchor to");
+    target = &parent->GetGameObject();
+  }
+  auto side = [target](Anchor& a, const AnchorSide& d) {
+    if (d.set)
+      a.Set(target, d.rel, d.abs);
+    else
+      a = {};
+  };
+  side(LeftAnchor, def.left);
+  side(BottomAnchor, def.bottom);
+  side(RightAnchor, def.right);
+  side(TopAnchor, def.top);
   enableLayoutPending_ = true;
 }
 

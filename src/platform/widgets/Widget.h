@@ -52,6 +52,41 @@ struct Anchor {
   }
 };
 
+// One side of an anchor definition: rel of the way across the target's extent plus abs units.
+// A side written in a definition is anchored; one left out keeps its default, free.
+struct AnchorSide {
+  float rel = 0;
+  int abs = 0;
+  bool set = true;
+  static constexpr AnchorSide Free() { return {.set = false}; }
+};
+
+// Distances inside the target's edges, for AnchorDef::Fill.
+struct AnchorInsets {
+  int left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// A widget's anchors as one value:
+//   {.left = {.rel = 0, .abs = 10}, .bottom = {.rel = 1, .abs = -60}}
+// anchors the left side 10 units inside the target's left edge and the bottom 60 units below its
+// top edge; right and top stay free, so the widget keeps its width and height. With both sides of
+// an axis the widget stretches between them. The target defaults to the widget's parent.
+struct AnchorDef {
+  GameObject* target = nullptr;
+  AnchorSide left = AnchorSide::Free(), bottom = AnchorSide::Free(), right = AnchorSide::Free(),
+             top = AnchorSide::Free();
+
+  bool IsSet() const { return left.set || bottom.set || right.set || top.set; }
+  // Stretched over the target, each side `inset` units inside its edge (negative: outside).
+  static AnchorDef Fill(GameObject* target = nullptr, AnchorInsets inset = {}) {
+    return {.target = target,
+            .left = {.rel = 0, .abs = inset.left},
+            .bottom = {.rel = 0, .abs = inset.bottom},
+            .right = {.rel = 1, .abs = -inset.right},
+            .top = {.rel = 1, .abs = -inset.top}};
+  }
+};
+
 // The base of everything drawn by the toolkit: tint with alpha (the drawn alpha is the product
 // of this alpha and every widget's above it), size in UI units, depth, pivot, anchors and the
 // local geometry cache. Disabling the component hides the widget only; deactivating the object
@@ -110,10 +145,9 @@ class Widget : public Component {
   bool IsAnchored() const {
     return LeftAnchor.IsSet() || RightAnchor.IsSet() || BottomAnchor.IsSet() || TopAnchor.IsSet();
   }
-  // Fills the target (all sides relative 0 / 1) with the given offsets.
-  void SetAnchor(GameObject* target, int left = 0, int bottom = 0, int right = 0, int top = 0);
-  void SetAnchor(GameObject* target, float leftRel, int leftAbs, float bottomRel, int bottomAbs, float rightRel,
-                 int rightAbs, float topRel, int topAbs);
+  // Replaces all four anchors: the sides the definition leaves out become free. A definition
+  // without a target anchors to the parent object.
+  void SetAnchor(const AnchorDef& def);
   void ResetAnchors();
   // The four absolute offsets at once.
   void SetAnchorOffsets(int left, int bottom, int right, int top);

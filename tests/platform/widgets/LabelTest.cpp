@@ -101,6 +101,21 @@ TEST_F(Labels, MarkupColoursTintAndSymbolsReachTheVertices) {
   EXPECT_EQ(l->PrintedItemCount(), 8u);
 }
 
+TEST_F(Labels, OutlinesRingTheGlyphsBeneathThemUntinted) {
+  Label* l = MakeLabel("AB :star:");
+  l->SetColor(Color(0, 0, 1, 0.5f));
+  l->SetOutline(2, Color(0, 0, 0, 0.5f));
+  UiDrawList list = Draw();
+  // Eight ring quads for each of A and B, then the two glyphs, then the star (blanks draw nothing).
+  ASSERT_EQ(list.Vertices.size(), (2u * 8 + 2 + 1) * 4);
+  const uint32_t ring = Color(0, 0, 0, 0.25f).ToRGBA8();  // its own colour, faded with the label
+  for (size_t q = 0; q < 16; ++q) EXPECT_EQ(list.Vertices[q * 4].rgba, ring) << "ring quad " << q;
+  EXPECT_EQ(list.Vertices[16 * 4].rgba, Color(0, 0, 1, 0.5f).ToRGBA8()) << "glyphs draw over the whole outline";
+  EXPECT_NEAR(list.Vertices[0].x, list.Vertices[16 * 4].x - 2, 1e-3) << "A's first ring quad sits 2 units left of A";
+  l->SetOutline(0, Color::Black());
+  EXPECT_EQ(Draw().Vertices.size(), 3u * 4);
+}
+
 TEST_F(Labels, OverflowModes) {
   const std::string text = "你想要解锁飞机花费这么多的金钱吗 and some English words too";
   Label* wrap = MakeLabel(text);

@@ -76,7 +76,7 @@ TEST_F(Anchors, OneSideKeepsTheSizeAndOffsetsCanBeChanged) {
 
 TEST_F(Anchors, TargetsCanBeTheRootOrAPlainNode) {
   auto* full = Add<Sprite>("full");
-  full->SetAnchor(rootObject, 10, 20, -10, -20);
+  full->SetAnchor(AnchorDef::Fill(rootObject, {.left = 10, .bottom = 20, .right = 10, .top = 20}));
   full->UpdateAnchors();
   ExpectRect(full->RectIn(&rootObject->GetTransform()), -630, -340, 630, 340, "root");
   GameObject* marker = Object("marker", nullptr, {200, -100, 0});
@@ -89,9 +89,13 @@ TEST_F(Anchors, TargetsCanBeTheRootOrAPlainNode) {
 
 TEST_F(Anchors, ChainsResolveInOnePassAndWindowChangesRelayout) {
   auto* a = Add<Sprite>("a");
-  a->SetAnchor(rootObject, 0, 0, 0, 0);
+  a->SetAnchor(AnchorDef::Fill(rootObject));
   auto* b = Add<Sprite>("b", &a->GetGameObject());
-  b->SetAnchor(&a->GetGameObject(), 0.5f, 0, 0, 0, 1, 0, 0.5f, 0);  // right-bottom quarter of a
+  b->SetAnchor({.target = &a->GetGameObject(),
+                .left = {.rel = 0.5f},
+                .bottom = {.rel = 0},
+                .right = {.rel = 1},
+                .top = {.rel = 0.5f}});  // right-bottom quarter of a
   Frames();
   ExpectRect(b->RectIn(&rootObject->GetTransform()), 0, -360, 640, 0, "1280x720");
   Screen::SetSize(1440, 720);  // wider window, same height: the virtual width grows
@@ -112,7 +116,7 @@ struct Measurer : Component {
 
 TEST_F(Anchors, LayoutIsResolvedLateInTheFrame) {
   auto* w = Add<Sprite>("w");
-  w->SetAnchor(rootObject, 100, 0, -100, 0);
+  w->SetAnchor(AnchorDef::Fill(rootObject, {.left = 100, .right = 100}));
   Frames();
   EXPECT_FLOAT_EQ(w->Width(), 1080);
   w->LeftAnchor.Absolute = 200;
@@ -129,7 +133,7 @@ TEST_F(Anchors, OnEnableWidgetsOnlyMoveWhenAsked) {
   box->SetSize(100, 100);
   auto* w = Add<Sprite>("w");
   w->UpdateMode = Widget::AnchorUpdate::OnEnable;
-  w->SetAnchor(&box->GetGameObject());
+  w->SetAnchor(AnchorDef::Fill(&box->GetGameObject()));
   Frames();
   EXPECT_FLOAT_EQ(w->Width(), 100);
   box->SetWidth(300);

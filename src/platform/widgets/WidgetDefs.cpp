@@ -1,0 +1,83 @@
+#include "platform/widgets/WidgetDefs.h"
+
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+#include "platform/widgets/Panel.h"
+
+namespace tv {
+
+namespace {
+
+// The object with its pose; hidden before any component is added, so a hidden definition runs
+// no activate hooks until it is shown.
+template <class Def>
+GameObject* Place(Scene& scene, Transform* parent, const Def& def) {
+  GameObject* o = scene.CreateObject(def.name, parent);
+  if (!def.active) o->SetActive(false);
+  Transform& t = o->GetTransform();
+  t.SetLocalPosition({def.pos.x, def.pos.y, 0});
+  if constexpr (requires { def.angle; })
+    if (def.angle != 0) t.SetLocalEulerAngles({0, 0, def.angle});
+  return o;
+}
+
+// The fields every widget definition shares, in the order the toolkit expects: the pivot before
+// the size (the node stays at pos), the anchors last.
+template <class Def>
+void Configure(Widget& w, const Def& def, Vector2 size, Color color) {
+  w.SetRawPivot(def.pivot);
+  w.SetSize(size.x, size.y);
+  w.SetDepth(def.depth);
+  color.a *= def.alpha;
+  w.SetColor(color);
+  if (def.anchor.IsSet()) w.SetAnchor(def.anchor);
+}
+
+}  // namespace
+
+Widget* AddWidget(Scene& scene, Transform* parent, const WidgetDef& def) {
+  auto* w = Place(scene, parent, def)->AddComponent<Widget>();
+  Configure(*w, def, def.size, def.color);
+  w->SetEnabled(def.enabled);
+  return w;
+}
+
+Sprite* AddSprite(Scene& scene, Transform* parent, const SpriteDef& def) {
+  auto* s = Place(scene, parent, def)->AddComponent<Sprite>();
+  Configure(*s, def, def.size, def.color);
+  if (def.atlas) s->SetAtlas(def.atlas);
+  s->SetSpriteName(def.sprite);
+  const SpriteData* data = s->GetSpriteData();
+  const bool bordered =
+      data && (data->BorderLeft > 0 || data->BorderRight > 0 || data->BorderTop > 0 || data->BorderBottom > 0);
+  s->SetType(def.type.value_or(bordered ? Sprite::Type::Sliced : Sprite::Type::Simple));
+  s->SetFlip(def.flip);
+  s->SetFillDirection(def.fillDirection);
+  s->SetFillAmount(def.fillAmount);
+  s->SetInvertFill(def.invertFill);
+  return s;
+}
+
+Label* AddLabel(Scene& scene, Transform* parent, const LabelDef& def) {
+  auto* l = Place(scene, parent, def)->AddComponent<Label>();
+  // The overflow first: under the default one a label takes its text's size whatever it is given.
+  l->SetOverflow(def.overflow);
+  l->SetFontSize(def.size);
+  l->SetAlignment(def.alignment);
+  l->SetLineSpacing(def.lineSpacing);
+  l->SetSupportMarkup(def.markup);
+  if (def.outline > 0) l->SetOutline(def.outline, def.outlineColor);
+  Configure(*l, def, {def.width > 0 ? def.width : l->Width(), def.height > 0 ? def.height : l->Height()}, def.color);
+  l->SetText(def.text);
+  return l;
+}
+
+Panel* AddPanel(Scene& scene, Transform* parent, const PanelDef& def) {
+  auto* p = Place(scene, parent, def)->AddComponent<Panel>();
+  Configure(*p, def, def.size, Color::White());
+  p->Clipping = def.clipping;
+  p->IsStatic = def.isStatic;
+  return p;
+}
+
+}  // namespace tv
