@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -78,6 +80,40 @@ TEST(Formatting, Utf8DecodeRejectsMalformedInput) {
   EXPECT_EQ(out.size(), 3u);
   for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe4\xb8", "\x80"})
     EXPECT_FALSE(Format::DecodeUtf8(bad, out)) << bad;
+}
+
+namespace {
+// Returns -1 when its reference is missing, as a guard does for a field content forgot to fill.
+int Guarded(const int* field, int& messagesBuilt) {
+  TV_ERR_FAIL_COND_V_MSG(!field, -1, (++messagesBuilt, std::string("Probe: no Field")));
+  return *field;
+}
+int SumPresent(const std::vector<const int*>& fields) {
+  int sum = 0;
+  for (const int* f : fields) {
+    TV_ERR_CONTINUE_MSG(!f, "Probe: a missing entry");
+    sum += *f;
+  }
+  return sum;
+}
+}  // namespace
+
+TEST(Logging, GuardsReturnAndLogOncePerSiteUntilTheNextCapture) {
+  int built = 0, value = 7;
+  {
+    Log::Capture cap;
+    EXPECT_EQ(Guarded(&value, built), 7);
+    EXPECT_EQ(cap.Entries().size(), 0u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guarded(nullptr, built), -1);
+    ASSERT_EQ(cap.Entries().size(), 1u) << "logged once, not every call";
+    EXPECT_TRUE(cap.Contains(LogType::Error, "Probe: no Field"));
+    EXPECT_EQ(built, 1) << "the message is only built when it is logged";
+    EXPECT_EQ(SumPresent({&value, nullptr, &value, nullptr}), 14);
+    EXPECT_EQ(cap.Entries().size(), 2u);
+  }
+  Log::Capture next;
+  EXPECT_EQ(Guarded(nullptr, built), -1);
+  EXPECT_TRUE(next.Contains(LogType::Error, "Probe: no Field")) << "a new capture hears each site again";
 }
 
 TEST(Logging, CaptureSeesTypesAndMessages) {
