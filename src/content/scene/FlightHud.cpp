@@ -1,27 +1,27 @@
 #include "content/scene/FlightHud.h"
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
+#include "content/scene/HudSprites.h"
 #include "content/scene/MissionSystems.h"
 #include "content/scene/SceneContext.h"
 #include "content/scene/SceneWidgets.h"
 #include "flight/ButtonStateHandler.h"
+#include "flight/DimWhenUntouchable.h"
 #include "flight/DisplayCurrentButtonState.h"
 #include "flight/FlightManager.h"
+#include "flight/HudKeys.h"
 #include "flight/JoystickButtonAlpha.h"
 #include "flight/NotifyThrottleRelease.h"
 #include "flight/OnScreenJoystick.h"
+#include "flight/ShowForAircraft.h"
 #include "flight/ThrottleLeverBarHandler.h"
 #include "flight/ThrottleStateHandler.h"
 #include "flight/WaterLever3D.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
-#include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -30,16 +30,16 @@
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
-#include "platform/widgets/Atlas.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ScrollBar.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TouchArea.h"
-#include "platform/widgets/UiRoot.h"
-#include "shell/GameManager.h"
+#include "ui/ClickKey.h"
 #include "ui/MenuButtonHandler.h"
 #include "ui/MessageLogManager.h"
+#include "ui/OnShown.h"
+#include "views/CockpitViewport.h"
 
 namespace tv {
 
@@ -48,191 +48,6 @@ namespace {
 using BA = MenuButtonHandler::ButtonAction;
 using BT = ButtonStateHandler::ButtonType;
 using TT = ThrottleStateHandler::ThrottleType;
-
-// ---------------------------------------------------------------------------------------------
-// Sprites the head-up display needs beyond the toolkit's own: the toggle button in its two
-// states and the engine and gear icons, painted into free cells of the default atlas.
-
-struct Rgba {
-  uint8_t r, g, b, a;
-};
-
-bool CellIsFree(const Atlas& atlas, int x, int y, int cell) {
-  for (const std::string& name : atlas.Names()) {
-    const SpriteData* s = atlas.Find(name);
-    if (s && s->X < x + cell && x < s->X + s->Width && s->Y < y + cell && y < s->Y + s->Height) return false;
-  }
-  return true;
-}
-
-// Paints a cell with 4x4 supersampling; colour(x, y) gives the colour of a covered point or
-// nothing (alpha 0) outside the shape.
-void AddPainted(Atlas& atlas, const std::string& name, int border, const std::function<Rgba(float, float)>& colour) {
-  if (atlas.Contains(name)) return;
-  constexpr int cell = 64;
-  Image& img = atlas.GetImage();
-  for (int y = 0; y + cell <= img.Height; y += cell)
-    for (int x = 0; x + cell <= img.Width; x += cell) {
-      if (!CellIsFree(atlas, x, y, cell)) continue;
-      for (int py = 0; py < cell; ++py)
-        for (int px = 0; px < cell; ++px) {
-          int r = 0, g = 0, b = 0, a = 0;
-          for (int sy = 0; sy < 4; ++sy)
-            for (int sx = 0; sx < 4; ++sx) {
-              Rgba c = colour(px + (sx + 0.5f) / 4, py + (sy + 0.5f) / 4);
-              r += c.r * c.a;
-              g += c.g * c.a;
-              b += c.b * c.a;
-              a += c.a;
-            }
-          uint8_t* p = img.At(x + px, y + py);
-          p[0] = static_cast<uint8_t>(a ? r / a : 255);
-          p[1] = static_cast<uint8_t>(a ? g / a : 255);
-          p[2] = static_cast<uint8_t>(a ? b / a : 255);
-          p[3] = static_cast<uint8_t>(a / 16);
-        }
-      SpriteData s;
-      s.Name = name;
-      s.X = x;
-      s.Y = y;
-      s.Width = s.Height = cell;
-      s.BorderLeft = s.BorderRight = s.BorderTop = s.BorderBottom = border;
-      atlas.Add(s);
-      img.Touch();
-      return;
-    }
-  Log::Warning("The sprite atlas has no free cell for \"" + name + "\"; it will not be drawn");
-}
-
-float RoundedBoxDistance(float x, float y, float inset, float radius) {
-  const float lo = inset + radius, hi = 64 - inset - radius;
-  float dx = std::max({lo - x, 0.0f, x - hi}), dy = std::max({lo - y, 0.0f, y - hi});
-  return std::sqrt(dx * dx + dy * dy) - radius;  // <= 0 inside
-}
-
-void RegisterHudSprites() {
-  Atlas& atlas = *Atlas::Default();
-  // Released: a raised dark key with a light rim and a shadow along its bottom edge.
-  AddPainted(atlas, "DarkButton2", 20, [](float x, float y) -> Rgba {
-    if (RoundedBoxDistance(x, y, 1, 14) > 0) return {0, 0, 0, 0};
-    if (RoundedBoxDistance(x, y, 4, 11) > 0) return y > 52 ? Rgba{20, 22, 28, 255} : Rgba{120, 128, 140, 255};
-    return y > 48 ? Rgba{38, 42, 50, 255} : Rgba{64, 70, 82, 255};
-  });
-  // Pressed: sunk in, darker, lit from below.
-  AddPainted(atlas, "DarkButton2_press", 20, [](float x, float y) -> Rgba {
-    if (RoundedBoxDistance(x, y, 1, 14) > 0) return {0, 0, 0, 0};
-    if (RoundedBoxDistance(x, y, 4, 11) > 0) return y < 12 ? Rgba{14, 16, 20, 255} : Rgba{90, 150, 110, 255};
-    return y < 16 ? Rgba{22, 26, 30, 255} : Rgba{36, 52, 44, 255};
-  });
-  // A three-bladed propeller round a hub.
-  AddPainted(atlas, "icon_engine", 0, [](float x, float y) -> Rgba {
-    const float cx = 32, cy = 32, dx = x - cx, dy = y - cy, d = std::hypot(dx, dy);
-    if (d <= 7) return {255, 255, 255, 255};
-    if (d > 29) return {0, 0, 0, 0};
-    float a = std::atan2(dy, dx);
-    for (int k = 0; k < 3; ++k) {
-      float rel = Mathf::Repeat(a - k * 2 * Mathf::Pi / 3 + Mathf::Pi, 2 * Mathf::Pi) - Mathf::Pi;
-      if (std::fabs(rel) * d <= 6 + 0.12f * d) return {255, 255, 255, 255};
-    }
-    return {0, 0, 0, 0};
-  });
-  // A wheel on its strut, the wheel at the top: the gear tucked up (drawn flipped when down).
-  AddPainted(atlas, "icon_gear", 0, [](float x, float y) -> Rgba {
-    const float d = std::hypot(x - 32, y - 20);
-    bool wheel = d <= 16 && d >= 7;
-    bool hub = d <= 3;
-    bool strut = std::fabs(x - 32) <= 3.5f && y >= 20 && y <= 58;
-    bool foot = std::fabs(y - 56) <= 3 && std::fabs(x - 32) <= 16;
-    return (wheel || hub || strut || foot) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
-  });
-}
-
-// Runs a function each time its object becomes active (the head-up display opening).
-class OnShown : public Component {
- public:
-  std::function<void()> Run;
-  void OnActivate() override {
-    if (Run) Run();
-  }
-};
-
-// Dims a lever while its touch area takes no touches (the side levers of a one-engine aircraft,
-// the middle handle of split levers, every lever while they are locked).
-class DimWhenUntouchable : public Component {
- public:
-  float DimAlpha = 0.3f;
-  void Watch(TouchArea* area, Widget* target) {
-    area_ = area;
-    target_ = target;
-    fullAlpha_ = target ? target->Alpha() : 1.0f;
-  }
-  void OnLateFrame() override {
-    const TouchArea* a = area_.Get();
-    Widget* w = target_.Get();
-    if (a && w) w->SetAlpha((a->Enabled() ? 1.0f : DimAlpha) * fullAlpha_);
-  }
-
- private:
-  Ref<TouchArea> area_;
-  Ref<Widget> target_;
-  float fullAlpha_ = 1;
-};
-
-// Shows its children only while one of the listed aircraft is flown.
-class ShowForAircraft : public Component {
- public:
-  std::vector<int> Aircraft;
-  Ref<GameObject> Content;
-  void OnFrame() override {
-    const int id = FlightManager::Instance ? FlightManager::Instance->CurrentPlaneId() : -1;
-    const bool show = std::find(Aircraft.begin(), Aircraft.end(), id) != Aircraft.end();
-    if (GameObject* c = Content.Get(); c && c->ActiveSelf() != show) c->SetActive(show);
-  }
-};
-
-// Keyboard and game pad shortcuts for the cockpit buttons (the pad's B and Back buttons are the
-// Back key); each presses and releases its button's action as a touch would, so held specials
-// work from them too.
-class HudKeys : public Component {
- public:
-  struct Binding {
-    KeyCode Key, Pad;  // a keyboard key and a game pad button
-    Ref<MenuButtonHandler> Action;
-    Ref<ButtonStateHandler> Look;
-  };
-  std::vector<Binding> Bindings;
-  void OnFrame() override {
-    for (Binding& b : Bindings) {
-      MenuButtonHandler* act = b.Action.Get();
-      if (!act || !act->IsActiveAndEnabled()) continue;
-      bool down = Input::GetKeyDown(b.Key) || Input::GetKeyDown(b.Pad);
-      bool up = Input::GetKeyUp(b.Key) || Input::GetKeyUp(b.Pad);
-      if (down) act->OnPress(true);
-      if (up) act->OnPress(false);
-      if (ButtonStateHandler* look = b.Look.Get(); look && (down || up)) look->UpdateButton();
-    }
-  }
-};
-
-// A key that clicks a button's action.
-class ClickKey : public Component {
- public:
-  void Set(KeyCode key, KeyCode pad, MenuButtonHandler* action) {
-    key_ = key;
-    pad_ = pad;
-    action_ = action;
-  }
-  void OnFrame() override {
-    if (Input::GetKeyDown(key_) || Input::GetKeyDown(pad_))
-      if (MenuButtonHandler* a = action_.Get()) a->OnClick();
-  }
-
- private:
-  KeyCode key_ = KeyCode::None, pad_ = KeyCode::None;
-  Ref<MenuButtonHandler> action_;
-};
-
-// ---------------------------------------------------------------------------------------------
 
 const Color kKey(0.92f, 0.94f, 1.0f);
 const Color kCaption(0.7f, 0.75f, 0.85f);
@@ -523,7 +338,7 @@ HudKeys::Binding BuildToggle(Scene& s, Transform* parent, const ToggleDef& d, Ve
   key.Touch->OnPress.Add([lookRef](bool) {
     if (ButtonStateHandler* l = lookRef.Get()) l->UpdateButton();
   });
-  return {d.key, d.pad, key.Action, look};
+  return {.Key = d.key, .Pad = d.pad, .Action = key.Action, .Look = look};
 }
 
 // The camera: the next viewpoint of the aircraft, on a click (its key clicks it too).
@@ -657,51 +472,12 @@ void BuildStatusPanels(Scene& s, Transform* hud) {
 
 // The cockpit lever's view: a small scene of its own, drawn by its own camera into the screen
 // rectangle of a touch box on the display. The lever is measured through that camera.
-constexpr int kCockpitLayer = 5;  // "UI": no world camera draws it
 const Vector3 kCockpitPlace(0, -5000, 0);
-
-// Keeps every camera but the cockpit's own from drawing the cockpit (once the scene is whole).
-class CockpitLayerGuard : public Component {
- public:
-  Ref<Camera> View;
-  void OnFirstFrame() override {
-    for (Camera* other : GetScene().FindComponents<Camera>(true))
-      if (other != View.Get()) other->CullingMask &= ~Layers::Mask(kCockpitLayer);
-  }
-};
-
-// Places its camera's viewport over the touch box on its object, and shows the camera only
-// while the box is shown.
-class CockpitViewport : public Component {
- public:
-  Ref<Camera> View;
-  Ref<TouchArea> Box;
-  void OnActivate() override { Show(true); }
-  void OnDeactivate() override { Show(false); }
-  void OnLateFrame() override {
-    Camera* cam = View.Get();
-    const TouchArea* area = Box.Get();
-    // The display's root does not change under a built scene: look it up once, not every frame.
-    if (!root_) root_ = UiRoot::Of(GetTransform());
-    const UiRoot* root = root_.Get();
-    if (!cam || !area || !root || root->WindowWidth() <= 0 || root->WindowHeight() <= 0) return;
-    auto c = area->WorldCorners();  // bottom-left, top-left, top-right, bottom-right
-    Vector2 bl = root->WorldToScreen(c[0]), tr = root->WorldToScreen(c[2]);
-    const float w = static_cast<float>(root->WindowWidth()), h = static_cast<float>(root->WindowHeight());
-    cam->Rect = {bl.x / w, 1 - bl.y / h, (tr.x - bl.x) / w, (bl.y - tr.y) / h};
-  }
-
- private:
-  void Show(bool on) {
-    if (Camera* cam = View.Get()) cam->GetGameObject().SetActive(on);
-  }
-  Ref<UiRoot> root_;
-};
 
 GameObject* CockpitPart(Scene& s, Transform* parent, const char* name, Vector3 pos, std::shared_ptr<Mesh> mesh,
                         const Color& colour) {
   GameObject* o = s.CreateObject(name, parent);
-  o->SetLayer(kCockpitLayer);
+  o->SetLayer(CockpitLayerGuard::Layer);
   o->GetTransform().SetLocalPosition(pos);
   if (mesh) {
     auto m = std::make_shared<Material>();
@@ -715,7 +491,7 @@ GameObject* CockpitPart(Scene& s, Transform* parent, const char* name, Vector3 p
 void BuildWaterLever(Scene& s, Transform* hud) {
   // The cockpit: a panel, the lever's slot and the lever on its pivot, looked at from the front.
   GameObject* cockpit = s.CreateObject("Cockpit View");
-  cockpit->SetLayer(kCockpitLayer);
+  cockpit->SetLayer(CockpitLayerGuard::Layer);
   cockpit->GetTransform().SetPosition(kCockpitPlace);
   Transform* ct = &cockpit->GetTransform();
   CockpitPart(s, ct, "Cockpit Panel", {0, 0, 0.12f}, Mesh::CreateBox({0.5f, 0.6f, 0.02f}), Color(0.16f, 0.18f, 0.22f));
@@ -739,7 +515,7 @@ void BuildWaterLever(Scene& s, Transform* hud) {
   GameObject* camObj = CockpitPart(s, ct, "Cockpit Camera", {0, 0, -1.1f}, nullptr, Color());
   camObj->SetActive(false);
   auto* cam = camObj->AddComponent<Camera>();
-  cam->CullingMask = Layers::Mask(kCockpitLayer);
+  cam->CullingMask = Layers::Mask(CockpitLayerGuard::Layer);
   cam->FieldOfView = 30;
   cam->NearClipPlane = 0.05f;
   cam->FarClipPlane = 5;
