@@ -3,6 +3,7 @@
 #include "flight/EngineModel.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
+#include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Sprite.h"
@@ -61,7 +62,7 @@ ButtonStateHandler::Look ButtonStateHandler::LookFor(ButtonType type, const Stat
 ButtonStateHandler::State ButtonStateHandler::CurrentState() {
   State s;
   const FlightManager* fm = FlightManager::Instance;
-  if (!fm) return s;
+  TV_ERR_FAIL_COND_V_MSG(!fm, s, "ButtonStateHandler: no FlightManager to read the cockpit state from");
   s.EngineStarted = fm->IsEngineStarted;
   s.HasLandingGear = fm->CurrentHasLandingGear();
   s.LandingGearDown = fm->IsLandingGearDown;

@@ -1,6 +1,7 @@
 #include "flight/ControlSelection_Manager.h"
 
 #include "flight/FlightManager.h"
+#include "platform/core/Log.h"
 #include "platform/widgets/Label.h"
 
 namespace tv {
@@ -15,7 +16,7 @@ void ControlSelection_Manager::ShowControlSelection(bool show, int type) {
   if (FlightManager::Instance) FlightManager::Instance->TotalChainedCrashes = 0;
   if (!show) return;
   Label* label = SelectionLabel.Get();
-  if (!label) return;
+  TV_ERR_FAIL_COND_MSG(!label, "ControlSelection_Manager: no SelectionLabel");
   switch (type) {
     case 0: label->SetText("Select your controls!"); break;
     case 1: label->SetText("Reselect your controls!"); break;

@@ -214,7 +214,8 @@ void FlightHandler::OnFrame() {
   if (!FlightManager::IsIngame()) return;
   FlightManager* fm = Manager();
   Rigidbody* rb = SelfRigidbody.Get();
-  if (!fm || !rb) return;
+  TV_ERR_FAIL_COND_MSG(!fm || !rb,
+                       "FlightHandler on \"" + GetGameObject().Name() + "\": no FlightManager or no SelfRigidbody");
   SpecialLockRule();
   PartCollisionsStay.clear();
   if (fm->IsControllable) {
@@ -362,7 +363,8 @@ void FlightHandler::OnPhysicsStep() {
   if (!FlightManager::IsIngame()) return;
   FlightManager* fm = Manager();
   Rigidbody* rb = SelfRigidbody.Get();
-  if (!fm || !rb) return;
+  TV_ERR_FAIL_COND_MSG(!fm || !rb,
+                       "FlightHandler on \"" + GetGameObject().Name() + "\": no FlightManager or no SelfRigidbody");
   const float dt = Time::DeltaTime();
   if (fm->IsControllable) Rotations(dt);
   AntiTunnelling();
@@ -556,7 +558,8 @@ static void Splash(FlightManager& fm, GameObject& water, const Transform& aircra
 
 void FlightHandler::WheelCollisionEnter(GameObject* obj) {
   FlightManager* fm = Manager();
-  if (!obj || !fm) return;
+  TV_ERR_FAIL_COND_MSG(!fm, "FlightHandler on \"" + GetGameObject().Name() + "\": no FlightManager");
+  if (!obj) return;
   if (obj->HasTag("Water") && !fm->CurrentIsSeaPlane()) {
     fm->OnCrashed(FlightManager::CrashTypes::Water);
     Splash(*fm, *obj, GetTransform(), Vector3::Zero());
@@ -576,7 +579,8 @@ void FlightHandler::CollectWaterFromFloats() {
 
 void FlightHandler::PlaneCollisionEnter(GameObject* obj, const Vector3& point, const Vector3&, bool) {
   FlightManager* fm = Manager();
-  if (!obj || !fm || obj->Tag().empty()) return;
+  TV_ERR_FAIL_COND_MSG(!fm, "FlightHandler on \"" + GetGameObject().Name() + "\": no FlightManager");
+  if (!obj || obj->Tag().empty()) return;
   if (obj->HasTag("Landing Zone")) {
     if (fm->IsControllable) fm->IsInLandingZone = true;
   } else if (obj->HasTag("Waypoint")) {
@@ -702,7 +706,8 @@ void FlightHandler::ToggleSpecial() {
 void FlightHandler::SyncMalfunctionFire() {
   ParticleSystem* fire = EngineMalfunctionFire.Get();
   FlightManager* fm = Manager();
-  if (!fire || !fm) return;
+  TV_ERR_FAIL_COND_MSG(!fm, "FlightHandler on \"" + GetGameObject().Name() + "\": no FlightManager");
+  if (!fire) return;  // an aircraft without a malfunction fire
   if (fm->IsMalfunctionActive && !fire->IsPlaying())
     fire->Play();
   else if (!fm->IsMalfunctionActive && fire->IsPlaying())

@@ -333,7 +333,7 @@ void FlightManager::OnPlaneLiftOff() {
 void FlightManager::CheckInNoFlyZone() {
   FlightHandler* fh = CurrentFlightHandler();
   Rigidbody* body = fh ? fh->SelfRigidbody.Get() : nullptr;
-  if (!body) return;
+  TV_ERR_FAIL_COND_MSG(!body, "FlightManager: the current aircraft has no FlightHandler with a SelfRigidbody");
   if (body->Position().Magnitude() >= 42000) {
     IsInNoFlyZone = true;
   } else if (IsInNoFlyZone) {
@@ -393,7 +393,8 @@ void FlightManager::LandingGoalReached() {
   if (!HasLeftGround) return;
   if (IsLandingGearDown) HasMadeValidLandingTouchDown = true;
   FlightHandler* fh = CurrentFlightHandler();
-  if (!fh || fh->PlaneSpeed > 1) return;
+  TV_ERR_FAIL_COND_MSG(!fh, "FlightManager: no FlightHandler for the current aircraft at the landing goal");
+  if (fh->PlaneSpeed > 1) return;
   LevelManager* lm = LevelManager::Instance;
   if (lm && lm->IsAirportHoppingLevel()) {
     lm->AdvanceAirportHop(*this);

@@ -193,7 +193,8 @@ void PartData::UpdatePart() {
   ParticleSystem* exhaust = SelfParticleSystem.Get();
   ThrottleStateHandler* levers = ThrottleStateHandler::Instance;
   FlightManager* fm = FlightManager::Instance;
-  if (!exhaust || !levers || !fm) return;
+  TV_ERR_FAIL_COND_MSG(!levers || !fm, "PartData: no ThrottleStateHandler or FlightManager for the exhaust");
+  if (!exhaust) return;  // a part without an exhaust
   FlightHandler* fh = fm->CurrentFlightHandler();
   const float e = (fh && fm->IsEngineStarted) ? fh->EnginePercent : 0.0f;
   const int engines = fm->CurrentTotalEngines();
@@ -340,7 +341,8 @@ void PlanePartCollisionHandler::ApplyImpact(GameObject* part, GameObject* other,
   PlanePartHandler* parts = CachedCurrentPartHandler.Get();
   FlightHandler* fh = CachedCurrentHandler.Get();
   FlightManager* fm = FlightManager::Instance;
-  if (!part || !fm) return;
+  TV_ERR_FAIL_COND_MSG(!fm, "PlanePartCollisionHandler: no FlightManager for the impact");
+  if (!part) return;
   if (parts && parts->IsPartBroken(part)) return;
   const bool weak = part->HasTag("WeakPart");
   if (fh) fh->PlanePartCollisionEnter(other, point, impulse, weak);

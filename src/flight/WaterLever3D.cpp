@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "missions/WaterSprayerManager.h"
+#include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Quaternion.h"
 #include "platform/loop/Time.h"
@@ -72,7 +73,8 @@ float WaterLever3D::ScreenHeight() const {
   }
   const TouchArea* area = GetGameObject().GetComponent<TouchArea>();
   const UiRoot* root = UiRoot::Of(GetTransform());
-  if (!area || !root) return 0;
+  TV_ERR_FAIL_COND_V_MSG(!area || !root, 0,
+                         "WaterLever3D on \"" + GetGameObject().Name() + "\": no TouchArea on it or no UI root above");
   auto c = area->WorldCorners();  // bottom-left, top-left, top-right, bottom-right
   return std::fabs(root->WorldToScreen(c[1]).y - root->WorldToScreen(c[0]).y);
 }

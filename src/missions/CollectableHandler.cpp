@@ -17,7 +17,8 @@ void CollectableHandler::Collect() {
     GetGameObject().SetActive(false);
     return;
   }
-  if (!fm || fm->BonusStarCollected) return;
+  TV_ERR_FAIL_COND_MSG(!fm, "CollectableHandler on \"" + GetGameObject().Name() + "\": no FlightManager");
+  if (fm->BonusStarCollected) return;
   if (SoundManager* sound = SoundManager::Instance)
     sound->PlaySound(SoundManager::SoundList::StarCollected, 1, 1, false);
   fm->BonusStarCollected = true;

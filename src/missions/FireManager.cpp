@@ -4,6 +4,7 @@
 
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
+#include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Transform.h"
 #include "ui/MessageLogManager.h"
@@ -41,7 +42,7 @@ void FireManager::SetNextDestination() {
       best = d;
     }
   }
-  if (!map) return;
+  TV_ERR_FAIL_COND_MSG(!map, "FireManager: no MinimapManager for the fire markers");
   map->ClearMarkers(M::MarkerType::Waypoint);
   if (nearest < 0) return;
   map->CreateMarker(M::MarkerType::Waypoint, true, false, true, M::MarkerStates::Hidden, M::MarkerSprites::Waypoint,

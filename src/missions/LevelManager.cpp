@@ -29,7 +29,7 @@ void LevelManager::SetLevelState(PlayerLevelStates state) {
 void LevelManager::SetWaterTriggerMode(bool IsTrigger) {
   GameObject* map = MenuScreenManager::Instance ? MenuScreenManager::Instance->MainMap.Get() : nullptr;
   WaterReferences* water = map ? map->GetComponent<WaterReferences>() : nullptr;
-  if (!water) return;
+  TV_ERR_FAIL_COND_MSG(!water, "LevelManager: the main map (MenuScreenManager.MainMap) has no WaterReferences");
   for (auto& c : water->WaterColliders)
     if (Collider* collider = c.Get()) collider->SetIsTrigger(IsTrigger);
 }

@@ -44,7 +44,7 @@ void Save(SaveDataTypes slot) {
 
 void StopAlarms() {
   SoundManager* sound = SoundManager::Instance;
-  if (!sound) return;
+  TV_ERR_FAIL_COND_MSG(!sound, "LevelManager: no SoundManager to stop the alarms");
   using S = SoundManager::SoundList;
   for (S s : {S::PullUpWarn, S::FireAlarm, S::ClockAlarm, S::Alarm1, S::Alarm2, S::TerrainWarn}) sound->StopSound(s);
 }
@@ -190,7 +190,7 @@ bool LevelManager::FinishMissionLoad() {
 
 void LevelManager::CreateObjectiveMarkers(LevelDataHandler& handler) {
   MinimapManager* map = MinimapManager::Instance;
-  if (!map) return;
+  TV_ERR_FAIL_COND_MSG(!map, "LevelManager: no MinimapManager for the objective markers");
   for (const Ref<CollectableHandler>& c : handler.Collectables)
     if (CollectableHandler* star = c.Get())
       map->CreateMarker(M::MarkerType::Collectable, false, false, false, M::MarkerStates::Hidden,

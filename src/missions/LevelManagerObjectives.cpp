@@ -65,7 +65,8 @@ GameObject* LevelManager::SpawnAirportObject() const {
 
 void LevelManager::SetUpAirportsAndGoals() {
   LevelDataHandler* h = CurLevelDataHandler.Get();
-  if (!h || !ValidLevel(ActiveLevelID)) return;
+  TV_ERR_FAIL_COND_MSG(!h, "LevelManager: the level content has no LevelDataHandler (CurLevelDataHandler)");
+  if (!ValidLevel(ActiveLevelID)) return;
   const LevelData& L = Levels[static_cast<size_t>(ActiveLevelID)];
   std::vector<Ref<GameObject>> spawns;
   for (const AirportData& a : L.SpawnAirports) {
@@ -165,7 +166,7 @@ void LevelManager::AdvanceAirportHop(FlightManager& fm) {
 
 void LevelManager::AdvanceGoal(FlightManager& fm) {
   LevelDataHandler* h = CurLevelDataHandler.Get();
-  if (!h) return;
+  TV_ERR_FAIL_COND_MSG(!h, "LevelManager: no CurLevelDataHandler to take the next goal from");
   const std::vector<Ref<GameObject>>& goals = h->GoalPositions;
   const size_t stage = static_cast<size_t>(ActiveLevelStage);
   if (stage + 1 >= goals.size()) return;

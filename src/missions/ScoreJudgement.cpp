@@ -96,9 +96,10 @@ void ScoreJudgement::ResetAllValues() {
 
 void ScoreJudgement::OnFrame() {
   FlightManager* fm = FlightManager::Instance;
-  if (!FlightManager::IsIngame() || !fm) return;
+  if (!FlightManager::IsIngame()) return;
+  TV_ERR_FAIL_COND_MSG(!fm, "ScoreJudgement: no FlightManager");
   FlightHandler* fh = fm->CurrentFlightHandler();
-  if (!fh) return;
+  TV_ERR_FAIL_COND_MSG(!fh, "ScoreJudgement: the flight has no FlightHandler for the current aircraft");
   const float maxSpeed = fm->GetActivePlaneConfig().MaxSpeed;
   FrameInputs in{
       .Dt = Time::DeltaTime(),

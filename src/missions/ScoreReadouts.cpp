@@ -6,6 +6,7 @@
 #include "missions/ScoreJudgement.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Random.h"
 #include "platform/widgets/Label.h"
@@ -125,7 +126,8 @@ void DisplayFailTips::SetFailTipsReason(LevelManager::FailureReason reason) {
 
 void DisplayDistance::OnFrame() {
   const FlightManager* fm = FlightManager::Instance;
-  if (!fm || !FlightManager::IsIngame()) return;
+  if (!FlightManager::IsIngame()) return;
+  TV_ERR_FAIL_COND_MSG(!fm, "DisplayDistance on \"" + GetGameObject().Name() + "\": no FlightManager");
   Show(Format::OneDecimal(fm->GetPublicAltitude()) + "FT (" + Format::OneDecimal(fm->GetPublicFixedAltitude()) + "FT)");
 }
 

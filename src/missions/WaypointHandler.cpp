@@ -1,6 +1,7 @@
 #include "missions/WaypointHandler.h"
 
 #include "flight/FlightManager.h"
+#include "platform/core/Log.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace tv {
@@ -12,7 +13,7 @@ void WaypointHandler::OnCreate() {
 void WaypointHandler::SetState(WaypointStates NewState) {
   WaypointState = NewState;
   FlightManager* fm = FlightManager::Instance;
-  if (!fm) return;
+  TV_ERR_FAIL_COND_MSG(!fm, "WaypointHandler on \"" + GetGameObject().Name() + "\": no FlightManager");
   std::shared_ptr<Material> look;
   switch (NewState) {
     case WaypointStates::Inactive: look = fm->InactiveWaypointMaterial; break;

@@ -42,7 +42,8 @@ void MessageLogManager::Post(const std::string& Message, MessageType Type, bool 
 
 void MessageLogManager::OnFrame() {
   LevelManager* lm = LevelManager::Instance;
-  if (!lm || lm->ActiveLevelState != LevelManager::PlayerLevelStates::Ingame) return;
+  TV_ERR_FAIL_COND_MSG(!lm, "MessageLogManager: no LevelManager");
+  if (lm->ActiveLevelState != LevelManager::PlayerLevelStates::Ingame) return;
   TimeSinceLastAlphaUpdate += Time::UnscaledDeltaTime();
   if (TimeSinceLastAlphaUpdate < 0.25f) return;
   std::string text;

@@ -1,6 +1,7 @@
 #include "ui/OptionsButtonManager.h"
 
 #include "persistence/SaveDataManager.h"
+#include "platform/core/Log.h"
 #include "shell/GameManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/SoundManager.h"
@@ -83,7 +84,8 @@ bool OptionsButtonManager::SetButton(ButtonAction action, bool Enabled, bool Scr
 }
 
 void OptionsButtonHandler::OnPress(bool IsDown) {
-  if (!IsDown || !OptionsButtonManager::Instance) return;
+  if (!IsDown) return;
+  TV_ERR_FAIL_COND_MSG(!OptionsButtonManager::Instance, "OptionsButtonHandler: no OptionsButtonManager");
   if (OptionsButtonManager::Instance->SetButton(CurrentButtonAction, !IsEnabled, false) && SoundManager::Instance)
     SoundManager::Instance->PlaySound(SoundManager::SoundList::MenuButtonClick, 1, 1, false);
 }

@@ -78,7 +78,7 @@ void QuestionPopupManager::ResetProgress() {
 
 void QuestionPopupManager::PurchaseSelectedPlane() {
   PlaneManager* planes = PlaneManager::Instance;
-  if (!planes) return;
+  TV_ERR_FAIL_COND_MSG(!planes, "QuestionPopupManager: no PlaneManager to buy the selected aircraft from");
   const int id = planes->SelectedPlaneID;
   if (planes->CanPurchasePlane(id, true)) planes->PurchasePlane(id);
 }

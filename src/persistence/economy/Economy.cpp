@@ -5,6 +5,7 @@
 #include "persistence/economy/CoinsManager.h"
 #include "persistence/economy/TotalHandlers.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/loop/Time.h"
 #include "platform/widgets/Label.h"
 #include "shell/GameManager.h"
@@ -22,14 +23,14 @@ bool CoinsManager::HasEnoughCoins(int Amount) const {
 
 void CoinsManager::GiveCoins(int Amount) {
   SaveDataManager* sdm = SaveDataManager::Instance;
-  if (!sdm) return;
+  TV_ERR_FAIL_COND_MSG(!sdm, "CoinsManager: no SaveDataManager to add coins to");
   if (Amount > 0 && sdm->CoinInfo <= std::numeric_limits<int>::max() - Amount) sdm->CoinInfo += Amount;
   OnCoinValueChanged(false);
 }
 
 void CoinsManager::RemoveCoins(int Amount) {
   SaveDataManager* sdm = SaveDataManager::Instance;
-  if (!sdm) return;
+  TV_ERR_FAIL_COND_MSG(!sdm, "CoinsManager: no SaveDataManager to take coins from");
   if (Amount > 0 && sdm->CoinInfo - Amount >= 0) sdm->CoinInfo -= Amount;
   OnCoinValueChanged(false);
 }
