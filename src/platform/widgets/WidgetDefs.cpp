@@ -3,6 +3,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/Slider.h"
 
 namespace tv {
 
@@ -48,9 +49,7 @@ Sprite* AddSprite(Scene& scene, Transform* parent, const SpriteDef& def) {
   if (def.atlas) s->SetAtlas(def.atlas);
   s->SetSpriteName(def.sprite);
   const SpriteData* data = s->GetSpriteData();
-  const bool bordered =
-      data && (data->BorderLeft > 0 || data->BorderRight > 0 || data->BorderTop > 0 || data->BorderBottom > 0);
-  s->SetType(def.type.value_or(bordered ? Sprite::Type::Sliced : Sprite::Type::Simple));
+  s->SetType(def.type.value_or(data && data->HasBorder() ? Sprite::Type::Sliced : Sprite::Type::Simple));
   s->SetFlip(def.flip);
   s->SetFillDirection(def.fillDirection);
   s->SetFillAmount(def.fillAmount);
@@ -78,6 +77,66 @@ Panel* AddPanel(Scene& scene, Transform* parent, const PanelDef& def) {
   p->Clipping = def.clipping;
   p->IsStatic = def.isStatic;
   return p;
+}
+
+TextureWidget* AddTexture(Scene& scene, Transform* parent, const TextureDef& def) {
+  auto* t = Place(scene, parent, def)->AddComponent<TextureWidget>();
+  Configure(*t, def, def.size, def.color);
+  if (def.target)
+    t->SetRenderTarget(def.target);
+  else
+    t->SetTexture(def.texture);
+  t->SetUvRect(def.uv);
+  return t;
+}
+
+ProgressBar* AddProgressBar(Scene& scene, Transform* parent, const ProgressBarDef& def) {
+  Sprite* back = AddSprite(scene, parent,
+                           {.name = def.name,
+                            .sprite = def.sprite,
+                            .pos = def.pos,
+                            .size = def.size,
+                            .depth = def.depth,
+                            .pivot = def.pivot,
+                            .color = def.color,
+                            .alpha = def.alpha,
+                            .anchor = def.anchor,
+                            .active = def.active});
+  Sprite* fill = AddSprite(scene, &back->GetTransform(),
+                           {.name = def.name + " Fill",
+                            .sprite = def.fill,
+                            .size = def.size,
+                            .depth = def.depth + 1,
+                            .color = def.fillColor});
+  GameObject& o = back->GetGameObject();
+  ProgressBar* bar = def.draggable ? o.AddComponent<Slider>() : o.AddComponent<ProgressBar>();
+  bar->Foreground = fill;
+  bar->Direction = def.direction;
+  bar->NumberOfSteps = def.steps;
+  bar->SetValueWithoutNotify(def.value);
+  return bar;
+}
+
+ScrollViewParts AddScrollView(Scene& scene, Transform* parent, const ScrollViewDef& def) {
+  ScrollViewParts parts;
+  parts.View = AddPanel(scene, parent,
+                        {.name = def.name,
+                         .pos = def.pos,
+                         .size = def.size,
+                         .depth = def.depth,
+                         .pivot = def.pivot,
+                         .alpha = def.alpha,
+                         .anchor = def.anchor,
+                         .active = def.active,
+                         .clipping = true});
+  GameObject& o = parts.View->GetGameObject();
+  parts.Content = scene.CreateObject(def.name + " Content", &o.GetTransform());
+  parts.Scroll = o.AddComponent<ScrollView>();
+  parts.Scroll->Content = parts.Content;
+  parts.Scroll->Motion = def.motion;
+  parts.Scroll->Effect = def.effect;
+  parts.Scroll->RestrictWithinPanel = def.restrictWithinPanel;
+  return parts;
 }
 
 }  // namespace tv

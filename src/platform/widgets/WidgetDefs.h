@@ -6,7 +6,10 @@
 #include "platform/core/Color.h"
 #include "platform/core/Vector3.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/ProgressBar.h"
+#include "platform/widgets/ScrollView.h"
 #include "platform/widgets/Sprite.h"
+#include "platform/widgets/TextureWidget.h"
 #include "platform/widgets/Widget.h"
 
 namespace tv {
@@ -108,10 +111,74 @@ struct PanelDef {
   bool isStatic = false;
 };
 
+// A texture (an image or a camera's render target) through a UV rectangle: previews, the map.
+struct TextureDef {
+  std::string name{};
+  Vector2 pos{};
+  float angle = 0;
+  Vector2 size{100, 100};
+  int depth = 0;
+  Widget::Pivot pivot = Widget::Pivot::Center;
+  Color color = Color::White();
+  float alpha = 1;
+  AnchorDef anchor{};
+  bool active = true;
+  std::shared_ptr<Image> texture{};
+  const RenderTexture* target = nullptr;  // drawn instead of `texture` when set
+  TextureWidget::UvRect uv{};
+};
+
+// A bar: the `fill` sprite grows from the start edge of the `sprite` background to the value
+// (a Filled fill sprite is cut instead). `draggable` makes it a slider the player drags.
+struct ProgressBarDef {
+  std::string name{};
+  std::string sprite = "panel";
+  std::string fill = "white";
+  Vector2 pos{};
+  Vector2 size{200, 24};
+  int depth = 0;  // the fill draws one above
+  Widget::Pivot pivot = Widget::Pivot::Center;
+  Color color = Color::White();
+  Color fillColor = Color::White();
+  float alpha = 1;
+  AnchorDef anchor{};
+  bool active = true;
+  ProgressBar::FillDirection direction = ProgressBar::FillDirection::LeftToRight;
+  float value = 1;
+  int steps = 0;  // 0 or 1: continuous; otherwise the value snaps to that many steps
+  bool draggable = false;
+};
+
+// A clipping panel of `size` whose content object (its first child, at the panel's centre)
+// scrolls by drags; put the rows or pages under `Content`.
+struct ScrollViewDef {
+  std::string name{};
+  Vector2 pos{};
+  Vector2 size{400, 300};
+  int depth = 0;
+  Widget::Pivot pivot = Widget::Pivot::Center;
+  float alpha = 1;
+  AnchorDef anchor{};
+  bool active = true;
+  ScrollView::Movement motion = ScrollView::Movement::Horizontal;
+  ScrollView::DragEffect effect = ScrollView::DragEffect::MomentumAndSpring;
+  bool restrictWithinPanel = true;
+};
+
+struct ScrollViewParts {
+  Panel* View = nullptr;
+  ScrollView* Scroll = nullptr;
+  GameObject* Content = nullptr;
+};
+
 // Each creates its object under `parent` (null: the scene's top level) with the widget on it.
 Widget* AddWidget(Scene& scene, Transform* parent, const WidgetDef& def);
 Sprite* AddSprite(Scene& scene, Transform* parent, const SpriteDef& def);
 Label* AddLabel(Scene& scene, Transform* parent, const LabelDef& def);
 Panel* AddPanel(Scene& scene, Transform* parent, const PanelDef& def);
+TextureWidget* AddTexture(Scene& scene, Transform* parent, const TextureDef& def);
+// The bar's component (a Slider when draggable); its Foreground is the fill sprite.
+ProgressBar* AddProgressBar(Scene& scene, Transform* parent, const ProgressBarDef& def);
+ScrollViewParts AddScrollView(Scene& scene, Transform* parent, const ScrollViewDef& def);
 
 }  // namespace tv

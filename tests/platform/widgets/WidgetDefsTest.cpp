@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/Slider.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/WidgetDefs.h"
 
@@ -101,4 +102,30 @@ TEST_F(WidgetDefs, SpritesWithBordersSliceUnlessTheTypeIsGiven) {
         AddSprite(GetScene(), &rootObject->GetTransform(), {.name = c.Sprite, .sprite = c.Sprite, .type = c.Given});
     EXPECT_EQ(s->GetType(), c.Expected) << c.Sprite;
   }
+}
+
+TEST_F(WidgetDefs, BarsFillFromTheirStartEdgeAndScrollViewsClipTheirContent) {
+  Transform* parent = &rootObject->GetTransform();
+  ProgressBar* bar =
+      AddProgressBar(GetScene(), parent, {.name = "load", .size = {200, 20}, .depth = 4, .value = 0.25f});
+  Widget* fill = bar->Foreground.Get();
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->Depth(), 5);
+  UiRect r = fill->RectIn(parent);
+  EXPECT_FLOAT_EQ(r.Left, -100);
+  EXPECT_FLOAT_EQ(r.Width(), 50);
+  EXPECT_EQ(dynamic_cast<Slider*>(bar), nullptr);
+  ProgressBar* volume = AddProgressBar(
+      GetScene(), parent,
+      {.name = "volume", .direction = ProgressBar::FillDirection::BottomToTop, .steps = 5, .draggable = true});
+  EXPECT_NE(dynamic_cast<Slider*>(volume), nullptr);
+  volume->SetValue(0.3f);
+  EXPECT_FLOAT_EQ(volume->Value(), 0.25f) << "snaps to one of five steps";
+
+  ScrollViewParts list = AddScrollView(GetScene(), parent,
+                                       {.name = "pages", .size = {400, 200}, .motion = ScrollView::Movement::Vertical});
+  EXPECT_TRUE(list.View->Clipping);
+  EXPECT_EQ(list.Scroll->GetContent(), list.Content);
+  EXPECT_EQ(list.Content->GetTransform().Parent(), &list.View->GetTransform());
+  EXPECT_EQ(list.Scroll->Motion, ScrollView::Movement::Vertical);
 }
