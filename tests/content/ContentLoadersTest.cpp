@@ -212,7 +212,7 @@ TEST(ContentValidation, BrokenLevelFieldsAreNamedWithTheirPath) {
   const std::vector<Edit> edits = {
       {"/levels/44", std::nullopt, "levels must hold exactly 45 levels (found 44)"},
       {"/levels/10/ID", 9, "levels[10].ID must be 10"},
-      {"/levels/5/SpawnAirports", json::array(), "levels[5].SpawnAirports must hold at least one airport"},
+      {"/levels/19/SpawnAirports", json::array(), ""},  // a level may start in the air only
       {"/levels/5/DestinationAirport", json::array(), "levels[5].DestinationAirport must hold at least one airport"},
       {"/levels/4/DestinationAirport", json::array(), ""},  // a free flight needs no destination
       {"/levels/5/SpawnAirports/0/Airport", 99,
@@ -234,6 +234,11 @@ TEST(ContentValidation, BrokenLevelFieldsAreNamedWithTheirPath) {
       {"/PageNames/10", std::nullopt, "PageNames must hold one name per page: 11 (found 10)"},
       {"/PageNames/3", 3, "PageNames[3] must be a text"},
       {"/LevelsPerPage", 0, "LevelsPerPage must be between 1 and 45"},
+      {"/PositivePhrases", json::array({"好!"}), "PositivePhrases must hold 8 to 12 phrases (found 1)"},
+      {"/PositivePhrases/2", "", "PositivePhrases[2] must not be empty"},
+      {"/WaypointMaterials/Active", std::nullopt, "WaypointMaterials.Active is missing"},
+      {"/WaypointMaterials/Collected", json::array({0, 1.5, 0}),
+       "WaypointMaterials.Collected[1] must be between 0 and 1"},
   };
   ExpectEdits("levels.json", edits,
               [&](const std::string& t, const std::string& n) { return ParseLevelCatalogue(t, n, airports.Value); });

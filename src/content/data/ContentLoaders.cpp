@@ -201,6 +201,20 @@ std::vector<AirportData> ReadAirportUses(ContentReader& r, std::string_view key,
   return out;
 }
 
+// What the result screen says after a good flight, and the looks of the waypoint gates.
+void ReadCatalogueLooks(ContentReader& top, LevelCatalogue& out) {
+  const json& phrases = top.List("PositivePhrases");
+  if (phrases.size() < 8 || phrases.size() > 12)
+    top.Fail("PositivePhrases", "must hold 8 to 12 phrases (found " + std::to_string(phrases.size()) + ")");
+  for (size_t i = 0; i < phrases.size(); ++i)
+    out.PositivePhrases.push_back(ContentReader::TextAt(phrases[i], Index("PositivePhrases", i), false));
+  ContentReader looks = top.Object("WaypointMaterials");
+  out.InactiveWaypointColor = looks.Rgba("Inactive");
+  out.ActiveWaypointColor = looks.Rgba("Active");
+  out.CollectedWaypointColor = looks.Rgba("Collected");
+  looks.Finish();
+}
+
 LevelData ReadLevel(ContentReader r, size_t index, int perPage, int maxStars,
                     const std::vector<AirportSiteData>& airports) {
   LevelData l;
@@ -208,8 +222,9 @@ LevelData ReadLevel(ContentReader r, size_t index, int perPage, int maxStars,
   CheckId(r, index);
   l.LevelName = r.Text("LevelName", false);
   l.Icon = r.Text("Icon", false);
+  // A level may start only from its own spawn points (in the air); the content validator checks
+  // that every level has some start.
   l.SpawnAirports = ReadAirportUses(r, "SpawnAirports", airports);
-  if (l.SpawnAirports.empty()) r.Fail("SpawnAirports", "must hold at least one airport (the aircraft needs a start)");
   l.DestinationAirport = ReadAirportUses(r, "DestinationAirport", airports);
   if (l.DestinationAirport.empty() && !IsFreeFlight(id, perPage))
     r.Fail("DestinationAirport", "must hold at least one airport (only free flights have none)");
@@ -327,6 +342,7 @@ LoadResult<LevelCatalogue> ParseLevelCatalogue(std::string_view text, const std:
                                 std::to_string(names.size()) + ")");
     for (size_t i = 0; i < names.size(); ++i)
       out.PageNames.push_back(ContentReader::TextAt(names[i], Index("PageNames", i), false));
+    ReadCatalogueLooks(top, out);
     // Three stars per level that awards them; a free flight asking for more could never open.
     int maxStars = 0;
     for (int id = 0; id < static_cast<int>(levels.size()); ++id)

@@ -41,6 +41,8 @@ struct LevelCatalogue {
   std::vector<std::string> PageNames;
   int LevelsPerPage = 4;
   std::vector<AirportSiteData> Airports;  // index = airport ID, from airports.json beside the levels
+  std::vector<std::string> PositivePhrases;
+  Color InactiveWaypointColor, ActiveWaypointColor, CollectedWaypointColor;
 };
 
 // A flat key/value table (texts, whole numbers, decimals, flags).

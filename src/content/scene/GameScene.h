@@ -25,6 +25,8 @@ struct GameContent {
   int LevelsPerPage = 4;
   // Each level's own objects (content/levels/lev_N.json); empty where the file is missing or broken.
   std::vector<std::optional<LevelContentData>> LevelContents;
+  std::vector<std::string> PositivePhrases;
+  Color InactiveWaypointColor, ActiveWaypointColor, CollectedWaypointColor;
   std::u16string EncryptionKey;
   std::string MoreGamesURL;
   GameTexts Texts;
