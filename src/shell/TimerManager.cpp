@@ -7,6 +7,7 @@
 #include "missions/LevelManager.h"
 #include "platform/loop/Time.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Widget.h"
 #include "ui/MessageLogManager.h"
 
 namespace tv {
@@ -18,11 +19,7 @@ std::string TimerManager::FormatTime(float seconds) {
   return text;
 }
 
-void TimerManager::OnActivate() {
-  // The first activation is the scene coming up, not a return of the head-up display.
-  if (activeOnce_) SetTimerRunning(WasTimerRunning);
-  activeOnce_ = true;
-}
+void TimerManager::OnActivate() { SetTimerRunning(WasTimerRunning); }
 
 void TimerManager::OnDeactivate() {
   WasTimerRunning = IsTimerRunning;
@@ -33,7 +30,13 @@ void TimerManager::SetTimerRunning(bool IsRunning) {
   IsTimerRunning = IsRunning;
   // Set while the display is away, the wish must survive its return.
   if (!IsActiveAndEnabled()) WasTimerRunning = IsRunning;
-  if (GameObject* w = TimerWidget.Get()) w->SetActive(IsRunning);
+  Widget* timer = TimerWidget.Get();
+  if (timer) timer->GetGameObject().SetActive(IsRunning);
+  Widget* box = MessageBoxWidget.Get();
+  if (!box) return;
+  // A running countdown takes the top of the display: the message box ends 20 units left of it.
+  if (IsRunning && timer) box->RightAnchor.Set(&timer->GetGameObject(), 0, -20);
+  box->UpdateAnchors();
 }
 
 void TimerManager::AddTime(int Amount, bool LogMessage) {

@@ -10,12 +10,13 @@ class Widget;
 
 // The countdown of a timed mission: counts down in game time during a flight, shows minutes and
 // seconds on the head-up display, takes bonuses, and tells the level manager when time is up.
+// It sits on the head-up display: while that is hidden the countdown waits.
 class TimerManager : public Component {
  public:
   static inline TimerManager* Instance = nullptr;
   float TimeRemaining = 0;
   bool IsTimerRunning = false;
-  Ref<GameObject> TimerWidget;
+  Ref<Widget> TimerWidget;
   Ref<Label> TimerLabel;
   Ref<Widget> MessageBoxWidget;
   bool WasTimerRunning = false;
@@ -34,9 +35,6 @@ class TimerManager : public Component {
   void AddTime(int Amount, bool LogMessage);
   // MM:SS of whole seconds, each part two digits.
   static std::string FormatTime(float Seconds);
-
- private:
-  bool activeOnce_ = false;
 };
 
 }  // namespace tv

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
+#include "tutorial/TutorialManager.h"
 #include "ui/FeedbackPopupHandler.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
@@ -162,6 +163,8 @@ void MenuButtonHandler::RunAction(bool IsDown) {
         gm->SetControlMethod(CurrentButtonAction == BA::SetButtonControls ? ControlModes::Buttons
                                                                           : ControlModes::Accelerometer);
       if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::ControlSelection);
+      // The first flight's lessons waited for this choice.
+      if (TutorialManager::Instance) TutorialManager::Instance->SetTutorialsPaused(false);
       break;
     case BA::GiveFeedback:
       if (FeedbackPopupHandler::Instance) FeedbackPopupHandler::Instance->ShowFeedbackPopup(false);

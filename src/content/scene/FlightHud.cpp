@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/scene/HudSprites.h"
+#include "content/scene/HudTimer.h"
 #include "content/scene/MissionSystems.h"
 #include "content/scene/SceneContext.h"
 #include "content/scene/SceneWidgets.h"
@@ -574,6 +575,7 @@ void BuildIngameScreen(GameSceneContext& ctx, Transform& hud) {
   BuildStatusPanels(scene, &hud);
   BuildWaterLever(scene, &hud);
   BuildMissionSystems(scene, *ctx.Managers, &hud);
+  BuildHudTimer(scene, hud.GetGameObject());
 }
 
 }  // namespace tv

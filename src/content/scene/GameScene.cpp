@@ -75,10 +75,6 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   out.PageNames = std::move(levels.Value.PageNames);
   out.LevelsPerPage = levels.Value.LevelsPerPage;
   out.Airports = std::move(levels.Value.Airports);
-  out.PositivePhrases = std::move(levels.Value.PositivePhrases);
-  out.InactiveWaypointColor = levels.Value.InactiveWaypointColor;
-  out.ActiveWaypointColor = levels.Value.ActiveWaypointColor;
-  out.CollectedWaypointColor = levels.Value.CollectedWaypointColor;
   auto texts = LoadTexts(dir / "texts");
   if (!texts.Ok()) {
     error = texts.Error;

@@ -23,7 +23,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
-#include "shell/TimerManager.h"
 #include "ui/MenuScreenManager.h"
 #include "world/RunwayLightFlash.h"
 
@@ -168,12 +167,11 @@ void LoadLevelContents(const std::filesystem::path& dir, GameContent& content) {
 
 void BuildMissionObjects(Scene& scene, const GameContent& content, GameObject& managers) {
   managers.AddComponent<ScoreJudgement>();
-  managers.AddComponent<TimerManager>();
   if (auto* flight = managers.GetComponent<FlightManager>()) {
-    // Waypoint looks: dim ahead, bright for the one to fly, green once flown.
-    if (!flight->InactiveWaypointMaterial) flight->InactiveWaypointMaterial = Paint(Color(0.6f, 0.45f, 0.35f, 1));
-    if (!flight->ActiveWaypointMaterial) flight->ActiveWaypointMaterial = Paint(Color(1, 0.45f, 0.1f, 1));
-    if (!flight->CollectedWaypointMaterial) flight->CollectedWaypointMaterial = Paint(Color(0.3f, 0.9f, 0.35f, 1));
+    // Waypoint looks (levels.json): dim ahead, bright for the one to fly, green once flown.
+    if (!flight->InactiveWaypointMaterial) flight->InactiveWaypointMaterial = Paint(content.InactiveWaypointColor);
+    if (!flight->ActiveWaypointMaterial) flight->ActiveWaypointMaterial = Paint(content.ActiveWaypointColor);
+    if (!flight->CollectedWaypointMaterial) flight->CollectedWaypointMaterial = Paint(content.CollectedWaypointColor);
   }
   auto* levels = managers.GetComponent<LevelManager>();
   auto* screens = managers.GetComponent<MenuScreenManager>();
