@@ -26,6 +26,7 @@
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TweenPosition.h"
 #include "platform/widgets/UiRoot.h"
+#include "platform/widgets/WidgetDefs.h"
 
 namespace tv {
 
@@ -156,14 +157,18 @@ class EngineSoundHandler : public Component {
 };
 }  // namespace
 
-void BuildShowcase(Scene& scene) {
+namespace {
+
+void SetAtmosphere() {
   RenderSettings::Fog = true;
   RenderSettings::FogColor = Color(0.70f, 0.78f, 0.86f);
   RenderSettings::FogModeValue = RenderSettings::FogMode::Linear;
   RenderSettings::FogStartDistance = 600;
   RenderSettings::FogEndDistance = 3200;
   RenderSettings::AmbientLight = Color(0.42f, 0.45f, 0.52f);
+}
 
+GameObject* BuildCameraAndSun(Scene& scene) {
   GameObject* cameraObj = scene.CreateObject("Main Camera");
   auto* cam = cameraObj->AddComponent<Camera>();
   cam->NearClipPlane = 0.5f;
@@ -171,15 +176,15 @@ void BuildShowcase(Scene& scene) {
   cam->ClearFlags = Camera::ClearMode::SolidColor;
   cam->BackgroundColor = RenderSettings::FogColor;
   cameraObj->AddComponent<ShowcaseCameraHandler>();
-  auto* flares = cameraObj->AddComponent<FlareBatch>();
-
   GameObject* sun = scene.CreateObject("Sun");
   sun->GetTransform().SetEulerAngles({42, 130, 0});
-  auto* light = sun->AddComponent<Light>();
-  light->Intensity = 1.1f;
+  sun->AddComponent<Light>()->Intensity = 1.1f;
+  return cameraObj;
+}
 
-  // Sky dome blending a morning and a midday panorama.
-  GameObject* sky = scene.CreateObject("Sky Dome", &cameraObj->GetTransform());
+// Sky dome blending a morning and a midday panorama.
+void BuildSky(Scene& scene, GameObject& camera) {
+  GameObject* sky = scene.CreateObject("Sky Dome", &camera.GetTransform());
   auto skyMat = std::make_shared<Material>(Shaders::Skybox);
   skyMat->SetTexture("_MainTex", Panorama(Color(0.25f, 0.42f, 0.72f), Color(0.95f, 0.75f, 0.55f), Color::White(), 7));
   skyMat->SetTexture("_NextTex", Panorama(Color(0.18f, 0.40f, 0.80f), Color(0.72f, 0.82f, 0.92f), Color::White(), 11));
@@ -188,8 +193,10 @@ void BuildShowcase(Scene& scene) {
   auto* skyR = sky->AddComponent<MeshRenderer>();
   skyR->SetMesh(Mesh::CreateSkyDome(5000));
   skyR->SetSharedMaterial(skyMat);
+}
 
-  // Terrain with its runway.
+// Terrain with its runway, centre line and edge lights (as flares, refreshed once placed).
+void BuildAirfield(Scene& scene, FlareBatch& flares) {
   auto terrainMat = std::make_shared<Material>(Shaders::Terrain);
   terrainMat->SetMainColor(Color::White());
   Part(scene, nullptr, "Terrain Patch", TerrainPatch(4200, 140), terrainMat, {0, 0, 0});
@@ -201,8 +208,6 @@ void BuildShowcase(Scene& scene) {
   auto stripe = Lit(Color(0.95f, 0.95f, 0.9f));
   for (int i = -8; i <= 8; ++i)
     Part(scene, nullptr, "Centre Line", Mesh::CreateBox({1.2f, 0.45f, 30}), stripe, {0, 0.22f, i * 100.0f});
-
-  // Runway edge lights as flares.
   for (int side = -1; side <= 1; side += 2)
     for (int i = -9; i <= 9; ++i) {
       GameObject* lamp = scene.CreateObject("Runway Light");
@@ -212,12 +217,14 @@ void BuildShowcase(Scene& scene) {
       f->MaxDistance = 7000;
       f->Size = 0.05f;
     }
-  flares->Refresh();
+  flares.Refresh();
+}
 
+// One aircraft parked on the runway, one circling with a contrail.
+void BuildAircraft(Scene& scene) {
   PrimitiveAircraft(scene, nullptr, Color(0.92f, 0.93f, 0.95f), Color(0.85f, 0.2f, 0.15f))
       ->GetTransform()
       .SetPositionAndRotation({0, 0.4f, -150}, Quaternion::Euler(0, 10, 0));
-
   GameObject* flyer = PrimitiveAircraft(scene, nullptr, Color(0.8f, 0.82f, 0.9f), Color(0.2f, 0.35f, 0.8f));
   flyer->AddComponent<CirclingHandler>();
   auto* trail = scene.CreateObject("Contrail", &flyer->GetTransform())->AddComponent<TrailRenderer>();
@@ -226,9 +233,11 @@ void BuildShowcase(Scene& scene) {
   trail->EndWidth = 1.5f;
   trail->StartColor = Color(1, 1, 1, 0.7f);
   trail->SetSharedMaterial(std::make_shared<Material>(Shaders::Trail));
+}
 
-  // Rain around the camera.
-  GameObject* rainObj = scene.CreateObject("Rain", &cameraObj->GetTransform());
+// Rain around the camera and a looping engine sound.
+void BuildRainAndSound(Scene& scene, GameObject& camera) {
+  GameObject* rainObj = scene.CreateObject("Rain", &camera.GetTransform());
   rainObj->GetTransform().SetLocalPosition({0, 40, 0});
   rainObj->GetTransform().SetLocalEulerAngles({90, 0, 0});
   auto* rain = rainObj->AddComponent<ParticleSystem>();
@@ -244,7 +253,6 @@ void BuildShowcase(Scene& scene) {
   rain->SetSharedMaterial(std::make_shared<Material>(Shaders::Particles));
   rain->Play();
 
-  // A looping engine sound.
   GameObject* soundObj = scene.CreateObject("Engine Sound");
   auto* src = soundObj->AddComponent<AudioSource>();
   src->SetClip(AudioClip::SynthesizeEngineHum("engine", 90, 2, 0.35f));
@@ -252,57 +260,67 @@ void BuildShowcase(Scene& scene) {
   src->SetOutputGroup(AudioMixer::Group::Effects);
   src->Play();
   soundObj->AddComponent<EngineSoundHandler>();
+}
 
-  // The overlay.
+// The overlay: mark-up text in a panel, a half-full bar and a star sliding in.
+void BuildOverlay(Scene& scene) {
   GameObject* uiObj = scene.CreateObject("UI Root");
   uiObj->AddComponent<UiRoot>();
-  GameObject* panelObj = scene.CreateObject("Panel", &uiObj->GetTransform());
-  panelObj->GetTransform().SetLocalPosition({-420, 250, 0});
-  auto* panelBg = panelObj->AddComponent<Sprite>();
-  panelBg->SetSpriteName("button");
-  panelBg->SetType(Sprite::Type::Sliced);
-  panelBg->SetSize(380, 150);
-  panelBg->SetColor(Color(0.05f, 0.08f, 0.12f, 0.7f));
-  panelBg->SetDepth(1);
+  Sprite* panel = AddSprite(scene, &uiObj->GetTransform(),
+                            {.name = "Panel",
+                             .sprite = "button",
+                             .pos = {-420, 250},
+                             .size = {380, 150},
+                             .depth = 1,
+                             .color = Color(0.05f, 0.08f, 0.12f, 0.7f)});
+  AddLabel(scene, &panel->GetTransform(),
+           {.name = "Loading Label",
+            .text = "[c][FF3333]加载中..[-][/c] (50%) :star:",
+            .size = 34,
+            .pos = {0, 30},
+            .depth = 3,
+            .width = 360,
+            .height = 50});
+  Sprite* bar = AddSprite(scene, &panel->GetTransform(),
+                          {.name = "Progress",
+                           .sprite = "white",
+                           .pos = {0, -30},
+                           .size = {320, 22},
+                           .depth = 2,
+                           .color = Color(0.2f, 0.2f, 0.25f, 0.9f)});
+  Sprite* fill = AddSprite(scene, &bar->GetTransform(),
+                           {.name = "Fill",
+                            .sprite = "white",
+                            .size = {320, 22},
+                            .depth = 3,
+                            .color = Color(0.3f, 0.8f, 0.35f, 1),
+                            .type = Sprite::Type::Filled});
+  auto* progress = bar->GetGameObject().AddComponent<ProgressBar>();
+  progress->Foreground = fill;
+  progress->SetValue(0.5f);
 
-  GameObject* labelObj = scene.CreateObject("Loading Label", &panelObj->GetTransform());
-  labelObj->GetTransform().SetLocalPosition({0, 30, 0});
-  auto* label = labelObj->AddComponent<Label>();
-  label->SetFontSize(34);
-  label->SetSize(360, 50);
-  label->SetDepth(3);
-  label->SetText("[c][FF3333]加载中..[-][/c] (50%) :star:");
-
-  GameObject* barObj = scene.CreateObject("Progress", &panelObj->GetTransform());
-  barObj->GetTransform().SetLocalPosition({0, -30, 0});
-  auto* barBg = barObj->AddComponent<Sprite>();
-  barBg->SetSpriteName("white");
-  barBg->SetSize(320, 22);
-  barBg->SetColor(Color(0.2f, 0.2f, 0.25f, 0.9f));
-  barBg->SetDepth(2);
-  GameObject* fillObj = scene.CreateObject("Fill", &barObj->GetTransform());
-  auto* fill = fillObj->AddComponent<Sprite>();
-  fill->SetSpriteName("white");
-  fill->SetSize(320, 22);
-  fill->SetColor(Color(0.3f, 0.8f, 0.35f, 1));
-  fill->SetDepth(3);
-  fill->SetType(Sprite::Type::Filled);
-  fill->SetFillAmount(0.5f);
-  auto* bar = barObj->AddComponent<ProgressBar>();
-  bar->SetValue(0.5f);
-
-  GameObject* starObj = scene.CreateObject("Star", &uiObj->GetTransform());
-  auto* star = starObj->AddComponent<Sprite>();
-  star->SetSpriteName("star");
-  star->SetSize(64, 64);
-  star->SetColor(Color(1, 0.85f, 0.2f));
-  star->SetDepth(4);
-  auto* slide = starObj->AddComponent<TweenPosition>();
+  Sprite* star =
+      AddSprite(scene, &uiObj->GetTransform(),
+                {.name = "Star", .sprite = "star", .size = {64, 64}, .depth = 4, .color = Color(1, 0.85f, 0.2f)});
+  auto* slide = star->GetGameObject().AddComponent<TweenPosition>();
   slide->From = {700, 250, 0};
   slide->To = {560, 250, 0};
   slide->Duration = 1.2f;
   slide->EaseMethod = Tweener::Method::EaseOut;
   slide->PlayForward();
+}
+
+}  // namespace
+
+void BuildShowcase(Scene& scene) {
+  SetAtmosphere();
+  GameObject* camera = BuildCameraAndSun(scene);
+  auto* flares = camera->AddComponent<FlareBatch>();
+  BuildSky(scene, *camera);
+  BuildAirfield(scene, *flares);
+  BuildAircraft(scene);
+  BuildRainAndSound(scene, *camera);
+  BuildOverlay(scene);
 }
 
 }  // namespace tv
