@@ -120,9 +120,21 @@ void ReportGameState(RunReport& report, const TestFlight* flight) {
     v["invalid_save_screen"] = gm->InvalidSaveScreen && gm->InvalidSaveScreen->ActiveSelf() ? "shown" : "hidden";
   }
   if (flight) ReportFlight(report, *flight);
+  if (flight)
+    v["saving"] = "off (a test flight keeps nothing)";
+  else if (const std::optional<SavingOff>& off = Preferences::CurrentSavingOff())
+    v["saving"] = "off (" + off->File.string() + ": " + off->Reason + ")";
+  else
+    v["saving"] = "on";
   std::string keys;
   for (auto& k : Preferences::Current().Keys()) keys += (keys.empty() ? "" : ",") + k;
   v["pref_keys"] = keys;
+}
+
+void InstallPlayerStore(const std::filesystem::path& dataDir) {
+  OpenedPreferenceStore opened = OpenPreferenceStore(dataDir.empty() ? DefaultDataDirectory() : dataDir);
+  std::optional<SavingOff> off = opened.Off();
+  Preferences::Install(std::move(opened.Store), std::move(off));
 }
 
 void PrintReport(const RunReport& report) {
@@ -137,14 +149,10 @@ RunReport RunHeadless(const RunOptions& options) {
   StartupClock clock(options.Started);
 
   const bool flying = options.FlyPlane >= 0;
-  if (options.InMemoryStore || flying) {
+  if (options.InMemoryStore || flying)
     Preferences::Install(std::make_unique<MemoryPreferenceStore>());
-  } else {
-    std::filesystem::path dir = options.DataDir.empty() ? DefaultDataDirectory() : options.DataDir;
-    OpenedPreferenceStore opened = OpenPreferenceStore(dir);
-    if (opened.IsFallback) Log::Warning("Playing without saving: progress is kept in memory only");
-    Preferences::Install(std::move(opened.Store));
-  }
+  else
+    InstallPlayerStore(options.DataDir);
 
   GameContent content;
   std::string error;

@@ -59,6 +59,10 @@ RunReport RunHeadless(const RunOptions& options);
 // with a test flight, where the aircraft is. Call while the scene is still loaded.
 void ReportGameState(RunReport& report, const TestFlight* flight);
 
+// Opens the player's save file in dataDir (the default folder when empty) and installs it; when
+// the file cannot be used, an in-memory store that says why saving is off.
+void InstallPlayerStore(const std::filesystem::path& dataDir);
+
 // The name: value lines on standard output, the times last.
 void PrintReport(const RunReport& report);
 

@@ -57,14 +57,10 @@ int OpenSurface(const MediaOptions& options, Surface& surface) {
 }
 
 void InstallStore(const MediaOptions& options, bool flying) {
-  if (flying) {
+  if (flying)
     Preferences::Install(std::make_unique<MemoryPreferenceStore>());
-  } else if (options.Scene == "game") {
-    std::filesystem::path dir = options.DataDir.empty() ? DefaultDataDirectory() : options.DataDir;
-    OpenedPreferenceStore opened = OpenPreferenceStore(dir);
-    if (opened.IsFallback) Log::Warning("Playing without saving: progress is kept in memory only");
-    Preferences::Install(std::move(opened.Store));
-  }
+  else if (options.Scene == "game")
+    InstallPlayerStore(options.DataDir);
 }
 
 RenderSystem& AddMediaSystems(Engine& engine, Window* window, std::unique_ptr<RenderBackend> backend) {

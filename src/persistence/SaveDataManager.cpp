@@ -19,11 +19,6 @@ bool IsSlot(SaveDataTypes t) {
   return v >= 0 && v <= 4;
 }
 
-void WarnNotSaving(SaveDataTypes slot) {
-  Log::Warning(std::string("Not saving ") + std::string(SaveDataKeyName(slot)) +
-               ": its stored data could not be read and is kept until the saved data is cleared.");
-}
-
 // The variant index each slot must decode to.
 size_t ExpectedIndex(SaveDataTypes t) {
   switch (t) {
@@ -80,18 +75,37 @@ void SaveDataManager::Init() {
   SaveData();
 }
 
+void SaveDataManager::WarnNotSaving(SaveDataTypes slot) {
+  // Every save asks again; once per slot until the next load is enough to know.
+  bool& warned = warnedNotSaving_[static_cast<size_t>(slot)];
+  if (warned) return;
+  warned = true;
+  Log::Warning(std::string("Not saving ") + std::string(SaveDataKeyName(slot)) +
+               ": its stored data could not be read and is kept until the saved data is cleared.");
+}
+
 SaveRecord SaveDataManager::LoadSlot(SaveDataTypes slot, SaveRecord fallback) {
+  const std::string_view key = SaveDataKeyName(slot);
   std::string text;
+  bool foreignRow = false;
   try {
-    text = Prefs().GetString(SaveDataKeyName(slot));
+    text = Prefs().GetString(key);
+    // A row of another kind reads as no text, yet it is there: it must not be taken for a
+    // fresh slot and overwritten.
+    foreignRow = text.empty() && Prefs().HasKey(key) && !Prefs().HasString(key);
   } catch (const PreferenceStoreError& e) {
     Log::Error(std::string("Loading the preferences failed! Reason: ") + e.what());
     throw;
   }
   try {
-    SaveRecord r = DecryptString(text, fallback);
+    if (foreignRow) {
+      const std::string why = std::string(key) + ": the stored value is not a text";
+      Log::Error("Load data serialization failed! Reason: " + why);
+      throw SaveDataError(why);
+    }
+    SaveRecord r = Decrypt(text, fallback, key);
     if (r.index() != ExpectedIndex(slot) && !(r.index() == 0 && fallback.index() == 0)) {
-      std::string why = std::string(SaveDataKeyName(slot)) + " holds a " + std::string(SaveRecordKindName(r));
+      std::string why = std::string(key) + " holds a " + std::string(SaveRecordKindName(r));
       Log::Error("Load data serialization failed! Reason: " + why);
       throw SaveDataError(why);
     }
@@ -109,6 +123,7 @@ void SaveDataManager::LoadData() {
   LevelInfo.clear();
   CoinInfo = 0;
   unreadable_.fill(false);
+  warnedNotSaving_.fill(false);
 
   PlaneInfo =
       std::get<std::vector<PlaneDataStore>>(LoadSlot(SaveDataTypes::SavedData_Plane, std::vector<PlaneDataStore>{}));
@@ -231,6 +246,11 @@ std::string SaveDataManager::EncryptData(const SaveRecord& SessionData) {
 }
 
 SaveRecord SaveDataManager::DecryptString(std::string_view LoadedRawData, const SaveRecord& DefaultReturnVal) {
+  return Decrypt(LoadedRawData, DefaultReturnVal, "");
+}
+
+SaveRecord SaveDataManager::Decrypt(std::string_view LoadedRawData, const SaveRecord& DefaultReturnVal,
+                                    std::string_view slotName) {
   try {
     std::u16string units = SaveCodec::Utf8ToUtf16(SaveCodec::UrlUnescape(LoadedRawData));
     if (EncryptionKey.empty()) throw SaveDataError("the encryption key is not set");
@@ -239,8 +259,9 @@ SaveRecord SaveDataManager::DecryptString(std::string_view LoadedRawData, const 
     std::vector<uint8_t> bytes = SaveCodec::Base64Decode(units);
     return NrbfReader::Deserialize(bytes);
   } catch (const std::exception& e) {
-    Log::Error(std::string("Load data serialization failed! Reason: ") + e.what());
-    throw SaveDataError(e.what());
+    const std::string why = slotName.empty() ? std::string(e.what()) : std::string(slotName) + ": " + e.what();
+    Log::Error("Load data serialization failed! Reason: " + why);
+    throw SaveDataError(why);
   }
 }
 

@@ -75,10 +75,14 @@ class SaveDataManager : public Component {
   int CurrentLevelCount();
   void RequireKey(const char* action);
   SaveRecord LoadSlot(SaveDataTypes slot, SaveRecord fallback);
+  // DecryptString whose failure names the slot (empty: none).
+  SaveRecord Decrypt(std::string_view LoadedRawData, const SaveRecord& DefaultReturnVal, std::string_view slotName);
+  void WarnNotSaving(SaveDataTypes slot);
   SaveRecord CurrentRecord(SaveDataTypes slot) const;
 
   bool ready_ = false;
   std::array<bool, 5> unreadable_{};
+  std::array<bool, 5> warnedNotSaving_{};
 };
 
 }  // namespace tv

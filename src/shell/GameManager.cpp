@@ -103,6 +103,7 @@ Task GameManager::StartupProcedure() {
   HasFinishedStartupProcedure = true;
   // A slot that could not be read stays untouched on disk until the player clears it.
   if (sdm->HasUnreadableSlots()) DisplayInvalidSaveScreen();
+  ShowSavingOffNotice();
 }
 
 void GameManager::ApplyLoadedSettings() {

@@ -33,6 +33,12 @@ class GameManager : public Component {
   bool HasFinishedStartupProcedure = false;
   static inline GameManager* Instance = nullptr;
   std::string MoreGamesURL;
+  // The notice shown once per start when progress cannot be kept (texts from content; {file} and
+  // {reason} in the body stand for the save file and why it cannot be used).
+  struct NoticeTexts {
+    std::string Title, Body, Continue;
+  };
+  NoticeTexts SavingOffNotice;
   Ref<GameObject> InvalidSaveScreen;
   Ref<GameObject> JoystickObject;
   Ref<GameObject> TopBarObject;
@@ -77,6 +83,9 @@ class GameManager : public Component {
   void OnEnterIntroScreen();
   void DisplayInvalidSaveScreen();
   void HideInvalidSaveScreen();
+  // Tells the player, through the message popup, that this run keeps no progress and why;
+  // nothing when the save file is in use. GameManagerSaving.cpp.
+  void ShowSavingOffNotice();
   void ApplyLoadedSettings();
 
   // Quality levels and the frame-rate monitor.

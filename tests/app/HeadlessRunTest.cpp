@@ -8,12 +8,15 @@
 
 #include "app/GameRun.h"
 #include "persistence/SaveDataManager.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/storage/MemoryPreferenceStore.h"
+#include "platform/storage/Preferences.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "shell/GameManager.h"
 #include "support/GameHarness.h"
 #include "ui/MenuButtonHandler.h"
+#include "ui/MessagePopupHandler.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -117,4 +120,43 @@ TEST(HeadlessBinary, ExitsNonZeroWithAMessageWhenStartupCannotFinish) {
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(text.find("Start-up could not finish"), std::string::npos) << text;
   fs::remove_all(dir);
+}
+
+// A save file that cannot be used: the run says so in its report, the player is told once on
+// screen where the file is, and the file stays as it was.
+TEST_F(HeadlessRunTest, SavingOffIsReportedAndThePlayerToldOnce) {
+  const fs::path file = dir / "preferences.sqlite";
+  std::ofstream(file, std::ios::binary) << std::string(5000, 'G');
+  RunReport r = RunHeadless(Options(dir));
+  ASSERT_TRUE(r.StartupFinished) << r.Failure;
+  EXPECT_EQ(r.Values["saving"].rfind("off (" + file.string() + ": ", 0), 0u) << r.Values["saving"];
+
+  OpenedPreferenceStore opened = OpenPreferenceStore(dir);
+  ASSERT_TRUE(opened.IsFallback);
+  GameHarness game;
+  Preferences::Install(std::move(opened.Store), opened.Off());
+  ASSERT_TRUE(game.Start());
+  MessagePopupHandler* popup = MessagePopupHandler::Instance;
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->IsShowing());
+  const GameTexts& texts = game.Content().Texts;
+  EXPECT_EQ(popup->TitleText, Format::ToLower(texts.Get("SavingOffTitle")));
+  EXPECT_NE(popup->BodyText.find(Format::ToLower(file.string())), std::string::npos) << popup->BodyText;
+  EXPECT_EQ(popup->BodyText.find("{file}"), std::string::npos);
+  popup->Close();
+  game.Step(120);
+  EXPECT_FALSE(popup->IsShowing());
+  EXPECT_EQ(std::string(5000, 'G'), [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }());
+}
+
+TEST_F(HeadlessRunTest, AWorkingSaveFileReportsSavingOnAndShowsNoNotice) {
+  RunReport r = RunHeadless(Options(dir));
+  EXPECT_EQ(r.Values["saving"], "on");
+  GameHarness game;
+  ASSERT_TRUE(game.Start());
+  EXPECT_TRUE(!MessagePopupHandler::Instance->IsShowing() ||
+              MessagePopupHandler::Instance->TitleText != Format::ToLower(game.Content().Texts.Get("SavingOffTitle")));
 }

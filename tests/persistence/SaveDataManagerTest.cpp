@@ -225,8 +225,11 @@ TEST_F(SaveStore, AnUnreadableSlotFallsBackAloneAndIsNeverOverwritten) {
     const char* Name;
     SaveDataTypes Slot;
     std::string Text;
+    bool AsInteger = false;  // the row holds an integer, which reads as no text
   };
   const Case cases[] = {
+      {"an integer under the analytics key", SaveDataTypes::SavedData_Analytics, "", true},
+      {"an integer under the coin key", SaveDataTypes::SavedData_Coins, "", true},
       {"plain garbage in the level slot", SaveDataTypes::SavedData_Level, "this is not a save at all"},
       {"malformed escape", SaveDataTypes::SavedData_Level, "abc%4"},
       {"invalid UTF-8", SaveDataTypes::SavedData_Plane, "%ff%fe%fd"},
@@ -243,13 +246,20 @@ TEST_F(SaveStore, AnUnreadableSlotFallsBackAloneAndIsNeverOverwritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     for (int i = 0; i < 5; ++i) store_.SetString(SaveDataKeyName(kSlots[i]), goodTexts[i]);
-    store_.SetString(SaveDataKeyName(c.Slot), c.Text);
+    const std::string key(SaveDataKeyName(c.Slot));
+    if (c.AsInteger)
+      store_.SetInt(key, 3);
+    else
+      store_.SetString(key, c.Text);
     store_.SetString("OtherPartsKey", "kept until cleared");
+    auto stored = [&] { return c.AsInteger ? std::to_string(store_.GetInt(key, -1)) : Text(c.Slot); };
+    const std::string before = stored();
 
     auto m = Make();
     Log::Capture cap;
     m->Init();
-    EXPECT_TRUE(cap.Contains(LogType::Error, "Load data serialization failed! Reason: "));
+    EXPECT_TRUE(cap.Contains(LogType::Error, "Load data serialization failed! Reason: " + key + ": ") ||
+                cap.Contains(LogType::Error, "Load data serialization failed! Reason: " + key + " holds"));
     EXPECT_TRUE(m->HasUnreadableSlots());
     for (SaveDataTypes s : kSlots) EXPECT_EQ(m->IsSlotUnreadable(s), s == c.Slot);
     // The slot's default in memory, the other slots as saved.
@@ -260,10 +270,17 @@ TEST_F(SaveStore, AnUnreadableSlotFallsBackAloneAndIsNeverOverwritten) {
     EXPECT_EQ(m->PlayerSettings.LevelSelectPageID, c.Slot == SaveDataTypes::SavedData_Settings ? 0 : 4);
     EXPECT_EQ(m->PlayerAnalytics.TotalLaunches, c.Slot == SaveDataTypes::SavedData_Analytics ? 0 : 9);
 
-    // Neither Init, nor SaveData, nor SaveSingle touches the unreadable text.
-    m->SaveData();
-    EXPECT_FALSE(m->SaveSingle(c.Slot));
-    EXPECT_EQ(Text(c.Slot), c.Text);
+    // Neither Init, nor SaveData, nor SaveSingle touches the unreadable text, and saying so
+    // once is enough however often the game saves.
+    for (int i = 0; i < 5; ++i) {
+      m->SaveData();
+      EXPECT_FALSE(m->SaveSingle(c.Slot));
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(store_.HasString(key), !c.AsInteger);
+    int notSaving = 0;
+    for (const LogEntry& e : cap.Entries()) notSaving += e.Message.find("Not saving " + key) != std::string::npos;
+    EXPECT_EQ(notSaving, 1);
 
     m->DeleteSaveData();
     EXPECT_FALSE(m->HasUnreadableSlots());

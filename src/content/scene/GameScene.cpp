@@ -279,6 +279,9 @@ GameManager* BuildShell(GameSceneContext& ctx) {
   Scene& scene = ctx.TheScene;
   auto* gm = ctx.Managers->AddComponent<GameManager>();
   gm->MoreGamesURL = ctx.Content.MoreGamesURL;
+  gm->SavingOffNotice = {.Title = ctx.Content.Texts.Get("SavingOffTitle"),
+                         .Body = ctx.Content.Texts.Get("SavingOffBody"),
+                         .Continue = ctx.Content.Texts.Get("SavingOffContinue")};
   BuildFlightWorld(scene, ctx.Content, *BuildCameras(scene, *gm));
   gm->InvalidSaveScreen = HiddenObject(scene, ctx.UiRoot, "Invalid Save Screen");
   gm->JoystickObject = ctx.Joystick;

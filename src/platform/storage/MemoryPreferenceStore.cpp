@@ -22,6 +22,11 @@ void MemoryPreferenceStore::SetInt(std::string_view key, int value) {
 
 bool MemoryPreferenceStore::HasKey(std::string_view key) { return values_.find(key) != values_.end(); }
 
+bool MemoryPreferenceStore::HasString(std::string_view key) {
+  auto it = values_.find(key);
+  return it != values_.end() && !it->second.IsInt;
+}
+
 void MemoryPreferenceStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);

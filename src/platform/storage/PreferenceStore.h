@@ -26,6 +26,8 @@ class PreferenceStore {
   virtual int GetInt(std::string_view key, int defaultValue = 0) = 0;
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual bool HasKey(std::string_view key) = 0;
+  // The key exists and holds a text (not an integer, nor a value of a kind this store never writes).
+  virtual bool HasString(std::string_view key) = 0;
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
   virtual void Flush() = 0;

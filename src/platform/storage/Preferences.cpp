@@ -17,6 +17,10 @@ PreferenceStore& Fallback() {
   static MemoryPreferenceStore store;
   return store;
 }
+std::optional<SavingOff>& InstalledSavingOff() {
+  static std::optional<SavingOff> off;
+  return off;
+}
 }  // namespace
 
 PreferenceStore& Preferences::Current() {
@@ -24,7 +28,12 @@ PreferenceStore& Preferences::Current() {
   return s ? *s : Fallback();
 }
 
-void Preferences::Install(std::unique_ptr<PreferenceStore> store) { Installed() = std::move(store); }
+void Preferences::Install(std::unique_ptr<PreferenceStore> store, std::optional<SavingOff> savingOff) {
+  Installed() = std::move(store);
+  InstalledSavingOff() = Installed() ? std::move(savingOff) : std::nullopt;
+}
+
+const std::optional<SavingOff>& Preferences::CurrentSavingOff() { return InstalledSavingOff(); }
 
 OpenedPreferenceStore OpenPreferenceStore(const std::filesystem::path& dataDir) {
   OpenedPreferenceStore result;
@@ -36,10 +45,15 @@ OpenedPreferenceStore OpenPreferenceStore(const std::filesystem::path& dataDir) 
     result.Store = std::make_unique<SqlitePreferenceStore>(result.File);
     Log::Info("Preferences: using " + result.File.string());
   } catch (const std::exception& e) {
+    result.Reason = e.what();
+    // The report and the notice name the file on their own.
+    const std::string prefix = "preferences file " + result.File.string() + ": ";
+    if (result.Reason.rfind(prefix, 0) == 0) result.Reason.erase(0, prefix.size());
     Log::Error(std::string("Preferences: cannot use ") + result.File.string() + ": " + e.what());
-    Log::Warning(
-        "Preferences: running on an in-memory store; progress made now will not be kept. "
-        "The file above was left as it is.");
+    std::error_code ec;
+    const bool fileExists = std::filesystem::exists(result.File, ec);
+    Log::Warning(std::string("Preferences: running on an in-memory store; progress made now will not be kept.") +
+                 (fileExists ? " The file above was left as it is." : ""));
     result.Store = std::make_unique<MemoryPreferenceStore>();
     result.IsFallback = true;
   }

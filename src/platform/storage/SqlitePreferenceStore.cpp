@@ -1,6 +1,7 @@
 #include "platform/storage/SqlitePreferenceStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <charconv>
 
@@ -15,9 +16,27 @@ constexpr const char* kSchema =
     " kind INTEGER NOT NULL,"
     " value BLOB NOT NULL) WITHOUT ROWID";
 
+// Which file a message is about: "preferences file <path>" and the path itself.
+struct Site {
+  std::string Name;
+  std::filesystem::path File;
+};
+
+// SQLite says "attempt to write a readonly database" (or cannot open) whether the file or its
+// folder, where the journal files go, is the one that cannot be written: say which.
+std::string Reason(sqlite3* db, const std::filesystem::path& file, std::string message) {
+  const int code = db ? (sqlite3_extended_errcode(db) & 0xff) : SQLITE_READONLY;
+  if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM) return message;
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
+    return "the file " + file.string() + " is read-only (" + message + ")";
+  if (::access(folder.c_str(), W_OK) != 0) return "the folder " + folder.string() + " is read-only (" + message + ")";
+  return message;
+}
+
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql, const std::string& where) : db_(db), where_(where) {
+  Statement(sqlite3* db, const char* sql, const Site& where) : db_(db), where_(where) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail("prepare");
   }
   ~Statement() { sqlite3_finalize(stmt_); }
@@ -51,49 +70,56 @@ class Statement {
   int ColumnInt(int i) { return sqlite3_column_int(stmt_, i); }
 
   [[noreturn]] void Fail(const char* what) {
-    throw PreferenceStoreError(where_ + ": " + what + " failed: " + sqlite3_errmsg(db_));
+    throw PreferenceStoreError(where_.Name + ": " + what + " failed: " + Reason(db_, where_.File, sqlite3_errmsg(db_)));
   }
 
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
-  std::string where_;
+  const Site& where_;
 };
 
 }  // namespace
 
 struct SqlitePreferenceStore::Impl {
   sqlite3* Db = nullptr;
-  std::string Where;  // "preferences file <path>" for messages
+  Site Where;
 
   void Exec(const char* sql) {
     char* err = nullptr;
     if (sqlite3_exec(Db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
       std::string msg = err ? err : sqlite3_errmsg(Db);
       sqlite3_free(err);
-      throw PreferenceStoreError(Where + ": " + msg);
+      throw PreferenceStoreError(Where.Name + ": " + Reason(Db, Where.File, msg));
     }
   }
 };
 
 SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file, int busyTimeoutMs)
     : file_(file), impl_(std::make_unique<Impl>()) {
-  impl_->Where = "preferences file " + file.string();
+  impl_->Where = Site{.Name = "preferences file " + file.string(), .File = file};
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec))
+    throw PreferenceStoreError(impl_->Where.Name + ": cannot open: it is a folder, not a file");
   int rc = sqlite3_open_v2(file.c_str(), &impl_->Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
-    std::string msg = impl_->Db ? sqlite3_errmsg(impl_->Db) : sqlite3_errstr(rc);
+    std::string msg = Reason(impl_->Db, file, impl_->Db ? sqlite3_errmsg(impl_->Db) : sqlite3_errstr(rc));
     sqlite3_close(impl_->Db);
     impl_->Db = nullptr;
-    throw PreferenceStoreError(impl_->Where + ": cannot open: " + msg);
+    throw PreferenceStoreError(impl_->Where.Name + ": cannot open: " + msg);
   }
   try {
+    // SQLite quietly opens a file it cannot write read-only; every save would then fail.
+    if (sqlite3_db_readonly(impl_->Db, "main") == 1)
+      throw PreferenceStoreError(impl_->Where.Name +
+                                 ": cannot open: " + Reason(nullptr, file, "attempt to write a readonly database"));
     sqlite3_busy_timeout(impl_->Db, busyTimeoutMs);
     // Read-only check first: a damaged file must not be touched by anything below.
     {
       Statement check(impl_->Db, "PRAGMA quick_check", impl_->Where);
       while (check.Step()) {
         std::string result = check.ColumnBytes(0);
-        if (result != "ok") throw PreferenceStoreError(impl_->Where + ": integrity check failed: " + result);
+        if (result != "ok") throw PreferenceStoreError(impl_->Where.Name + ": integrity check failed: " + result);
       }
     }
     {
@@ -105,7 +131,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file, 
       exists.Step();
       shape.Step();
       if (exists.ColumnInt(0) != 0 && shape.ColumnInt(0) != 3)
-        throw PreferenceStoreError(impl_->Where + ": the preferences table has an unexpected layout");
+        throw PreferenceStoreError(impl_->Where.Name + ": the preferences table has an unexpected layout");
     }
     impl_->Exec("PRAGMA journal_mode=WAL");
     // NORMAL in WAL mode survives a killed process; only a power cut may lose the last commits.
@@ -154,6 +180,12 @@ void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
 
 bool SqlitePreferenceStore::HasKey(std::string_view key) {
   Statement s(impl_->Db, "SELECT 1 FROM preferences WHERE key = ?1", impl_->Where);
+  s.BindText(1, key);
+  return s.Step();
+}
+
+bool SqlitePreferenceStore::HasString(std::string_view key) {
+  Statement s(impl_->Db, "SELECT 1 FROM preferences WHERE key = ?1 AND kind = 0", impl_->Where);
   s.BindText(1, key);
   return s.Step();
 }

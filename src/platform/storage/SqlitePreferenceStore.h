@@ -23,6 +23,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   int GetInt(std::string_view key, int defaultValue = 0) override;
   void SetInt(std::string_view key, int value) override;
   bool HasKey(std::string_view key) override;
+  bool HasString(std::string_view key) override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   void Flush() override;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -68,6 +70,9 @@ TEST_P(EveryStore, TextsAndIntegersByKey) {
   EXPECT_EQ(s.GetString("a"), "");
   EXPECT_EQ(s.GetInt("b", 5), 5);
   EXPECT_TRUE(s.HasKey("a"));
+  EXPECT_TRUE(s.HasString("b"));
+  EXPECT_FALSE(s.HasString("a"));
+  EXPECT_FALSE(s.HasString("missing"));
   EXPECT_EQ(s.Keys(), (std::vector<std::string>{"a", "b"}));
 
   s.SetString("b", "replaced");
@@ -77,6 +82,7 @@ TEST_P(EveryStore, TextsAndIntegersByKey) {
   s.DeleteKey("never-there");
   s.SetString("c", "");
   EXPECT_TRUE(s.HasKey("c"));
+  EXPECT_TRUE(s.HasString("c"));
   s.DeleteAll();
   EXPECT_TRUE(s.Keys().empty());
   s.Flush();
@@ -240,6 +246,77 @@ TEST(OpenPreferenceStore, FolderThatCannotBeCreatedFallsBack) {
   Log::SetEcho(true);
   EXPECT_TRUE(opened.IsFallback);
   EXPECT_TRUE(cap.Contains(LogType::Error, "blocker"));
+  EXPECT_NE(opened.Reason.find("cannot create the data folder"), std::string::npos) << opened.Reason;
+  // There is no file to speak of.
+  EXPECT_TRUE(cap.Contains(LogType::Warning, "in-memory store"));
+  EXPECT_FALSE(cap.Contains("The file above was left as it is"));
+}
+
+TEST(OpenPreferenceStore, FolderWhereTheFileShouldBeIsNamed) {
+  TempDir dir;
+  fs::create_directories(dir.Path / "preferences.sqlite");
+  Log::SetEcho(false);
+  Log::Capture cap;
+  OpenedPreferenceStore opened = OpenPreferenceStore(dir.Path);
+  Log::SetEcho(true);
+  EXPECT_TRUE(opened.IsFallback);
+  EXPECT_EQ(opened.Reason, "cannot open: it is a folder, not a file");
+  EXPECT_TRUE(cap.Contains("The file above was left as it is"));
+  ASSERT_TRUE(opened.Off().has_value());
+  EXPECT_EQ(opened.Off()->File, dir.Path / "preferences.sqlite");
+}
+
+// Permissions do not bind root, so the opening runs as "nobody" then.
+TEST(OpenPreferenceStore, ReadOnlyFileOrFolderIsNamed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* Name;
+    fs::perms Folder, File;
+    const char* Says;
+  };
+  const fs::perms all = fs::perms::all,
+                  readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms folderReadOnly = readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  const Case cases[] = {
+      {"read-only file", all, readOnly, "the file .*preferences.sqlite is read-only"},
+      {"read-only folder", folderReadOnly, all, "the folder .* is read-only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    fs::path file = dir.Path / "preferences.sqlite";
+    SqlitePreferenceStore(file).SetString("SavedData_Coins", "kept");
+    fs::permissions(file, c.File);
+    fs::permissions(dir.Path, c.Folder);
+    EXPECT_EXIT(
+        {
+          if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
+          Log::SetEcho(false);
+          OpenedPreferenceStore opened = OpenPreferenceStore(dir.Path);
+          std::fprintf(stderr, "%s\n", opened.Reason.c_str());
+          std::fflush(stderr);
+          _exit(opened.IsFallback ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), c.Says);
+    fs::permissions(dir.Path, all);
+    EXPECT_EQ(SqlitePreferenceStore(file).GetString("SavedData_Coins"), "kept");
+  }
+}
+
+TEST(SqlitePreferenceStore, RowOfAKindItNeverWritesIsThereButHoldsNoText) {
+  TempDir dir;
+  fs::path file = dir.Path / "preferences.sqlite";
+  SqlitePreferenceStore(file).SetString("k", "v");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE preferences SET kind = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  SqlitePreferenceStore s(file);
+  EXPECT_TRUE(s.HasKey("k"));
+  EXPECT_FALSE(s.HasString("k"));
+  EXPECT_EQ(s.GetString("k"), "");
 }
 
 TEST(Preferences, CurrentIsMemoryUntilInstalled) {
