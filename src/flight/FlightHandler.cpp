@@ -522,8 +522,11 @@ void FlightHandler::MonitorWheelForce(bool groundedLastFrame) {
     Collider* wheel = WheelMeshColliders[i].Get();
     if (!wheel) continue;
     if (fm->IsOnGround) {
+      // Folded legs point their own down axis sideways, which would never find the ground of a
+      // belly landing; with the gear up the impact is measured straight down.
+      const Vector3 down = fm->IsLandingGearDown ? -wheel->GetTransform().Up() : Vector3::Down();
       RaycastHit hit;
-      if (Physics::Raycast(wheel->GetTransform().Position(), -wheel->GetTransform().Up(), hit, 5, fm->GroundLayerMask,
+      if (Physics::Raycast(wheel->GetTransform().Position(), down, hit, 5, fm->GroundLayerMask,
                            QueryTriggers::Ignore)) {
         if (groundedLastFrame && WheelCollisions[i].Get() == hit.collider) {
           WheelCollisionStay(hit.gameObject);

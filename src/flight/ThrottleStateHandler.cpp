@@ -158,9 +158,7 @@ void ThrottleStateHandler::SetThrottle(float value, ThrottleType type) {
 
 void ThrottleStateHandler::UpdateTouchAreas() {
   const bool sides = !IsThrottleLocked && Engines() > 1;
-  // A one-engine aircraft has only the middle handle, so it stays usable even when code has
-  // moved the side levers apart.
-  const bool middle = !IsThrottleLocked && (IsThrottleJoint || Engines() <= 1);
+  const bool middle = !IsThrottleLocked && (IsThrottleJoint || Engines() > 1 || OnlyMiddleHandle());
   for (TouchArea* a : {LeftThrottleCollider.Get(), RightThrottleCollider.Get()})
     if (a) a->SetEnabled(sides);
   if (TouchArea* a = MiddleThrottleCollider.Get()) a->SetEnabled(middle);
@@ -180,7 +178,7 @@ void ThrottleStateHandler::SetThrottleLocked(bool locked) {
 void ThrottleStateHandler::SetJointThrottle(bool joint, float value) {
   if (joint) Write(ThrottleType::Middle, value, false);
   IsThrottleJoint = joint;
-  UpdateTouchAreas();
+  if (TouchArea* a = MiddleThrottleCollider.Get()) a->SetEnabled(joint || OnlyMiddleHandle());
   // Joined levers sit edge to edge; split ones leave a gap between them.
   if (Widget* l = LeftThrottleLeverWidget.Get()) l->RightAnchor.Absolute = joint ? -5 : -15;
   if (Widget* r = RightThrottleLeverWidget.Get()) r->LeftAnchor.Absolute = joint ? -10 : 0;

@@ -67,9 +67,13 @@ class ThrottleStateHandler : public Component {
   void Write(ThrottleType t, float v, bool notify);
   int Engines() const;
   void Reanchor(const Ref<Widget>& w);
-  // Which levers take touches: none while locked, the side ones with two engines or more, the
-  // middle one while joined (always on a one-engine aircraft).
+  // Which levers take touches once unlocked: none while locked, the side ones with two engines or
+  // more, the middle one while joined or with two engines or more. Joining and splitting switch
+  // the middle one alone.
   void UpdateTouchAreas();
+  // A one-engine aircraft has only the middle handle, so it stays usable even when code has
+  // moved the hidden side levers apart.
+  bool OnlyMiddleHandle() const { return Engines() <= 1; }
   Task LayoutAtEndOfFrame();
   float values_[3] = {0, 0, 0};
   bool bound_ = false;

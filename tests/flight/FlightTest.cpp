@@ -144,7 +144,58 @@ TEST(Flight, EveryAircraftFliesTheCircuit) {
   }
 }
 
-TEST(Flight, BellyLandingWithTheGearUpIsSurvivable) {
+// Held level and lowered onto the runway at a steady sink rate: the touch-down crashes when the
+// height lost in that frame reaches the hard-landing threshold, half of it with the gear up.
+TEST(Flight, TouchDownCrashesAtTheThresholdAndAtHalfOfItWithTheGearUp) {
+  struct Case {
+    bool gearDown;
+    float sink;  // units/s; the threshold is 0.03 x 9.81 per 0.02 s step: 14.7, or 7.4 gear up
+    bool crashes;
+  } cases[] = {
+      {true, 10, false},
+      {true, 18, true},
+      {false, 4, false},
+      {false, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.gearDown ? "gear down, " : "gear up, ") << c.sink << " units/s");
+    FlightWorld w(5);
+    w.StartFlight();
+    w.Step(5);
+    Rigidbody& body = w.Body();
+    const Vector3 above = body.Position() + Vector3(0, 15, 0);
+    auto hold = [&](Vector3 velocity) {
+      body.SetRotation(Quaternion::Identity());
+      body.SetAngularVelocity(Vector3::Zero());
+      body.SetVelocity(velocity);
+    };
+    // Lifted clear of the runway while the gear folds.
+    for (int i = 0; i < 5; ++i) {
+      body.SetPosition(above);
+      hold(Vector3::Zero());
+      w.Step(1);
+    }
+    if (!c.gearDown) w.PressGearButton();
+    for (int i = 0; i < 100; ++i) {
+      body.SetPosition(above);
+      hold(Vector3::Zero());
+      w.Step(1);
+    }
+    ASSERT_EQ(w.FM().IsLandingGearDown, c.gearDown);
+    ASSERT_FALSE(w.FM().IsOnGround);
+    ASSERT_TRUE(w.StepUntil(
+        [&] {
+          if (w.FM().IsOnGround || w.FM().IsCrashed) return true;
+          hold(Vector3(0, -c.sink, 0));
+          return false;
+        },
+        400));
+    w.Step(3);
+    EXPECT_EQ(w.FM().IsCrashed, c.crashes) << "ground hit " << w.FM().GroundHitForce;
+  }
+}
+
+TEST(Flight, GentleBellyLandingWithTheGearUpIsSurvivable) {
   FlightWorld w(5);
   w.StartFlight();
   w.Step(5);

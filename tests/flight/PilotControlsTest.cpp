@@ -352,25 +352,41 @@ TEST_F(ThrottleWidgets, LockHoldsEveryLeverAndRestoresTheTouchAreas) {
     EXPECT_FLOAT_EQ(V(T::Right), 0.3f);
     EXPECT_FLOAT_EQ(V(T::Middle), 0.3f);
   }
-  EXPECT_FALSE(Area(2)->Enabled()) << "re-joining while locked does not free the middle handle";
+  // The lock puts the joined levers back, and joining gives the middle handle its touch area.
+  EXPECT_TRUE(Area(2)->Enabled());
 
+  // Unlocking: the middle handle takes touches while joined or with two engines or more, and a
+  // one-engine aircraft keeps its only handle even when code moved the levers apart.
   struct Case {
     int engines;
-    bool sides, middle;
-  } cases[] = {{1, false, true}, {2, true, true}, {4, true, true}};
+    bool joined, sides, middle;
+  } cases[] = {
+      {1, true, false, true},  {2, true, true, true},  {4, true, true, true},
+      {1, false, false, true}, {2, false, true, true}, {4, false, true, true},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.engines << (c.joined ? " joined" : " split"));
     SetEngines(c.engines);
+    levers->SetThrottle(0.3f, T::Middle);
+    if (!c.joined) {
+      levers->SetThrottle(0.9f, T::Left);
+      levers->OnLeftChanged();
+    }
+    levers->SetThrottleLocked(true);
     levers->SetThrottleLocked(false);
-    EXPECT_EQ(Area(0)->Enabled(), c.sides) << c.engines;
-    EXPECT_EQ(Area(1)->Enabled(), c.sides) << c.engines;
-    EXPECT_EQ(Area(2)->Enabled(), c.middle) << c.engines;
+    EXPECT_EQ(levers->IsThrottleJoint, c.joined);
+    EXPECT_EQ(Area(0)->Enabled(), c.sides);
+    EXPECT_EQ(Area(1)->Enabled(), c.sides);
+    EXPECT_EQ(Area(2)->Enabled(), c.middle);
   }
-  // Split levers of a one-engine aircraft (moved apart by code) keep the only handle usable.
-  SetEngines(1);
-  levers->SetThrottle(0.9f, T::Left);
-  levers->OnLeftChanged();
-  EXPECT_FALSE(levers->IsThrottleJoint);
-  EXPECT_TRUE(Area(2)->Enabled());
+  // Splitting takes the middle handle's touches away, except on a one-engine aircraft.
+  for (int engines : {1, 2}) {
+    SetEngines(engines);
+    levers->SetThrottle(0.3f, T::Middle);
+    levers->SetThrottle(0.9f, T::Left);
+    levers->OnLeftChanged();
+    EXPECT_EQ(Area(2)->Enabled(), engines == 1) << engines;
+  }
 }
 
 TEST_F(ThrottleWidgets, MiddleHandleSpansBothLeversOfAOneEngineAircraft) {
