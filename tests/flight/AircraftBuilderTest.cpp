@@ -16,6 +16,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "support/flight/FlightWorld.h"
 
 using namespace tv;
 
@@ -31,11 +32,13 @@ float LowestPoint(GameObject* root) {
 TEST(AircraftBuilder, EveryRosterAircraftIsAFlyablePartTree) {
   // Engines per aircraft as in the roster; retractable gear on all but 0, 2 and 11.
   const int engines[12] = {1, 4, 1, 4, 4, 2, 2, 2, 2, 2, 2, 1};
+  const RosterContent roster = TestRoster();
   std::set<std::string> silhouettes;
   for (int id = 0; id < 12; ++id) {
     SCOPED_TRACE("aircraft " + std::to_string(id));
     Engine engine;
-    GameObject* root = AircraftBuilder::Build(engine.GetScene(), id, std::make_shared<PhysicsMaterial>());
+    GameObject* root = AircraftBuilder::Build(engine.GetScene(), id, roster.Planes[static_cast<size_t>(id)],
+                                              std::make_shared<PhysicsMaterial>());
     ASSERT_NE(root, nullptr);
     auto* fh = root->GetComponent<FlightHandler>();
     auto* parts = root->GetComponent<PlanePartHandler>();
@@ -60,7 +63,7 @@ TEST(AircraftBuilder, EveryRosterAircraftIsAFlyablePartTree) {
     const bool retractable = !(id == 0 || id == 2 || id == 11);
     EXPECT_EQ(s.LandingGearLeft.Part && s.LandingGearLeft.Part->GetComponent<LandingGearHandler>() != nullptr,
               retractable);
-    if (id != 2) EXPECT_EQ(s.LandingGearFront.Part->Name(), "Front_Landing_Gear");
+    if (id != 2) { EXPECT_EQ(s.LandingGearFront.Part->Name(), "Front_Landing_Gear"); }
     EXPECT_EQ(s.LandingGearRight.Part->Name(), "Right_Landing_Gear");
     // Engines and propellers.
     EXPECT_EQ(static_cast<int>(s.EngineTurbine.size()), engines[id] > 1 ? engines[id] : 0);
@@ -93,5 +96,37 @@ TEST(AircraftBuilder, EveryRosterAircraftIsAFlyablePartTree) {
         EXPECT_FALSE(jeepBox.Intersects(c->GetBounds()))
             << "a dropped jeep would start inside " << c->GetGameObject().Name();
     }
+  }
+}
+
+TEST(AircraftBuilder, EngineSeaplaneAndGearFactsComeFromTheRosterEntry) {
+  const RosterContent roster = TestRoster();
+  struct Case {
+    int Id;
+    int Engines;
+    bool SeaPlane, Gear;
+    size_t Nacelles, Floats;
+    bool Folds;
+  } cases[] = {
+      {.Id = 5, .Engines = 2, .SeaPlane = false, .Gear = true, .Nacelles = 2, .Floats = 0, .Folds = true},
+      {.Id = 5, .Engines = 4, .SeaPlane = false, .Gear = false, .Nacelles = 4, .Floats = 0, .Folds = false},
+      {.Id = 5, .Engines = 2, .SeaPlane = true, .Gear = false, .Nacelles = 2, .Floats = 2, .Folds = false},
+      {.Id = 7, .Engines = 2, .SeaPlane = true, .Gear = true, .Nacelles = 2, .Floats = 0, .Folds = true},  // amphibian
+      {.Id = 0, .Engines = 1, .SeaPlane = false, .Gear = true, .Nacelles = 0, .Floats = 0, .Folds = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("aircraft " + std::to_string(c.Id) + " engines " + std::to_string(c.Engines));
+    PlaneInternalData plane = roster.Planes[static_cast<size_t>(c.Id)];
+    plane.TotalEngines = c.Engines;
+    plane.IsSeaPlane = c.SeaPlane;
+    plane.HasLandingGear = c.Gear;
+    Engine engine;
+    GameObject* root = AircraftBuilder::Build(engine.GetScene(), c.Id, plane, std::make_shared<PhysicsMaterial>());
+    PartStorage& s = root->GetComponent<PlanePartHandler>()->PlaneParts;
+    EXPECT_EQ(s.EngineTurbine.size(), c.Nacelles);
+    size_t floats = 0;
+    for (const PartData& d : s.OtherMisc) floats += d.Part && d.Part->Name().ends_with("_Float");
+    EXPECT_EQ(floats, c.Floats);
+    EXPECT_EQ(root->GetComponentsInChildren<LandingGearHandler>(true).size(), c.Folds ? 3u : 0u);
   }
 }

@@ -1,5 +1,7 @@
 #include "content/aircraft/AircraftBuilder.h"
 
+#include "content/aircraft/AircraftShape.h"
+
 #include <cmath>
 #include <string>
 
@@ -33,6 +35,7 @@ int EnsureLayer(int index, const char* name) {
 
 struct Assembly {
   Scene& scene;
+  const PlaneInternalData& plane;
   GameObject* root;
   PlanePartHandler* parts;
   FlightHandler* flight;
@@ -79,6 +82,16 @@ struct Assembly {
     p->PropellerID = engine;
     return o;
   }
+  // Legs that fold forwards about their x axis, the main legs one way and the nose leg the other.
+  static void FoldingGear(GameObject* left, GameObject* right, GameObject* nose) {
+    for (GameObject* leg : {left, right, nose}) {
+      auto* gear = leg->AddComponent<LandingGearHandler>();
+      gear->FoldRotation = PartAxes::Axis::X;
+      gear->PositiveDirection = leg != nose;
+      gear->MovementAmount = 90;
+      gear->FoldTime = 2.5f;
+    }
+  }
   // Ailerons at the trailing edge of each wing's outer half, elevators on the tailplanes.
   void Flaps(PartStorage& s) {
     auto surface = [&](PartData& slot, GameObject* on, const char* name, float side, FlapController::Type type) {
@@ -96,78 +109,49 @@ struct Assembly {
   }
 };
 
-// Aircraft 0: light single-prop trainer, high wing, fixed tricycle gear.
-void BuildTrainer(Assembly& a) {
+Vector3 Mirrored(const Vector3& v) { return {-v.x, v.y, v.z}; }
+
+// Aircraft 0, part by part from its layout: left parts as given, right parts mirrored.
+void BuildTrainer(Assembly& a, const TrainerLayout& k) {
   GameObject* root = a.root;
   PartStorage& s = a.parts->PlaneParts;
-  root->AddComponent<BoxCollider>(Vector3(1.2f, 1.4f, 3.0f));
-  a.Paint(root, Mesh::CreateBox({1.2f, 1.4f, 3.0f}), a.body);
+  root->AddComponent<BoxCollider>(k.Fuselage);
+  a.Paint(root, Mesh::CreateBox(k.Fuselage), a.body);
   Assembly::Fill(s.BodyMiddle, root);
-  Assembly::Fill(s.BodyFront, a.Box("BodyFront", root, {0, -0.05f, 2.5f}, {1.1f, 1.2f, 2.0f}));
-  Assembly::Fill(s.BodyRear, a.Box("Rear_Plane_Half", root, {0, 0.1f, -3.1f}, {0.8f, 0.9f, 3.2f}));
-  Assembly::Fill(s.WingLeft, a.Box("WingLeft", root, {-3.1f, 0.75f, 0.3f}, {5.0f, 0.2f, 1.5f}));
-  Assembly::Fill(s.WingRight, a.Box("WingRight", root, {3.1f, 0.75f, 0.3f}, {5.0f, 0.2f, 1.5f}));
-  Assembly::Fill(s.TailWingLeft, a.Box("TailWingLeft", root, {-1.0f, 0.25f, -4.4f}, {1.6f, 0.12f, 0.8f}));
-  Assembly::Fill(s.TailWingRight, a.Box("TailWingRight", root, {1.0f, 0.25f, -4.4f}, {1.6f, 0.12f, 0.8f}));
-  GameObject* fin = a.Box("TailWingRear", root, {0, 1.0f, -4.4f}, {0.12f, 1.3f, 1.0f});
+  Assembly::Fill(s.BodyFront, a.Box("BodyFront", root, k.Nose.At, k.Nose.Size));
+  Assembly::Fill(s.BodyRear, a.Box("Rear_Plane_Half", root, k.Rear.At, k.Rear.Size));
+  Assembly::Fill(s.WingLeft, a.Box("WingLeft", root, k.LeftWing.At, k.LeftWing.Size));
+  Assembly::Fill(s.WingRight, a.Box("WingRight", root, Mirrored(k.LeftWing.At), k.LeftWing.Size));
+  Assembly::Fill(s.TailWingLeft, a.Box("TailWingLeft", root, k.LeftTailplane.At, k.LeftTailplane.Size));
+  Assembly::Fill(s.TailWingRight, a.Box("TailWingRight", root, Mirrored(k.LeftTailplane.At), k.LeftTailplane.Size));
+  GameObject* fin = a.Box("TailWingRear", root, k.Fin.At, k.Fin.Size);
   fin->SetTag("WeakPart");
   Assembly::Fill(s.TailWingRear, fin);
-  Assembly::Fill(s.Propeller, a.Propeller("Propeller", s.BodyFront.Part.Get(), {0, 0, 1.1f}, 0, 2400));
+  Assembly::Fill(s.Propeller, a.Propeller("Propeller", s.BodyFront.Part.Get(), k.PropellerOnNose, 0, 2400));
   a.Flaps(s);
 
   // Main gear first: its left wheel is the lowest point and gives the height above ground.
-  GameObject* left = a.Node("Left_Landing_Gear", root, {-1.2f, -0.9f, -0.3f});
-  GameObject* right = a.Node("Right_Landing_Gear", root, {1.2f, -0.9f, -0.3f});
-  GameObject* front = a.Node("Front_Landing_Gear", root, {0, -0.9f, 2.3f});
+  GameObject* left = a.Node("Left_Landing_Gear", root, k.LeftMainGear);
+  GameObject* right = a.Node("Right_Landing_Gear", root, Mirrored(k.LeftMainGear));
+  GameObject* front = a.Node("Front_Landing_Gear", root, k.NoseGear);
   Assembly::Fill(s.LandingGearLeft, left);
   Assembly::Fill(s.LandingGearRight, right);
   Assembly::Fill(s.LandingGearFront, front);
-  a.Wheel("Left_Wheel", left, {0, -0.5f, 0}, 0.4f);
-  a.Wheel("Right_Wheel", right, {0, -0.5f, 0}, 0.4f);
-  a.Wheel("Front_Wheel", front, {0, -0.5f, 0}, 0.4f);
+  a.Wheel("Left_Wheel", left, k.WheelOnLeg, k.WheelRadius);
+  a.Wheel("Right_Wheel", right, k.WheelOnLeg, k.WheelRadius);
+  a.Wheel("Front_Wheel", front, k.WheelOnLeg, k.WheelRadius);
+  if (a.plane.HasLandingGear) a.FoldingGear(left, right, front);
 
-  a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, {0, -0.1f, 0.3f});
-  a.flight->ExtraCameraAngles = {a.Node("View_Front", root, {0, 0.5f, 1.2f}),
-                                 a.Node("View_Wing", root, {4.5f, 1.2f, -0.5f}),
-                                 a.Node("View_Sky", root, {0, 25, -30})};
-  a.flight->CameraYAdjust = 2.5f;
-  a.flight->CameraZAdjust = -14;
-}
-
-// The proportions of one aircraft; every part is placed from these.
-struct Shape {
-  float Length;      // nose to tail
-  float Width;       // fuselage width (and height)
-  float Span;        // wing span
-  float Chord;       // wing chord at the root
-  float WingY;       // wing height relative to the fuselage centre
-  int Engines;       // nacelles under the wings (1 = a nose propeller)
-  bool Props;        // propellers rather than jet exhausts
-  bool Retractable;  // the gear folds
-  bool FlyingWing;   // no tailplane
-  bool Floats;       // floats instead of wheels
-};
-
-Shape ShapeOf(int id) {
-  switch (id) {
-    case 1: return {64, 6.2f, 60, 9, -1.6f, 4, false, true, false, false};          // four-engine jumbo
-    case 2: return {11, 1.4f, 14, 1.8f, 0.9f, 1, true, false, false, true};         // floatplane
-    case 3: return {72, 7.0f, 78, 11, -1.8f, 4, false, true, false, false};         // superjumbo
-    case 4: return {68, 6.4f, 62, 9.5f, -1.6f, 4, false, true, false, false};       // jumbo variant
-    case 5: return {36, 3.8f, 34, 5, -1.2f, 2, false, true, false, false};          // twin-jet narrow-body
-    case 6: return {20, 2.4f, 36, 11, 0, 2, false, true, true, false};              // flying wing
-    case 7: return {19, 2.4f, 29, 3, 1.4f, 2, true, true, false, false};            // amphibian
-    case 8: return {21, 2.2f, 19, 3, -0.6f, 2, false, true, false, false};          // business twin-jet
-    case 9: return {44, 5.5f, 46, 6, 2.4f, 2, true, true, false, false};            // cargo freighter
-    case 10: return {18, 2.0f, 13, 4, -0.4f, 2, false, true, false, false};         // fast jet
-    case 11: return {7.5f, 1.1f, 8.5f, 1.4f, -0.3f, 1, true, false, false, false};  // aerobatic prop
-    default: return {8, 1.3f, 11, 1.5f, 0.75f, 1, true, false, false, false};
-  }
+  a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, k.CentreOfMass);
+  a.flight->ExtraCameraAngles = {a.Node("View_Front", root, k.ViewFront), a.Node("View_Wing", root, k.ViewWing),
+                                 a.Node("View_Sky", root, k.ViewSky)};
+  a.flight->CameraYAdjust = k.CameraYAdjust;
+  a.flight->CameraZAdjust = k.CameraZAdjust;
 }
 
 // Any roster aircraft from its proportions: fuselage in three sections, wings, tail, engines
 // with their propellers, tricycle gear (folding on retractable aircraft) or a pair of floats.
-void BuildFromShape(Assembly& a, const Shape& k) {
+void BuildFromShape(Assembly& a, const AircraftShape& k) {
   GameObject* root = a.root;
   PartStorage& s = a.parts->PlaneParts;
   const float L = k.Length, W = k.Width, h = W * 0.5f;
@@ -201,12 +185,13 @@ void BuildFromShape(Assembly& a, const Shape& k) {
 
   // Engines: a nose propeller, or nacelles spread along the wings.
   PartData* props[] = {&s.Propeller, &s.Propeller2, &s.Propeller3, &s.Propeller4};
-  if (k.Engines <= 1) {
+  const int engines = a.plane.TotalEngines;
+  if (engines <= 1) {
     Assembly::Fill(s.Propeller, a.Propeller("Propeller", front, {0, 0, L * 0.12f + 0.1f}, 0, 2400));
   } else {
-    for (int i = 0; i < k.Engines && i < 4; ++i) {
+    for (int i = 0; i < engines && i < 4; ++i) {
       // Left to right, so the first half are the left engines.
-      const int pair = k.Engines / 2;
+      const int pair = engines / 2;
       const int side = i < pair ? -1 : 1;
       const int n = i < pair ? pair - 1 - i : i - pair;
       const float x = side * (h + wingLen * (0.3f + 0.3f * n));
@@ -238,7 +223,8 @@ void BuildFromShape(Assembly& a, const Shape& k) {
   const float wheelDrop = wheelR * 1.2f;
   const float mainZ = -0.04f * L;
   const float track = std::fmax(h + wheelR, k.Span * 0.08f);
-  if (k.Floats) {
+  // A seaplane without folding gear stands on floats; an amphibian has wheels.
+  if (a.plane.IsSeaPlane && !a.plane.HasLandingGear) {
     GameObject* left = a.Node("Left_Landing_Gear", root, {-track, legY, 0});
     GameObject* right = a.Node("Right_Landing_Gear", root, {track, legY, 0});
     Assembly::Fill(s.LandingGearLeft, left);
@@ -262,15 +248,7 @@ void BuildFromShape(Assembly& a, const Shape& k) {
     a.Wheel("Left_Wheel", left, {0, -wheelDrop, 0}, wheelR);
     a.Wheel("Right_Wheel", right, {0, -wheelDrop, 0}, wheelR);
     a.Wheel("Front_Wheel", nose, {0, -wheelDrop, 0}, wheelR);
-    if (k.Retractable) {
-      for (GameObject* leg : {left, right, nose}) {
-        auto* gear = leg->AddComponent<LandingGearHandler>();
-        gear->FoldRotation = PartAxes::Axis::X;
-        gear->PositiveDirection = leg != nose;
-        gear->MovementAmount = 90;
-        gear->FoldTime = 2.5f;
-      }
-    }
+    if (a.plane.HasLandingGear) a.FoldingGear(left, right, nose);
   }
   a.Flaps(s);
   a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, {0, -0.05f * W, mainZ + 0.06f * L});
@@ -359,11 +337,12 @@ void AddEffects(Assembly& a, int id) {
 int AircraftBuilder::PlaneLayer() { return EnsureLayer(8, "Planes"); }
 int AircraftBuilder::GroundLayer() { return EnsureLayer(11, "Terrain"); }
 
-bool AircraftBuilder::CanBuild(int id) { return id >= 0 && id < 12; }
+bool AircraftBuilder::CanBuild(int id) { return id >= 0 && id < AircraftShapes::Count; }
 
-GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHandle& wheelMaterial,
-                                   Transform* parent) {
+GameObject* AircraftBuilder::Build(Scene& scene, int id, const PlaneInternalData& plane,
+                                   const PhysicsMaterialHandle& wheelMaterial, Transform* parent) {
   if (!CanBuild(id)) return nullptr;
+  const AircraftShape& shape = AircraftShapes::Of(id);
   Scene::Batch batch(scene);
   GameObject* root = scene.CreateObject("Plane_" + std::to_string(id), parent);
   root->SetLayer(PlaneLayer());
@@ -379,16 +358,15 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHa
   static const auto windClip = AudioClip::SynthesizeNoise("Wind", 2.0f, 700.0f, 0.4f);
   static const auto propClip = AudioClip::SynthesizeEngineHum("EngineProp", 90.0f);
   static const auto jetClip = AudioClip::SynthesizeEngineHum("EngineJet", 210.0f);
-  const bool props = id == 0 || id == 2 || id == 7 || id == 9 || id == 11;
   for (Ref<AudioSource>* source : {&flight->WindSource, &flight->EngineSource}) {
     auto* a = root->AddComponent<AudioSource>();
-    a->SetClip(source == &flight->WindSource ? windClip : (props ? propClip : jetClip));
+    a->SetClip(source == &flight->WindSource ? windClip : (shape.Props ? propClip : jetClip));
     a->SetLoop(true);
     a->SetVolume(0);
     a->SetOutputGroup(AudioMixer::Group::Effects);
     *source = a;
   }
-  Assembly a{scene, root, parts, flight, wheelMaterial};
+  Assembly a{scene, plane, root, parts, flight, wheelMaterial, {}, {}, {}, {}};
   // Each aircraft's own colours.
   static const Color liveries[12][3] = {
       {{0.95f, 0.95f, 0.92f, 1}, {0.85f, 0.2f, 0.15f, 1}, {0.85f, 0.2f, 0.15f, 1}},   // 0 white, red trim
@@ -413,10 +391,10 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PhysicsMaterialHa
   a.wing = paint(liveries[id][1]);
   a.accent = paint(liveries[id][2]);
   a.dark = paint({0.12f, 0.12f, 0.13f, 1});
-  if (id == 0)
-    BuildTrainer(a);
+  if (shape.Layout)
+    BuildTrainer(a, *shape.Layout);
   else
-    BuildFromShape(a, ShapeOf(id));
+    BuildFromShape(a, shape);
   AddEffects(a, id);
   // The sky viewpoint floats above and behind the aircraft: it looks down at it.
   for (auto& view : flight->ExtraCameraAngles)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/physics/PhysicsMaterial.h"
 #include "platform/scene/GameObject.h"
+#include "roster/data/PlaneInternalData.h"
 
 namespace tv {
 
@@ -15,10 +16,11 @@ class AircraftBuilder {
   static int PlaneLayer();
   static int GroundLayer();
 
-  // The aircraft with roster ID `id`, inactive parts included, at the origin. The wheels share
-  // `wheelMaterial` (the flight controller owns its friction).
-  static GameObject* Build(Scene& scene, int id, const PhysicsMaterialHandle& wheelMaterial,
-                           Transform* parent = nullptr);
+  // The aircraft with roster ID `id` and roster entry `plane` (its engine count, seaplane and
+  // gear facts), inactive parts included, at the origin. The wheels share `wheelMaterial` (the
+  // flight controller owns its friction).
+  static GameObject* Build(Scene& scene, int id, const PlaneInternalData& plane,
+                           const PhysicsMaterialHandle& wheelMaterial, Transform* parent = nullptr);
   // Aircraft this builder knows.
   static bool CanBuild(int id);
   // Child objects the mission systems look up: the spray particles of the water bombers (2, 7)

@@ -222,7 +222,8 @@ void BuildFlight(GameSceneContext& ctx) {
   planes->PlaneSelectModels.assign(count, Ref<GameObject>());
   for (int id = 0; id < static_cast<int>(count); ++id) {
     if (!AircraftBuilder::CanBuild(id)) continue;
-    GameObject* aircraft = AircraftBuilder::Build(scene, id, flight->FakeWheelPhysicsMaterial, &hangar->GetTransform());
+    GameObject* aircraft = AircraftBuilder::Build(scene, id, content.Planes[static_cast<size_t>(id)],
+                                                  flight->FakeWheelPhysicsMaterial, &hangar->GetTransform());
     if (!aircraft) continue;
     aircraft->SetActive(false);
     flight->FlightHandlerList[static_cast<size_t>(id)] = aircraft->GetComponent<FlightHandler>();

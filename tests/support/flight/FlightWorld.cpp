@@ -31,11 +31,14 @@ std::filesystem::path RosterFile() {
 }
 }  // namespace
 
-FlightWorld::FlightWorld(int planeId, float frameTime) : planeId_(planeId), frameTime_(frameTime) {
+RosterContent TestRoster() {
   auto loaded = LoadRoster(RosterFile());
   if (!loaded.Ok()) throw std::runtime_error(loaded.Error);
-  roster_ = loaded.Value;
+  return loaded.Value;
+}
 
+FlightWorld::FlightWorld(int planeId, float frameTime)
+    : planeId_(planeId), frameTime_(frameTime), roster_(TestRoster()) {
   engine_ = std::make_unique<Engine>();
   input_system_ = &engine_->AddSystem(std::make_unique<InputSystem>());
   engine_->AddSystem(std::make_unique<PhysicsWorld>());
@@ -91,7 +94,8 @@ FlightWorld::FlightWorld(int planeId, float frameTime) : planeId_(planeId), fram
   fm_->FakeWheelPhysicsMaterial = std::make_shared<PhysicsMaterial>("FakeWheel", 0.0f);
   fm_->FakeWheelPhysicsMaterial->FrictionCombine = PhysicsMaterial::Combines::Minimum;
 
-  GameObject* aircraft = AircraftBuilder::Build(scene, planeId, fm_->FakeWheelPhysicsMaterial);
+  GameObject* aircraft = AircraftBuilder::Build(scene, planeId, roster_.Planes.at(static_cast<size_t>(planeId)),
+                                                fm_->FakeWheelPhysicsMaterial);
   if (!aircraft) throw std::runtime_error("no builder for aircraft " + std::to_string(planeId));
   plane_ = aircraft->GetComponent<FlightHandler>();
   fm_->FlightHandlerList.assign(roster_.Planes.size(), Ref<FlightHandler>());

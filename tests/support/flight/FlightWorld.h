@@ -18,6 +18,9 @@ class MenuButtonHandler;
 class ScrollBar;
 class PlaneManager;
 
+// The roster from content/ (throws with the loader's error if it does not load).
+RosterContent TestRoster();
+
 // A flat test world: a long static runway slab, the managers the flight talks to, the roster
 // from content/ and one aircraft, driven only through the pilot's inputs.
 class FlightWorld {
