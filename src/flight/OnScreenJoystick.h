@@ -33,7 +33,7 @@ class OnScreenJoystick : public Component, public PointerHandler {
   // The toolkit reports window pixels; the knob moves in UI units, so it keeps up with the
   // finger at any window size.
   void OnPointerDrag(Vector2 deltaPixels, const PointerInfo& p) override;
-  void OnPointerDragEnd(const PointerInfo& p) override { DragEnd(); }
+  void OnPointerDragEnd(const PointerInfo& /*p*/) override { DragEnd(); }
 };
 
 }  // namespace tv

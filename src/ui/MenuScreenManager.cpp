@@ -103,7 +103,7 @@ void MenuScreenManager::CloseScreen(ScreenNames s) {
   UpdateBackButton();
 }
 
-void MenuScreenManager::CloseAllScreens(bool QueueRequest) {
+void MenuScreenManager::CloseAllScreens(bool /*QueueRequest*/) {
   if (ActiveScreens.empty()) return;
   Log::Info("Closing " + std::to_string(ActiveScreens.size()) + " screens");
   auto open = ActiveScreens;  // every open screen exactly once, even as entries go

@@ -223,7 +223,7 @@ TEST_F(TestFlightGame, FinerChunksDrawMoreOverTheSameCollider) {
     auto* ra = a->GetComponent<MeshRenderer>();
     auto* rb = b->GetComponent<MeshRenderer>();
     ASSERT_EQ(ra == nullptr, rb == nullptr);  // a cell under the sea draws nothing in either
-    if (ra) EXPECT_GT(rb->GetMesh()->TriangleCount(), ra->GetMesh()->TriangleCount() * 3);
+    if (ra) { EXPECT_GT(rb->GetMesh()->TriangleCount(), ra->GetMesh()->TriangleCount() * 3); }
     engine.GetScene().DestroyImmediate(a);
     engine.GetScene().DestroyImmediate(b);
   }

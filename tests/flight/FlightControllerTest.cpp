@@ -652,7 +652,7 @@ TEST(FlightOwners, CargoDropReleasesTheJeepAndJudgesWhereItLands) {
     EXPECT_LT(jeep->GetTransform().Position().y, 5);
     EXPECT_EQ(cap.Contains("军用货物成功着陆!"), c.praised) << c.level << " " << c.targetOffset;
     EXPECT_EQ(LevelManager::Instance->ActiveLevelState == LevelManager::PlayerLevelStates::Fail, c.fails);
-    if (c.fails) EXPECT_EQ(LevelManager::Instance->LastFailureReason, LevelManager::FailureReason::JeepMissed);
+    if (c.fails) { EXPECT_EQ(LevelManager::Instance->LastFailureReason, LevelManager::FailureReason::JeepMissed); }
   }
 }
 

@@ -19,8 +19,9 @@ Bytes B(std::initializer_list<int> v) {
   return out;
 }
 Bytes Str(std::string_view s) {
-  Bytes out{static_cast<uint8_t>(s.size())};
-  out.insert(out.end(), s.begin(), s.end());
+  Bytes out(s.size() + 1);
+  out[0] = static_cast<uint8_t>(s.size());
+  std::copy(s.begin(), s.end(), out.begin() + 1);
   return out;
 }
 Bytes Cat(std::initializer_list<Bytes> parts) {

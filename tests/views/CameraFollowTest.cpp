@@ -178,7 +178,7 @@ TEST(CameraFollow, ClipRanges) {
     w.camera->NearClipPlane = 7;
     w.follow->SetNearClipRange(c.nearClip, c.setMinimum);
     EXPECT_FLOAT_EQ(w.camera->NearClipPlane, c.expected) << c.nearClip;
-    if (c.setMinimum) EXPECT_FLOAT_EQ(w.follow->MinClipRange, c.nearClip);
+    if (c.setMinimum) { EXPECT_FLOAT_EQ(w.follow->MinClipRange, c.nearClip); }
   }
   for (float far : {10000.0f, 17500.0f, 50000.0f}) {
     w.follow->SetFarClipRange(far);

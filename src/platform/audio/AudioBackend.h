@@ -27,9 +27,9 @@ class AudioBackend {
   virtual int SampleRate() const = 0;
   virtual const char* Name() const = 0;
   // Once per frame on the main thread, with the frame's real duration.
-  virtual void Update(double realDelta) {}
+  virtual void Update(double /*realDelta*/) {}
   // A named moment of the output, for backends that record it.
-  virtual void Mark(std::string_view name) {}
+  virtual void Mark(std::string_view /*name*/) {}
 };
 
 }  // namespace tv

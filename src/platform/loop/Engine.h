@@ -19,12 +19,12 @@ class Engine;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
-  virtual void PollEvents(Engine&) {}             // phase 1
-  virtual void PhysicsStep(Engine&, float dt) {}  // phase 3, after the step hooks
-  virtual void AfterPhysics(Engine&) {}           // phase 3 end, also when no step ran
-  virtual void UiInput(Engine&) {}                // phase 5
-  virtual void UiUpdate(Engine&) {}               // phase 8
-  virtual void Render(Engine&) {}                 // phase 10 (layout, then drawing)
+  virtual void PollEvents(Engine&) {}                 // phase 1
+  virtual void PhysicsStep(Engine&, float /*dt*/) {}  // phase 3, after the step hooks
+  virtual void AfterPhysics(Engine&) {}               // phase 3 end, also when no step ran
+  virtual void UiInput(Engine&) {}                    // phase 5
+  virtual void UiUpdate(Engine&) {}                   // phase 8
+  virtual void Render(Engine&) {}                     // phase 10 (layout, then drawing)
   virtual void OnSceneChanged(Engine&) {}
 };
 

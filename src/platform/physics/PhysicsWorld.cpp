@@ -524,7 +524,7 @@ struct PhysicsWorld::Impl {
     b.inWorld = true;
   }
 
-  BodyRec& CreateBody(Rigidbody* rb, const Vector3& gravity) {
+  BodyRec& CreateBody(Rigidbody* rb) {
     auto rec = std::make_unique<BodyRec>();
     BodyRec& b = *rec;
     b.rb = rb;
@@ -561,7 +561,7 @@ struct PhysicsWorld::Impl {
   }
 
   // Replaces the compound's children with `wanted` (in this order) when they differ.
-  void RebuildCompound(BodyRec& b, const std::vector<ShapeRec*>& wanted, const Vector3& gravity) {
+  void RebuildCompound(BodyRec& b, const std::vector<ShapeRec*>& wanted) {
     bool same = !b.shapeStale && wanted == b.children;
     if (same) return;
     RemoveBodyFromWorld(b);
@@ -880,7 +880,7 @@ void PhysicsWorld::SyncPass() {
     for (Rigidbody* rb : m.bodies) {
       BodyRec* b = m.BodyOf(rb);
       bool live = rb->IsActiveAndEnabled();
-      if (live && !b) m.CreateBody(rb, gravity_);
+      if (live && !b) m.CreateBody(rb);
       if (!live && b) {
         m.DestroyBody(*b);
         m.bodyRecs.erase(rb);
@@ -941,7 +941,7 @@ void PhysicsWorld::SyncPass() {
     for (Rigidbody* rb : m.bodies) {
       BodyRec* b = m.BodyOf(rb);
       if (!b) continue;
-      m.RebuildCompound(*b, wanted[b], gravity_);
+      m.RebuildCompound(*b, wanted[b]);
       int depth = 0;
       BodyRec* enclosing = nullptr;
       for (const Transform* t = rb->GetTransform().Parent(); t; t = t->Parent()) {

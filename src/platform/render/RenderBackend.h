@@ -102,9 +102,9 @@ class RenderBackend {
   virtual void DrawUi(const UiDrawList& list, int width, int height) = 0;
   virtual void EndFrame() {}
   // The last finished frame, row 0 at the top. False where there are no pixels.
-  virtual bool ReadFrame(Image& out) { return false; }
-  virtual bool ReadRenderTexture(const RenderTexture& rt, Image& out) { return false; }
-  virtual bool ReadCubemapFace(const Cubemap& cube, int face, Image& out) { return false; }
+  virtual bool ReadFrame(Image& /*out*/) { return false; }
+  virtual bool ReadRenderTexture(const RenderTexture& /*rt*/, Image& /*out*/) { return false; }
+  virtual bool ReadCubemapFace(const Cubemap& /*cube*/, int /*face*/, Image& /*out*/) { return false; }
 
   const FrameStats& Stats() const { return stats_; }
   // Mesh uploads allowed per frame; -1 follows the quality preset.

@@ -43,18 +43,18 @@ class Component : public Tracked {
   virtual void OnPhysicsStep() {}
   virtual void OnDestroy() {}
   // Application events.
-  virtual void OnFocus(bool hasFocus) {}
+  virtual void OnFocus(bool /*hasFocus*/) {}
   virtual void OnQuit() {}
   // Physics events (see platform/physics).
-  virtual void OnCollisionEnter(const Collision& c) {}
-  virtual void OnCollisionStay(const Collision& c) {}
-  virtual void OnCollisionExit(const Collision& c) {}
-  virtual void OnTriggerEnter(Collider& other) {}
-  virtual void OnTriggerStay(Collider& other) {}
-  virtual void OnTriggerExit(Collider& other) {}
-  virtual void OnJointBreak(float force) {}
+  virtual void OnCollisionEnter(const Collision& /*c*/) {}
+  virtual void OnCollisionStay(const Collision& /*c*/) {}
+  virtual void OnCollisionExit(const Collision& /*c*/) {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerStay(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnJointBreak(float /*force*/) {}
   // A named message with one text argument (host callbacks). Return true when handled.
-  virtual bool OnMessage(std::string_view method, std::string_view argument) { return false; }
+  virtual bool OnMessage(std::string_view /*method*/, std::string_view /*argument*/) { return false; }
 
   // Staged tasks owned by this component. Starting one on an inactive object does nothing.
   TaskHandle StartTask(Task task);

@@ -25,12 +25,12 @@ struct PointerInfo {
 class PointerHandler {
  public:
   virtual ~PointerHandler() = default;
-  virtual void OnPointerPress(bool pressed, const PointerInfo& p) {}
-  virtual void OnPointerClick(const PointerInfo& p) {}
-  virtual void OnPointerDragStart(const PointerInfo& p) {}
-  virtual void OnPointerDrag(Vector2 deltaPixels, const PointerInfo& p) {}
-  virtual void OnPointerDragEnd(const PointerInfo& p) {}
-  virtual void OnPointerHover(bool over) {}
+  virtual void OnPointerPress(bool /*pressed*/, const PointerInfo& /*p*/) {}
+  virtual void OnPointerClick(const PointerInfo& /*p*/) {}
+  virtual void OnPointerDragStart(const PointerInfo& /*p*/) {}
+  virtual void OnPointerDrag(Vector2 /*deltaPixels*/, const PointerInfo& /*p*/) {}
+  virtual void OnPointerDragEnd(const PointerInfo& /*p*/) {}
+  virtual void OnPointerHover(bool /*over*/) {}
   // False makes the object's touch area let touches through (a disabled button).
   virtual bool AcceptsPointer() const { return true; }
 };

@@ -215,7 +215,7 @@ void Widget::EvaluateAnchors(uint64_t pass) {
   Vector3 pos = self.LocalPosition();
   Vector2 piv = PivotOffset();
   float w = width_, h = height_;
-  float l, r, b, t;
+  float l = 0, r = 0, b = 0, t = 0;
   bool hasL = sideValue(LeftAnchor, true, l), hasR = sideValue(RightAnchor, true, r);
   bool hasB = sideValue(BottomAnchor, false, b), hasT = sideValue(TopAnchor, false, t);
   if (hasL && hasR) {

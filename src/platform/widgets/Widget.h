@@ -173,7 +173,7 @@ class Widget : public Component {
  protected:
   void OnActivate() override;
   // Builds the local geometry; called only when dirty.
-  virtual void OnFill(WidgetGeometry& g) {}
+  virtual void OnFill(WidgetGeometry& /*g*/) {}
   virtual void OnSizeChanged() {}
   // The size the widget can take (labels clamp in some overflow modes).
   void SetSizeSilently(float w, float h) {

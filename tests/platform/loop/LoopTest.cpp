@@ -80,7 +80,7 @@ TEST(FrameLoop, TimeScaleChangesStepCountNotLength) {
     e.GetTime().TimeScale = c.scale;
     d.Step(c.frames);
     EXPECT_EQ(sc->Steps, c.steps) << "scale " << c.scale << " frame " << c.frame;
-    if (c.steps) EXPECT_FLOAT_EQ(sc->StepDelta, 0.02f);
+    if (c.steps) { EXPECT_FLOAT_EQ(sc->StepDelta, 0.02f); }
   }
 }
 

@@ -183,7 +183,7 @@ TEST_F(Widgets, AlphaMultipliesDownTheTree) {
     UiDrawList list = Draw();
     float maxAlpha = 0;
     for (auto& v : list.Vertices) maxAlpha = std::max(maxAlpha, (v.rgba >> 24) / 255.0f);
-    if (c.Expected * c.Group > 0) EXPECT_NEAR(maxAlpha, std::max(c.Expected, c.Screen * c.Group), 0.01);
+    if (c.Expected * c.Group > 0) { EXPECT_NEAR(maxAlpha, std::max(c.Expected, c.Screen * c.Group), 0.01); }
     GetScene().DestroyImmediate(&screen->GetGameObject());
   }
 }
