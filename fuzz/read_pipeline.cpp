@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "content/data/ContentLoaders.h"
 #include "persistence/NrbfReader.h"
 #include "persistence/NrbfWriter.h"
 #include "persistence/SaveDataManager.h"
-#include "persistence/SaveSettings.h"
 #include "platform/core/Log.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 
@@ -18,7 +18,9 @@ tv::SaveDataManager& Manager() {
   static tv::SaveDataManager* m = [] {
     tv::Log::SetEcho(false);
     auto* sdm = new tv::SaveDataManager();
-    sdm->EncryptionKey = tv::SaveSettings::Load(TV_FUZZ_SETTINGS_FILE).EncryptionKey;
+    auto settings = tv::LoadSettings(TV_FUZZ_SETTINGS_FILE);
+    if (!settings.Ok()) std::abort();
+    sdm->EncryptionKey = settings.Value.Save.EncryptionKey;
     sdm->RosterSize = [] { return 12; };
     sdm->LevelCount = [] { return 45; };
     return sdm;

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "content/data/ContentLoaders.h"
 #include "persistence/SaveDataManager.h"
-#include "persistence/SaveSettings.h"
 #include "platform/core/Log.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/storage/SqlitePreferenceStore.h"
@@ -15,7 +15,7 @@ using namespace tv;
 namespace {
 
 void Fill(SaveDataManager& m) {
-  m.EncryptionKey = SaveSettings::Load(TV_BENCH_SETTINGS_FILE).EncryptionKey;
+  m.EncryptionKey = LoadSettings(TV_BENCH_SETTINGS_FILE).Value.Save.EncryptionKey;
   m.RosterSize = [] { return 12; };
   m.LevelCount = [] { return 45; };
   m.PlaneInfo.assign(12, PlaneDataStore(true));

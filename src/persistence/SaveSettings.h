@@ -1,16 +1,17 @@
 #pragma once
-#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tv {
 
-// What the save store takes from content/settings.json.
+// What the save store takes from content/settings.json (the settings loader reads the file).
 struct SaveSettings {
   // The scramble key: 14 printable Latin-1 characters. Never log it.
   std::u16string EncryptionKey;
 
-  // Throws std::runtime_error naming the file and the field (never the key's value).
-  static SaveSettings Load(const std::filesystem::path& file);
+  // The settings from the key's UTF-8 text. Throws std::invalid_argument saying what is wrong
+  // with it ("must be 14 printable Latin-1 characters"), never its value.
+  static SaveSettings FromKeyText(std::string_view utf8);
 };
 
 }  // namespace tv

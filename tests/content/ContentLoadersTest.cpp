@@ -6,6 +6,8 @@
 
 #include "content/ContentTestSupport.h"
 #include "content/data/ContentLoaders.h"
+#include "content/data/ContentReader.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 
 namespace tv {
@@ -26,7 +28,7 @@ TEST(ContentFiles, TheRealContentLoadsWithoutError) {
   EXPECT_FALSE(levels.Value.Airports.empty());
   auto settings = LoadSettings(ContentDir() / "settings.json");
   EXPECT_TRUE(settings.Ok()) << settings.Error;
-  EXPECT_TRUE(settings.Value.Has("EncryptionKey"));
+  EXPECT_EQ(settings.Value.Save.EncryptionKey.size(), 14u);
 }
 
 TEST(ContentFiles, ValuesArriveInTheRightFields) {
@@ -169,8 +171,25 @@ void ExpectEdits(const std::string& file, const std::vector<Edit>& edits, ParseF
 
 TEST(ContentValidation, BrokenRosterFieldsAreNamedWithTheirPath) {
   const std::vector<Edit> edits = {
-      {"/planes/3/PlaneSettings/MaxSpeed", 0, "planes[3].PlaneSettings.MaxSpeed must be > 0"},
-      {"/planes/3/PlaneSettings/MaxSpeed", -150, "planes[3].PlaneSettings.MaxSpeed must be > 0"},
+      {"/planes/3/PlaneSettings/MaxSpeed", 0, "planes[3].PlaneSettings.MaxSpeed must be between 50 and 600"},
+      {"/planes/3/PlaneSettings/MaxSpeed", -150, "planes[3].PlaneSettings.MaxSpeed must be between 50 and 600"},
+      {"/planes/3/PlaneSettings/MaxSpeed", 1e38, "planes[3].PlaneSettings.MaxSpeed must be between 50 and 600"},
+      {"/planes/0/PlaneSettings/ForwardForce", 3e38, "planes[0].PlaneSettings.ForwardForce must be > 0 and <= 80000"},
+      {"/planes/0/PlaneSettings/ButtonPitchSpeed", 1e38,
+       "planes[0].PlaneSettings.ButtonPitchSpeed must be > 0 and <= 2"},
+      {"/planes/0/PlaneSettings/FlightVeloControlDecay", 1.01,
+       "planes[0].PlaneSettings.FlightVeloControlDecay must be > 0 and <= 1"},
+      {"/planes/0/PlaneSettings/MaxPitchAngle", 15, "planes[0].PlaneSettings.MaxPitchAngle must be > 20 and < 90"},
+      // Thrust against the speed it must settle at (MaxSpeed 140 wants 10920..18200).
+      {"/planes/0/PlaneSettings/ForwardForce", 30000,
+       "planes[0].PlaneSettings.ForwardForce gives a top speed of 288.0 (24 x ForwardForce x 0.02^2), which must lie "
+       "within 25 % of MaxSpeed (140): ForwardForce between 10938 and 18229"},
+      {"/planes/0/PlaneSettings/ForwardForce", 18000, ""},
+      {"/planes/0/PlaneSettings/MaxSpeed", 400, "planes[0].PlaneSettings.ForwardForce gives a top speed of"},
+      {"/GlobalPlaneConfig/MinLimitAltitude", 20000,
+       "GlobalPlaneConfig.MinLimitAltitude must not be above MaxLimitAltitude (10000)"},
+      {"/GlobalPlaneConfig/GroundHitForceForGroundCrash", 1e9,
+       "GlobalPlaneConfig.GroundHitForceForGroundCrash must be > 0 and <= 0.05"},
       {"/planes/0/PlaneSettings/ForwardForce", 1e300, "planes[0].PlaneSettings.ForwardForce is out of range"},
       {"/planes/0/PlaneSettings/UpliftFactor", 1.2, "planes[0].PlaneSettings.UpliftFactor must be > 0 and <= 1"},
       {"/planes/0/PlaneSettings/MaxRoll", 90, "planes[0].PlaneSettings.MaxRoll must be > 0 and < 90"},
@@ -203,6 +222,21 @@ TEST(ContentValidation, BrokenRosterFieldsAreNamedWithTheirPath) {
       {"/planes/1/ShortRewardLockMessage", "", ""},
   };
   ExpectEdits("roster.json", edits, [](const std::string& t, const std::string& n) { return ParseRoster(t, n); });
+}
+
+TEST(ContentValidation, EveryTuningFieldHasBothEndsBounded) {
+  // A field added to the records without a range would load 1e30 and fly to absurd speeds.
+  const json roster = json::parse(ReadContentFile("roster.json"));
+  auto refuses = [&](const std::string& pointer, const std::string& name, double value) {
+    json doc = roster;
+    doc[json::json_pointer(pointer)] = value;
+    auto r = ParseRoster(doc.dump(), "roster.json");
+    EXPECT_NE(r.Error.find(name + " must be"), std::string::npos) << name << " = " << value << ": " << r.Error;
+  };
+  for (const auto& f : PlaneConfig::Fields())
+    for (double v : {1e30, -1e30}) refuses("/planes/5/PlaneSettings/" + std::string(f.Name), std::string(f.Name), v);
+  for (const auto& f : GlobalPlaneConfig::Fields())
+    for (double v : {1e30, -1e30}) refuses("/GlobalPlaneConfig/" + std::string(f.Name), std::string(f.Name), v);
 }
 
 TEST(ContentValidation, BrokenLevelFieldsAreNamedWithTheirPath) {
@@ -248,7 +282,15 @@ TEST(ContentValidation, BrokenAirportFieldsAreNamedWithTheirPath) {
   const std::vector<Edit> edits = {
       {"/airports/2/Runways/0/Length", 9000, "airports[2].Runways[0].Length lies outside the island"},
       {"/airports/2/Runways/0/Length", 0, "airports[2].Runways[0].Length must be > 0"},
-      {"/airports/2/Position", json::array({5000, 0, 0}), "airports[2].Position lies outside the island"},
+      {"/airports/2/Position", json::array({5000, 0, 0}), "airports[2].Position[0] must be between -4200 and 4200"},
+      {"/airports/2/Position/2", -4201, "airports[2].Position[2] must be between -4200 and 4200"},
+      // Heights far outside the terrain's gave a heightfield with no valid grid.
+      {"/airports/2/Runways/0/Position/1", 1e38, "airports[2].Runways[0].Position[1] must be between -80 and 1800"},
+      {"/airports/2/Runways/0/Position/1", 1e9, "airports[2].Runways[0].Position[1] must be between -80 and 1800"},
+      {"/airports/2/Runways/0/Position/1", -1e6, "airports[2].Runways[0].Position[1] must be between -80 and 1800"},
+      {"/airports/2/Position/1", 1801, "airports[2].Position[1] must be between -80 and 1800"},
+      {"/airports/2/Runways/0/Position/0", 4300, "airports[2].Runways[0].Position[0] must be between -4200 and 4200"},
+      {"/airports/2/Position/1", 1800, ""},
       {"/airports/2/Position", json::array({1, 2}), "airports[2].Position must be a list of three numbers"},
       {"/airports/1/Runways", json::array(), "airports[1].Runways must hold at least one runway"},
       {"/airports/1/Runways/0/Heading", 360, "airports[1].Runways[0].Heading must be >= 0 and < 360"},
@@ -280,10 +322,48 @@ TEST(ContentValidation, FilesThatAreNotJsonOrMissingAreReportedNotThrown) {
   EXPECT_EQ(levels.Error, "no-such-folder/airports.json: cannot be opened");
 }
 
+TEST(ContentValidation, AKeyGivenTwiceIsRefusedWithItsPath) {
+  // The same key in sibling objects is fine; twice in one object, at any depth, is not.
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"x": {"k": 1}, "y": {"k": 2}, "l": [{"k": 1}, {"k": 2}]})", ""},
+      {R"({"k": 1, "k": 1})", "k is given twice"},
+      {R"({"a": [1, {"b": 1}, [{"c": 1}, {"c": 1, "d": [], "c": 2}]]})", "a[2][1].c is given twice"},
+      {R"({"a": {"b": {"c": 1}, "e": {"f": 1, "f": 1}}})", "a.e.f is given twice"},
+      {R"([{"k": 1}, {"k": 2, "k": 3}])", "[1].k is given twice"},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string error;
+    try {
+      ParseContent(text);
+    } catch (const ContentError& e) { error = e.what(); }
+    EXPECT_EQ(error, expected) << text;
+  }
+
+  // Every loader refuses it, naming the file: the last value no longer wins unseen.
+  std::string roster = ReadContentFile("roster.json");
+  roster.replace(roster.find("\"MaxSpeed\": "), 12, "\"MaxSpeed\": 333, \"MaxSpeed\": ");
+  EXPECT_EQ(ParseRoster(roster, "content/roster.json").Error,
+            "content/roster.json: planes[0].PlaneSettings.MaxSpeed is given twice");
+  auto settings = ParseSettings(R"({"EncryptionKey": "Qm7&Hx2@Lw\u00e5p#9", "EncryptionKey": "x"})", "settings.json");
+  EXPECT_EQ(settings.Error, "settings.json: EncryptionKey is given twice");
+}
+
+TEST(ContentValidation, TextFromADamagedFileIsPrintedWithInvalidUtf8Escaped) {
+  std::string roster = ReadContentFile("roster.json");
+  const std::string cockpit = "\"CockpitRef\": \"";
+  roster.insert(roster.find(cockpit) + cockpit.size(), "\xff\xfe");
+  const std::string error = ParseRoster(roster, "roster.json").Error;
+  EXPECT_NE(error.find("last read: '\"\\xFF'"), std::string::npos) << error;
+  std::u32string decoded;
+  EXPECT_TRUE(Format::DecodeUtf8(error, decoded)) << "the error itself must be valid UTF-8";
+}
+
 TEST(ContentSettingsTable, FlatValuesLoadAndAnythingElseIsRejected) {
-  auto s = ParseSettings(R"({"EncryptionKey": "abc", "Count": 3, "Scale": 1.5, "On": true})", "settings.json");
+  auto s = ParseSettings(
+      R"({"EncryptionKey": "Qm7&Hx2@Lw\u00e5p#9", "Count": 3, "Scale": 1.5, "On": true, "Url": "x"})", "settings.json");
   ASSERT_TRUE(s.Ok()) << s.Error;
-  EXPECT_EQ(s.Value.GetString("EncryptionKey", ""), "abc");
+  EXPECT_EQ(s.Value.Save.EncryptionKey.size(), 14u);
+  EXPECT_EQ(s.Value.GetString("Url", ""), "x");
   EXPECT_EQ(s.Value.GetInt("Count", 0), 3);
   EXPECT_DOUBLE_EQ(s.Value.GetFloat("Scale", 0), 1.5);
   EXPECT_DOUBLE_EQ(s.Value.GetFloat("Count", 0), 3.0);  // a whole number serves as a decimal
@@ -294,22 +374,29 @@ TEST(ContentSettingsTable, FlatValuesLoadAndAnythingElseIsRejected) {
     EXPECT_EQ(s.Value.GetInt("Scale", 7), 7);
     EXPECT_TRUE(cap.Contains(LogType::Warning, "Setting \"Scale\" is not a whole number"));
   }
-  {
-    // A wrongly typed key is reported by name only, never with its value.
-    Log::Capture cap;
-    EXPECT_EQ(s.Value.GetInt("EncryptionKey", 0), 0);
-    EXPECT_FALSE(cap.Contains("abc"));
-  }
+  // The key lives only in its own record, so no lookup by name can print it.
+  EXPECT_FALSE(s.Value.Has("EncryptionKey"));
 
   const std::pair<const char*, const char*> bad[] = {
-      {R"({"A": {"b": 1}})", "settings.json: A must be a text, a number or true/false"},
-      {R"({"A": [1]})", "settings.json: A must be a text, a number or true/false"},
-      {R"({"A": null})", "settings.json: A must be a text, a number or true/false"},
+      {R"({"EncryptionKey": "Qm7&Hx2@Lw\u00e5p#9", "A": {"b": 1}})",
+       "settings.json: A must be a text, a number or true/false"},
+      {R"({"EncryptionKey": "Qm7&Hx2@Lw\u00e5p#9", "A": [1]})",
+       "settings.json: A must be a text, a number or true/false"},
+      {R"({"EncryptionKey": "Qm7&Hx2@Lw\u00e5p#9", "A": null})",
+       "settings.json: A must be a text, a number or true/false"},
       {R"([1, 2])", "settings.json: the file must be an object of settings"},
+      {R"({)", "settings.json: not valid JSON"},
+      {R"({"MoreGamesURL": ""})", "settings.json: EncryptionKey is missing"},
+      {R"({"EncryptionKey": 5})", "settings.json: EncryptionKey must be a text"},
+      {R"({"EncryptionKey": "short"})", "settings.json: EncryptionKey must be 14 printable Latin-1 characters"},
+      {R"({"EncryptionKey": "ABCDEFGHIJKLM\u4e2d"})",
+       "settings.json: EncryptionKey must be 14 printable Latin-1 characters"},
+      {R"({"EncryptionKey": "ABCDEFGHIJKLM\u0001"})",
+       "settings.json: EncryptionKey must be 14 printable Latin-1 characters"},
   };
   for (const auto& [text, expected] : bad) {
     auto r = ParseSettings(text, "settings.json");
-    EXPECT_EQ(r.Error, expected) << text;
+    EXPECT_EQ(r.Error.rfind(expected, 0), 0u) << text << ": " << r.Error;
     EXPECT_TRUE(r.Value.Values.empty());
   }
 }

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
-#include "persistence/SaveSettings.h"
+#include "content/data/ContentLoaders.h"
 
 namespace tv::test {
 
@@ -12,6 +13,10 @@ inline std::filesystem::path SourceDir() {
   return TV_TEST_SOURCE_DIR;
 }
 
-inline std::u16string GameKey() { return SaveSettings::Load(SourceDir() / "content" / "settings.json").EncryptionKey; }
+inline std::u16string GameKey() {
+  auto settings = LoadSettings(SourceDir() / "content" / "settings.json");
+  if (!settings.Ok()) throw std::runtime_error(settings.Error);
+  return settings.Value.Save.EncryptionKey;
+}
 
 }  // namespace tv::test

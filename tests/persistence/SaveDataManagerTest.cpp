@@ -396,7 +396,7 @@ TEST(SaveDataManagerInstance, TheFirstInstanceStays) {
   Log::SetEcho(true);
 }
 
-TEST(SaveSettingsFile, TheShippedKeyHasTheRequiredFormAndBadFilesNameTheField) {
+TEST(SaveSettingsFile, TheShippedKeyHasTheRequiredForm) {
   std::u16string key = test::GameKey();
   ASSERT_EQ(key.size(), 14u);
   int high = 0;
@@ -405,30 +405,18 @@ TEST(SaveSettingsFile, TheShippedKeyHasTheRequiredFormAndBadFilesNameTheField) {
     high += c > 0x7F;
   }
   EXPECT_EQ(high, 1);
+}
 
-  auto dir = std::filesystem::temp_directory_path() /
-             ("tv_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
-  struct Case {
-    const char* Json;
-    const char* Fragment;
-  };
-  for (Case c : {Case{"{", "not valid JSON"}, Case{"[]", "top level"}, Case{"{}", "\"EncryptionKey\" is missing"},
-                 Case{"{\"EncryptionKey\": 5}", "must be a text"},
-                 Case{"{\"EncryptionKey\": \"short\"}", "14 printable Latin-1"},
-                 Case{"{\"EncryptionKey\": \"ABCDEFGHIJKLM\\u4e2d\"}", "14 printable Latin-1"},
-                 Case{"{\"EncryptionKey\": \"ABCDEFGHIJKLM\\u0001\"}", "14 printable Latin-1"}}) {
-    std::ofstream(dir / "settings.json", std::ios::trunc) << c.Json;
+TEST(SaveSettingsFile, AKeyOfAnotherFormIsRefusedWithoutShowingIt) {
+  for (const char* bad : {"short", "ABCDEFGHIJKLM\xe4\xb8\xad", "ABCDEFGHIJKLM\x01", "ABCDEFGHIJKLMN\xff"}) {
     try {
-      SaveSettings::Load(dir / "settings.json");
-      ADD_FAILURE() << c.Json;
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("settings.json"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.Fragment), std::string::npos) << e.what();
+      SaveSettings::FromKeyText(bad);
+      ADD_FAILURE() << bad;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()).find(bad), std::string::npos) << "the key's value is never shown";
     }
   }
-  EXPECT_THROW(SaveSettings::Load(dir / "missing.json"), std::runtime_error);
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(SaveSettings::FromKeyText("Qm7&Hx2@Lw\xc3\xa5p#9").EncryptionKey.size(), 14u);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "content/data/ContentReader.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/loop/Time.h"
 
 namespace tv {
 
@@ -15,42 +15,6 @@ namespace {
 using nlohmann::json;
 
 std::string Index(const std::string& list, size_t i) { return list + "[" + std::to_string(i) + "]"; }
-
-// Reads the file, parses it and runs the reader; any problem becomes the result's error.
-template <class T, class Fn>
-LoadResult<T> Run(std::string_view text, const std::string& fileName, Fn&& read) {
-  LoadResult<T> result;
-  try {
-    json doc = json::parse(text.begin(), text.end());
-    result.Value = read(doc);
-  } catch (const json::parse_error& e) {
-    // The library's text carries the line and column of the fault.
-    std::string what = e.what();
-    auto pos = what.find("parse error");
-    result.Error = fileName + ": not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos));
-  } catch (const std::exception& e) { result.Error = fileName + ": " + e.what(); }
-  if (!result.Ok()) result.Value = T{};
-  return result;
-}
-
-template <class T, class ParseFn>
-LoadResult<T> FromFile(const std::filesystem::path& file, ParseFn&& parse) {
-  std::string name = file.generic_string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    LoadResult<T> r;
-    r.Error = name + ": cannot be opened";
-    return r;
-  }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) {
-    LoadResult<T> r;
-    r.Error = name + ": cannot be read";
-    return r;
-  }
-  return parse(buf.str(), name);
-}
 
 void CheckId(ContentReader& r, size_t index) {
   int id = r.Int("ID");
@@ -60,35 +24,89 @@ void CheckId(ContentReader& r, size_t index) {
 
 // ---- roster ----
 
-Range ConfigRange(std::string_view field) {
-  static const std::set<std::string_view> rates{"AccelerometerYawSpeed",   "AccelerometerRollSpeed",
-                                                "AccelerometerPitchSpeed", "ButtonYawSpeed",
-                                                "ButtonRollSpeed",         "ButtonPitchSpeed"};
-  if (field == "UpliftFactor") return Range::LeftOpen(0, 1);
-  if (field == "MaxPitchAngle" || field == "MaxRoll") return Range::Open(0, 90);
-  if (field == "AccelerationSpeed" || field == "MaxSpeed" || field == "ForwardForce" || rates.count(field))
-    return Range::Positive();
+// Plausible values of every tuning field; docs/flight-tuning.md gives the same table with the
+// reasons. Anything outside flies absurdly (1e36 units/s) or not at all.
+struct TuningRange {
+  std::string_view Field;
+  Range Allowed;
+};
+
+constexpr std::string_view kBandPrefixes[] = {"AccelSpeedUp", "AccelSlowDown"};
+
+Range PlaneTuningRange(std::string_view field) {
+  static const TuningRange ranges[] = {
+      {"UpliftFactor", Range::LeftOpen(0, 1)},
+      {"AccelerationSpeed", Range::LeftOpen(0, 2)},
+      {"MaxSpeed", Range::Closed(50, 600)},
+      {"ForwardForce", Range::LeftOpen(0, 80000)},
+      {"AccelerometerYawSpeed", Range::LeftOpen(0, 2)},
+      {"AccelerometerRollSpeed", Range::LeftOpen(0, 2)},
+      {"AccelerometerPitchSpeed", Range::LeftOpen(0, 2)},
+      {"ButtonYawSpeed", Range::LeftOpen(0, 2)},
+      {"ButtonRollSpeed", Range::LeftOpen(0, 2)},
+      {"ButtonPitchSpeed", Range::LeftOpen(0, 2)},
+      // The dive's engine boost grows from 20 degrees of pitch up to this angle.
+      {"MaxPitchAngle", Range::Open(20, 90)},
+      {"MaxRoll", Range::Open(0, 90)},
+      {"RollResetSpeedMultiplier", Range::Closed(0, 10)},
+      {"YawResetSpeedMultiplier", Range::Closed(0, 10)},
+  };
+  for (const TuningRange& r : ranges)
+    if (r.Field == field) return r.Allowed;
+  // The velocity decays are factors per step: above 1 a body would speed up by itself.
+  if (field.ends_with("Decay")) return Range::LeftOpen(0, 1);
   // The engine response table: a zero would freeze the engine in that band.
-  if (field.rfind("Accel", 0) == 0) return Range::Positive();
-  return Range::Any();  // fields no operation reads
+  for (std::string_view prefix : kBandPrefixes)
+    if (field.starts_with(prefix)) return Range::LeftOpen(0, 100);
+  throw ContentError("no plausible range is known for the tuning field " + std::string(field));
+}
+
+Range GlobalTuningRange(std::string_view field) {
+  static const TuningRange ranges[] = {
+      // The height lost in a touch-down frame that crashes is this times 9.81.
+      {"GroundHitForceForGroundCrash", Range::LeftOpen(0, 0.05)},
+      {"MinLimitAltitude", Range::Closed(0, 50000)},
+      {"MaxLimitAltitude", Range::LeftOpen(0, 50000)},
+      {"AlertCooldownTime", Range::Closed(0, 60)},
+      {"PitchAutoResetSpeed", Range::Closed(0, 10)},
+      {"RollAutoResetSpeed", Range::Closed(0, 10)},
+  };
+  for (const TuningRange& r : ranges)
+    if (r.Field == field) return r.Allowed;
+  throw ContentError("no plausible range is known for the tuning field " + std::string(field));
+}
+
+// The thrust settles at a top level speed of about 24 x ForwardForce x step^2; it must be near
+// MaxSpeed, which scales lift and control, or the aircraft never lifts off or never stops
+// gaining lift.
+constexpr float kPhysicsStep = TimeState{}.FixedDelta;
+constexpr double kTopSpeedPerForce = 24.0 * kPhysicsStep * kPhysicsStep;
+constexpr double kTopSpeedTolerance = 0.25;
+
+void CheckThrustMatchesMaxSpeed(const ContentReader& r, const PlaneConfig& c) {
+  const double top = kTopSpeedPerForce * c.ForwardForce;
+  if (std::fabs(top - c.MaxSpeed) <= kTopSpeedTolerance * c.MaxSpeed) return;
+  const auto force = [&](double share) { return std::to_string(std::lround(share * c.MaxSpeed / kTopSpeedPerForce)); };
+  r.Fail("ForwardForce", "gives a top speed of " + Format::OneDecimal(top) + " (24 x ForwardForce x " +
+                             Format::Float(kPhysicsStep) + "^2), which must lie within 25 % of MaxSpeed (" +
+                             Format::Float(c.MaxSpeed) + "): ForwardForce between " + force(1 - kTopSpeedTolerance) +
+                             " and " + force(1 + kTopSpeedTolerance));
 }
 
 PlaneConfig ReadPlaneConfig(ContentReader r) {
   PlaneConfig c;
-  for (const auto& f : PlaneConfig::Fields()) c.*f.Member = r.Float(f.Name, ConfigRange(f.Name));
+  for (const auto& f : PlaneConfig::Fields()) c.*f.Member = r.Float(f.Name, PlaneTuningRange(f.Name));
   r.Finish();
+  CheckThrustMatchesMaxSpeed(r, c);
   return c;
 }
 
 GlobalPlaneConfig ReadGlobalConfig(ContentReader r) {
   GlobalPlaneConfig g;
-  for (const auto& f : GlobalPlaneConfig::Fields()) {
-    Range range = Range::Any();
-    if (f.Name == "GroundHitForceForGroundCrash" || f.Name == "MaxLimitAltitude") range = Range::Positive();
-    if (f.Name == "AlertCooldownTime") range = Range::NonNegative();
-    g.*f.Member = r.Float(f.Name, range);
-  }
+  for (const auto& f : GlobalPlaneConfig::Fields()) g.*f.Member = r.Float(f.Name, GlobalTuningRange(f.Name));
   r.Finish();
+  if (g.MinLimitAltitude > g.MaxLimitAltitude)
+    r.Fail("MinLimitAltitude", "must not be above MaxLimitAltitude (" + Format::Float(g.MaxLimitAltitude) + ")");
   return g;
 }
 
@@ -124,20 +142,33 @@ PlaneInternalData ReadPlane(ContentReader r, size_t index) {
 
 // ---- airports ----
 
+Range AcrossTheMap() { return Range::Closed(-ContentRules::WorldHalfSize, ContentRules::WorldHalfSize); }
+
 void CheckInsideWorld(const ContentReader& r, std::string_view key, float x, float z) {
-  const float h = ContentRules::WorldHalfSize;
-  if (std::fabs(x) > h || std::fabs(z) > h) r.Fail(key, "lies outside the island (x and z must be within -4200..4200)");
+  if (!AcrossTheMap().Contains(x) || !AcrossTheMap().Contains(z))
+    r.Fail(key, "lies outside the island (x and z " + AcrossTheMap().Describe() + ")");
+}
+
+// A place on the map: x and z inside the terrain grid, the height within the terrain's. Beyond
+// them the ground gets no valid grid and an aircraft would spawn in empty space.
+Vector3 ReadWorldPosition(ContentReader& r, std::string_view key) {
+  const Vector3 p = r.Vector(key);
+  const Range height = Range::Closed(ContentRules::WorldMinHeight, ContentRules::WorldMaxHeight);
+  const std::string k(key);
+  if (!AcrossTheMap().Contains(p.x)) r.Fail(k + "[0]", AcrossTheMap().Describe() + " (inside the map)");
+  if (!height.Contains(p.y)) r.Fail(k + "[1]", height.Describe() + " (the terrain's heights)");
+  if (!AcrossTheMap().Contains(p.z)) r.Fail(k + "[2]", AcrossTheMap().Describe() + " (inside the map)");
+  return p;
 }
 
 RunwaySiteData ReadRunway(ContentReader r) {
   RunwaySiteData w;
   w.Name = r.Text("Name", false);
-  w.Position = r.Vector("Position");
+  w.Position = ReadWorldPosition(r, "Position");
   w.Heading = r.Float("Heading", Range::RightOpen(0, 360));
   w.Length = r.Float("Length", Range::Positive());
   w.Width = r.Float("Width", Range::Positive());
   r.Finish();
-  CheckInsideWorld(r, "Position", w.Position.x, w.Position.z);
   // Both ends must be on the map, or a spawn point would fall off it.
   float rad = w.Heading * 3.14159265358979f / 180.0f;
   float dx = std::sin(rad) * w.Length / 2, dz = std::cos(rad) * w.Length / 2;
@@ -151,8 +182,7 @@ AirportSiteData ReadAirport(ContentReader r, size_t index) {
   CheckId(r, index);
   a.ID = static_cast<int>(index);
   a.Name = r.Text("Name", false);
-  a.Position = r.Vector("Position");
-  CheckInsideWorld(r, "Position", a.Position.x, a.Position.z);
+  a.Position = ReadWorldPosition(r, "Position");
   const json& runways = r.List("Runways");
   if (runways.empty()) r.Fail("Runways", "must hold at least one runway");
   std::string base = r.FieldPath("Runways");
@@ -294,10 +324,21 @@ bool ContentSettings::GetBool(const std::string& key, bool fallback) const {
   return v ? *v : fallback;
 }
 
+namespace {
+constexpr const char* kKeySetting = "EncryptionKey";
+
+SaveSettings ReadSaveSettings(const json& value) {
+  const std::string text = ContentReader::TextAt(value, kKeySetting, false);
+  try {
+    return SaveSettings::FromKeyText(text);
+  } catch (const std::invalid_argument& e) { throw ContentError(std::string(kKeySetting) + " " + e.what()); }
+}
+}  // namespace
+
 // ---- parsers ----
 
 LoadResult<RosterContent> ParseRoster(std::string_view text, const std::string& fileName) {
-  return Run<RosterContent>(text, fileName, [](const json& doc) {
+  return ReadContent<RosterContent>(text, fileName, [](const json& doc) {
     ContentReader top(doc, "");
     RosterContent out;
     out.GlobalSettings = ReadGlobalConfig(top.Object("GlobalPlaneConfig"));
@@ -313,7 +354,7 @@ LoadResult<RosterContent> ParseRoster(std::string_view text, const std::string& 
 }
 
 LoadResult<std::vector<AirportSiteData>> ParseAirports(std::string_view text, const std::string& fileName) {
-  return Run<std::vector<AirportSiteData>>(text, fileName, [](const json& doc) {
+  return ReadContent<std::vector<AirportSiteData>>(text, fileName, [](const json& doc) {
     ContentReader top(doc, "");
     std::vector<AirportSiteData> out;
     const json& list = top.List("airports");
@@ -327,7 +368,7 @@ LoadResult<std::vector<AirportSiteData>> ParseAirports(std::string_view text, co
 
 LoadResult<LevelCatalogue> ParseLevelCatalogue(std::string_view text, const std::string& fileName,
                                                const std::vector<AirportSiteData>& airports) {
-  return Run<LevelCatalogue>(text, fileName, [&](const json& doc) {
+  return ReadContent<LevelCatalogue>(text, fileName, [&](const json& doc) {
     ContentReader top(doc, "");
     LevelCatalogue out;
     out.LevelsPerPage = top.Int("LevelsPerPage", Range::Closed(1, ContentRules::LevelCount));
@@ -357,22 +398,26 @@ LoadResult<LevelCatalogue> ParseLevelCatalogue(std::string_view text, const std:
 }
 
 LoadResult<ContentSettings> ParseSettings(std::string_view text, const std::string& fileName) {
-  return Run<ContentSettings>(text, fileName, [](const json& doc) {
+  return ReadContent<ContentSettings>(text, fileName, [](const json& doc) {
     if (!doc.is_object()) throw ContentError("the file must be an object of settings");
     ContentSettings out;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
       const json& v = it.value();
-      if (v.is_string())
+      if (it.key() == kKeySetting) {
+        out.Save = ReadSaveSettings(v);
+      } else if (v.is_string()) {
         out.Values[it.key()] = v.get<std::string>();
-      else if (v.is_boolean())
+      } else if (v.is_boolean()) {
         out.Values[it.key()] = v.get<bool>();
-      else if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > INT64_MAX))
+      } else if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > INT64_MAX)) {
         out.Values[it.key()] = v.get<int64_t>();
-      else if (v.is_number() && std::isfinite(v.get<double>()))
+      } else if (v.is_number() && std::isfinite(v.get<double>())) {
         out.Values[it.key()] = v.get<double>();
-      else
+      } else {
         throw ContentError(it.key() + " must be a text, a number or true/false");
+      }
     }
+    if (!doc.contains(kKeySetting)) throw ContentError(std::string(kKeySetting) + " is missing");
     return out;
   });
 }
@@ -380,11 +425,12 @@ LoadResult<ContentSettings> ParseSettings(std::string_view text, const std::stri
 // ---- files ----
 
 LoadResult<RosterContent> LoadRoster(const std::filesystem::path& file) {
-  return FromFile<RosterContent>(file, [](std::string_view t, const std::string& n) { return ParseRoster(t, n); });
+  return LoadContentFile<RosterContent>(file,
+                                        [](std::string_view t, const std::string& n) { return ParseRoster(t, n); });
 }
 
 LoadResult<std::vector<AirportSiteData>> LoadAirports(const std::filesystem::path& file) {
-  return FromFile<std::vector<AirportSiteData>>(
+  return LoadContentFile<std::vector<AirportSiteData>>(
       file, [](std::string_view t, const std::string& n) { return ParseAirports(t, n); });
 }
 
@@ -395,12 +441,13 @@ LoadResult<LevelCatalogue> LoadLevelCatalogue(const std::filesystem::path& file)
     r.Error = airports.Error;
     return r;
   }
-  return FromFile<LevelCatalogue>(
+  return LoadContentFile<LevelCatalogue>(
       file, [&](std::string_view t, const std::string& n) { return ParseLevelCatalogue(t, n, airports.Value); });
 }
 
 LoadResult<ContentSettings> LoadSettings(const std::filesystem::path& file) {
-  return FromFile<ContentSettings>(file, [](std::string_view t, const std::string& n) { return ParseSettings(t, n); });
+  return LoadContentFile<ContentSettings>(file,
+                                          [](std::string_view t, const std::string& n) { return ParseSettings(t, n); });
 }
 
 }  // namespace tv

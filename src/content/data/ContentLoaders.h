@@ -7,26 +7,23 @@
 #include <variant>
 #include <vector>
 
+#include "content/data/LoadResult.h"
 #include "flight/config/PlaneConfig.h"
 #include "missions/data/LevelData.h"
+#include "persistence/SaveSettings.h"
 #include "roster/data/PlaneInternalData.h"
 
 namespace tv {
-
-// The outcome of loading one content file: the value, or an error naming the file and the
-// field ("content/roster.json: planes[3].PlaneSettings.MaxSpeed must be > 0").
-template <class T>
-struct LoadResult {
-  T Value{};
-  std::string Error;
-  bool Ok() const { return Error.empty(); }
-};
 
 namespace ContentRules {
 inline constexpr int RosterSize = 12;
 inline constexpr int LevelCount = 45;
 // The island is 8 x 8 chunks of 1050 units centred on the origin.
 inline constexpr float WorldHalfSize = 4 * 1050.0f;
+// The terrain's heights, from the deepest sea floor to the highest peak: every position in the
+// content lies between them.
+inline constexpr float WorldMinHeight = -80;
+inline constexpr float WorldMaxHeight = 1800;
 // Levels whose destination is drawn at random until it lies at another airport.
 inline constexpr int AirportHoppingLevels[] = {11, 39};
 }  // namespace ContentRules
@@ -45,10 +42,13 @@ struct LevelCatalogue {
   Color InactiveWaypointColor, ActiveWaypointColor, CollectedWaypointColor;
 };
 
-// A flat key/value table (texts, whole numbers, decimals, flags).
+// settings.json: the save store's key, checked on load, and a flat key/value table of the
+// rest (texts, whole numbers, decimals, flags).
 class ContentSettings {
  public:
   using Value = std::variant<std::string, int64_t, double, bool>;
+  // From "EncryptionKey", which must be there; kept out of Values so nothing prints it.
+  SaveSettings Save;
   std::map<std::string, Value> Values;
 
   bool Has(const std::string& key) const { return Values.count(key) != 0; }

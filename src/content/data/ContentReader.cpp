@@ -2,7 +2,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <vector>
+
+#include "platform/core/Format.h"
 
 namespace tv {
 
@@ -17,7 +22,85 @@ std::string Num(double v) {
 std::string Join(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
+
+// Follows the parser through the nesting to name where a key is repeated, with the paths the
+// readers use ("planes[3].PlaneSettings.MaxSpeed").
+class DuplicateKeyCheck {
+ public:
+  bool operator()(int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    switch (event) {
+      case E::object_start:
+      case E::array_start: open_.push_back({.IsArray = event == E::array_start}); break;
+      case E::key: Key(parsed.get<std::string>()); break;
+      case E::object_end:
+      case E::array_end:
+        open_.pop_back();
+        Counted();
+        break;
+      case E::value: Counted(); break;
+    }
+    return true;
+  }
+
+ private:
+  struct Open {
+    bool IsArray = false;
+    size_t Done = 0;  // elements of a list read so far: the index of the one being read
+    std::set<std::string, std::less<>> Keys = {};
+    std::string Key = {};  // the field of an object being read
+  };
+
+  void Key(std::string key) {
+    Open& top = open_.back();
+    if (!top.Keys.insert(key).second) throw ContentError(Join(PathOfOpen(), key) + " is given twice");
+    top.Key = std::move(key);
+  }
+  void Counted() {
+    if (!open_.empty() && open_.back().IsArray) ++open_.back().Done;
+  }
+  // The path of the innermost open object or list.
+  std::string PathOfOpen() const {
+    std::string path;
+    for (size_t i = 0; i + 1 < open_.size(); ++i)
+      path = open_[i].IsArray ? path + "[" + std::to_string(open_[i].Done) + "]" : Join(path, open_[i].Key);
+    return path;
+  }
+
+  std::vector<Open> open_;
+};
 }  // namespace
+
+nlohmann::json ParseContent(std::string_view text) {
+  return nlohmann::json::parse(text.begin(), text.end(), DuplicateKeyCheck());
+}
+
+std::string ContentProblem(const std::exception& e) {
+  std::string what = e.what();
+  if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) {
+    // The library's text carries the line and column of the fault.
+    const auto pos = what.find("parse error");
+    what = "not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos));
+  }
+  return Format::EscapeInvalidUtf8(what);
+}
+
+bool ReadContentText(const std::filesystem::path& file, std::string& text, std::string& error) {
+  const std::string name = file.generic_string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = name + ": cannot be opened";
+    return false;
+  }
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) {
+    error = name + ": cannot be read";
+    return false;
+  }
+  text = std::move(buf).str();
+  return true;
+}
 
 bool Range::Contains(double v) const {
   if (MinEnd == End::Open && !(v > Min)) return false;

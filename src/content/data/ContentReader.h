@@ -1,12 +1,14 @@
 #pragma once
 // Internal to the content loaders: reads JSON fields with their full path, so every error can
 // say which field of which file is wrong.
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "content/data/LoadResult.h"
 #include "platform/core/Color.h"
 #include "platform/core/Vector3.h"
 
@@ -72,5 +74,39 @@ class ContentReader {
   std::string path_;
   std::set<std::string, std::less<>> taken_;
 };
+
+// Parses one content file's text. Not valid JSON, or a key given twice in one object (which
+// would otherwise let the last one win unseen), throws a ContentError naming the place.
+nlohmann::json ParseContent(std::string_view text);
+
+// Everything after the file name of an error, with invalid UTF-8 escaped: what went wrong
+// inside `read`, or the parse fault. Used by ReadContent.
+std::string ContentProblem(const std::exception& e);
+
+// Parses `text` and runs `read` on it; any problem becomes the result's error, "fileName: ...",
+// and the value stays empty. Every loader goes through here.
+template <class T, class Fn>
+LoadResult<T> ReadContent(std::string_view text, const std::string& fileName, Fn&& read) {
+  LoadResult<T> result;
+  try {
+    result.Value = read(ParseContent(text));
+  } catch (const std::exception& e) {
+    result.Value = T{};
+    result.Error = fileName + ": " + ContentProblem(e);
+  }
+  return result;
+}
+
+// Reads a whole file as text; false with `error` set ("file: cannot be opened") if it cannot.
+bool ReadContentText(const std::filesystem::path& file, std::string& text, std::string& error);
+
+// Reads the file and hands its text and name to `parse` (one of the Parse... functions).
+template <class T, class ParseFn>
+LoadResult<T> LoadContentFile(const std::filesystem::path& file, ParseFn&& parse) {
+  std::string text;
+  LoadResult<T> failed;
+  if (!ReadContentText(file, text, failed.Error)) return failed;
+  return parse(std::string_view(text), file.generic_string());
+}
 
 }  // namespace tv

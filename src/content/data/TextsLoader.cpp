@@ -18,20 +18,15 @@ const std::string& GameTexts::Get(std::string_view key) const {
 }
 
 LoadResult<GameTexts> ParseTexts(std::string_view text, const std::string& fileName, GameTexts into) {
-  LoadResult<GameTexts> result;
-  try {
-    const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end());
+  return ReadContent<GameTexts>(text, fileName, [&](const nlohmann::json& doc) {
     if (!doc.is_object()) throw ContentError("the file must be an object of texts");
     for (auto it = doc.begin(); it != doc.end(); ++it) {
       std::string value = ContentReader::TextAt(it.value(), it.key(), false);
       if (!into.Values.emplace(it.key(), std::move(value)).second)
         throw ContentError(it.key() + " is given by another file of the folder too");
     }
-    result.Value = std::move(into);
-  } catch (const nlohmann::json::parse_error& e) {
-    result.Error = fileName + ": not valid JSON: " + e.what();
-  } catch (const std::exception& e) { result.Error = fileName + ": " + e.what(); }
-  return result;
+    return std::move(into);
+  });
 }
 
 LoadResult<GameTexts> LoadTexts(const std::filesystem::path& folder) {

@@ -20,7 +20,6 @@
 #include "flight/ThrottleStateHandler.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
-#include "persistence/SaveSettings.h"
 #include "persistence/economy/CoinsManager.h"
 #include "persistence/economy/TotalHandlers.h"
 #include "platform/core/Log.h"
@@ -53,12 +52,13 @@ std::filesystem::path DefaultContentDirectory() {
 }
 
 bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::string& error) {
-  try {
-    out.EncryptionKey = SaveSettings::Load(dir / "settings.json").EncryptionKey;
-  } catch (const std::exception& e) {
-    error = e.what();
+  auto settings = LoadSettings(dir / "settings.json");
+  if (!settings.Ok()) {
+    error = settings.Error;
     return false;
   }
+  out.EncryptionKey = std::move(settings.Value.Save.EncryptionKey);
+  out.MoreGamesURL = settings.Value.GetString("MoreGamesURL", "");
   auto roster = LoadRoster(dir / "roster.json");
   if (!roster.Ok()) {
     error = roster.Error;
@@ -82,8 +82,6 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   }
   out.Texts = std::move(texts.Value);
   LoadLevelContents(dir, out);
-  auto settings = LoadSettings(dir / "settings.json");
-  if (settings.Ok()) out.MoreGamesURL = settings.Value.GetString("MoreGamesURL", "");
   return true;
 }
 

@@ -25,5 +25,8 @@ std::string ToLower(std::string_view utf8);
 bool DecodeUtf8(std::string_view utf8, std::u32string& out);
 std::string EncodeUtf8(std::u32string_view text);
 void AppendUtf8(std::string& out, char32_t cp);
+// The text with every byte that is not part of a well-formed sequence written as \xNN, so
+// text from a damaged file prints as what it is.
+std::string EscapeInvalidUtf8(std::string_view text);
 
 }  // namespace tv::Format

@@ -1,9 +1,10 @@
 // Saves all five slots over and over, each generation stamped with one counter in every slot,
 // and prints "saved N" after each. Usage: persistence_kill_child <data dir> <settings.json>
 #include <cstdio>
+#include <stdexcept>
 
+#include "content/data/ContentLoaders.h"
 #include "persistence/SaveDataManager.h"
-#include "persistence/SaveSettings.h"
 #include "platform/core/Log.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
     tv::SqlitePreferenceStore store(std::filesystem::path(argv[1]) / "preferences.sqlite");
     tv::SaveDataManager m;
     m.Store = &store;
-    m.EncryptionKey = tv::SaveSettings::Load(argv[2]).EncryptionKey;
+    auto settings = tv::LoadSettings(argv[2]);
+    if (!settings.Ok()) throw std::runtime_error(settings.Error);
+    m.EncryptionKey = settings.Value.Save.EncryptionKey;
     m.RosterSize = [] { return 12; };
     m.LevelCount = [] { return 45; };
     m.Init();

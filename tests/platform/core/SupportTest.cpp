@@ -116,6 +116,25 @@ TEST(Logging, GuardsReturnAndLogOncePerSiteUntilTheNextCapture) {
   EXPECT_TRUE(next.Contains(LogType::Error, "Probe: no Field")) << "a new capture hears each site again";
 }
 
+TEST(Formatting, InvalidUtf8IsEscapedByteByByteAndValidTextKept) {
+  struct Case {
+    std::string_view in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"加载中", "加载中"},
+      {"a\xff"
+       "b",
+       "a\\xFFb"},
+      {"\xc0\xaf", "\\xC0\\xAF"},           // overlong
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // surrogate
+      {"中\xe4\xb8", "中\\xE4\\xB8"},       // cut short at the end
+      {"\xe4\xb8"
+       "x",
+       "\\xE4\\xB8x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Format::EscapeInvalidUtf8(c.in), c.out) << c.out;
+}
+
 TEST(Logging, CaptureSeesTypesAndMessages) {
   Log::Capture cap;
   Log::Warning("engine cold");
