@@ -18,7 +18,7 @@ namespace tv {
 
 namespace {
 // ALSA prints its own errors (eight lines when there is no sound card) unless given a handler.
-void AlsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+void AlsaToLog(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* fmt, ...) {
   char text[512];
   va_list args;
   va_start(args, fmt);
