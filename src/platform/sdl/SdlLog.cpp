@@ -9,7 +9,7 @@
 namespace tv {
 
 namespace {
-void ToLog(void*, int category, SDL_LogPriority priority, const char* message) {
+void ToLog(void*, int /*category*/, SDL_LogPriority /*priority*/, const char* message) {
   Log::Debug("SDL: " + std::string(message ? message : ""));
 }
 }  // namespace
