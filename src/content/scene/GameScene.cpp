@@ -220,7 +220,7 @@ void BuildFlight(GameSceneContext& ctx) {
   planes->PlaneSelectModels.assign(count, Ref<GameObject>());
   for (int id = 0; id < static_cast<int>(count); ++id) {
     if (!AircraftBuilder::CanBuild(id)) continue;
-    GameObject* aircraft = AircraftBuilder::Build(scene, id, content.Planes[static_cast<size_t>(id)],
+    GameObject* aircraft = AircraftBuilder::Build(scene, id, ctx.Content.Planes[static_cast<size_t>(id)],
                                                   flight->FakeWheelPhysicsMaterial, &hangar->GetTransform());
     if (!aircraft) continue;
     aircraft->SetActive(false);
