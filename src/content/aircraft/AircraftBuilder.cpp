@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "flight/FlapController.h"
 #include "flight/FlightHandler.h"
@@ -354,13 +355,12 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PlaneInternalData
   auto* flight = root->AddComponent<FlightHandler>();
   flight->SelfRigidbody = rb;
   flight->SelfPlanePartHandler = parts;
-  // The wind and engine loops, synthesized once and shared by every aircraft.
-  static const auto windClip = AudioClip::SynthesizeNoise("Wind", 2.0f, 700.0f, 0.4f);
-  static const auto propClip = AudioClip::SynthesizeEngineHum("EngineProp", 90.0f);
-  static const auto jetClip = AudioClip::SynthesizeEngineHum("EngineJet", 210.0f);
+  // The wind and engine loops; the scene's sounds give each aircraft its own clips, until then
+  // they play silence.
+  static const auto quiet = AudioClip::FromSamples("Quiet", std::vector<float>(4800, 0.0f), 1, 48000);
   for (Ref<AudioSource>* source : {&flight->WindSource, &flight->EngineSource}) {
     auto* a = root->AddComponent<AudioSource>();
-    a->SetClip(source == &flight->WindSource ? windClip : (shape.Props ? propClip : jetClip));
+    a->SetClip(quiet);
     a->SetLoop(true);
     a->SetVolume(0);
     a->SetOutputGroup(AudioMixer::Group::Effects);

@@ -233,7 +233,9 @@ void BuildFlight(GameSceneContext& ctx) {
 void BuildSoundAndMap(GameSceneContext& ctx) {
   ctx.Managers->AddComponent<TutorialManager>();
   auto* sounds = ctx.Managers->AddComponent<SoundManager>();
-  BuildGameSounds(ctx.TheScene, ctx.TheScene.CreateObject("Sounds"), *sounds);
+  auto* flight = ctx.Managers->GetComponent<FlightManager>();
+  TV_ERR_FAIL_COND_MSG(!flight, "Game scene: the managers have no FlightManager for the aircraft sounds");
+  BuildGameSounds(ctx.TheScene, ctx.TheScene.CreateObject("Sounds"), *sounds, *flight, ctx.Content.Planes);
   auto* chunks = ctx.Managers->AddComponent<MapChunkManager>();
   ctx.Map = ctx.TheScene.CreateObject("Map");
   chunks->MapContainer = ctx.Map;

@@ -1,13 +1,23 @@
 #pragma once
+#include <filesystem>
+#include <vector>
+
+#include "roster/data/PlaneInternalData.h"
 
 namespace tv {
 
 class Scene;
 class GameObject;
 class SoundManager;
+class FlightManager;
 
-// One audio source per named sound of the game (generated clips until recorded ones exist),
-// routed to the mixer's groups, and the sound manager bound to them and to the mixer.
-void BuildGameSounds(Scene& scene, GameObject* parent, SoundManager& sounds);
+// Where the baked clips are: $TERVALIS_SOUNDS, or the build tree's baked/sounds, or ./baked/sounds.
+std::filesystem::path DefaultSoundDirectory();
+
+// One audio source per named sound of the game with its baked clip, routed to the mixer's
+// groups, and the sound manager bound to them and to the mixer; every aircraft's engine and wind
+// sources get their clips.
+void BuildGameSounds(Scene& scene, GameObject* parent, SoundManager& sounds, FlightManager& flight,
+                     const std::vector<PlaneInternalData>& planes);
 
 }  // namespace tv

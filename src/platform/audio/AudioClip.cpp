@@ -1,9 +1,11 @@
 #include "platform/audio/AudioClip.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
@@ -36,20 +38,59 @@ bool ValidShape(int channels, int frequency) {
 
 }  // namespace
 
+namespace {
+// In one read: clips are megabytes, and a character at a time is slow.
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    why = "file cannot be opened";
+    return false;
+  }
+  const std::streamoff size = in.tellg();
+  bytes.resize(static_cast<size_t>(std::max<std::streamoff>(size, 0)));
+  in.seekg(0);
+  if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    why = "file cannot be read";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(path, "file cannot be opened", error);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail(path, "file cannot be read", error);
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadFile(path, bytes, why)) return Fail(path, why, error);
   return ParseWav(bytes, path, error);
 }
 
-std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const uint8_t> bytes, const std::string& name,
-                                                     std::string* error) {
+std::vector<AudioClip::FileResult> AudioClip::LoadWavFiles(const std::vector<std::string>& paths) {
+  std::vector<FileResult> out(paths.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> mended;
+    for (size_t i = next++; i < paths.size(); i = next++)
+      if (ReadFile(paths[i], bytes, out[i].Error)) out[i].Clip = DecodeWav(bytes, paths[i], &out[i].Error, &mended);
+  };
+  std::vector<std::thread> pool;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  for (unsigned t = 1; t < threads && t < paths.size(); ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return out;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, const std::string& name,
+                                                      std::string* error, std::vector<std::string>* warnings) {
+  auto Reject = [](const std::string& why, std::string* out) {
+    if (out) *out = why;
+    return std::shared_ptr<const AudioClip>();
+  };
   const size_t size = bytes.size();
   const uint8_t* d = bytes.data();
   if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0)
-    return Fail(name, "not a RIFF WAVE file", error);
+    return Reject("not a RIFF WAVE file", error);
 
   bool haveFormat = false;
   uint16_t format = 0, channels = 0, bits = 0, blockAlign = 0;
@@ -64,25 +105,24 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const uint8_t> by
     uint64_t chunkSize = U32(chunk + 4);
     size_t body = pos + 8;
     if (chunkSize > size - body) {
-      return Fail(name,
-                  std::string("chunk \"") + std::string(reinterpret_cast<const char*>(chunk), 4) +
-                      "\" runs past the end of the file",
-                  error);
+      return Reject(std::string("chunk \"") + std::string(reinterpret_cast<const char*>(chunk), 4) +
+                        "\" runs past the end of the file",
+                    error);
     }
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (chunkSize < 16) return Fail(name, "format chunk too short", error);
+      if (chunkSize < 16) return Reject("format chunk too short", error);
       format = U16(d + body);
       channels = U16(d + body + 2);
       rate = U32(d + body + 4);
       blockAlign = U16(d + body + 12);
       bits = U16(d + body + 14);
       if (format == FormatExtensible) {
-        if (chunkSize < 40) return Fail(name, "extensible format chunk too short", error);
+        if (chunkSize < 40) return Reject("extensible format chunk too short", error);
         format = U16(d + body + 24);  // the sub-format GUID starts with the plain format code
       }
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat) return Fail(name, "data chunk before the format chunk", error);
+      if (!haveFormat) return Reject("data chunk before the format chunk", error);
       data = d + body;
       dataSize = static_cast<size_t>(chunkSize);
       break;
@@ -90,33 +130,32 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const uint8_t> by
     pos = body + static_cast<size_t>(chunkSize) + (chunkSize & 1);  // chunks are padded to even sizes
   }
 
-  if (!haveFormat) return Fail(name, "no format chunk", error);
-  if (!data) return Fail(name, "no data chunk", error);
+  if (!haveFormat) return Reject("no format chunk", error);
+  if (!data) return Reject("no data chunk", error);
   if (!(format == FormatPcm && bits == 16) && !(format == FormatFloat && bits == 32)) {
-    return Fail(name,
-                "unsupported encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
-                    " bits); only 16-bit PCM and 32-bit float are read",
-                error);
+    return Reject("unsupported encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
+                      " bits); only 16-bit PCM and 32-bit float are read",
+                  error);
   }
   if (channels < 1 || channels > MaxChannels)
-    return Fail(name, std::to_string(channels) + " channels; only mono and stereo are read", error);
-  if (rate == 0 || rate > MaxRate) return Fail(name, "sample rate " + std::to_string(rate) + " out of range", error);
+    return Reject(std::to_string(channels) + " channels; only mono and stereo are read", error);
+  if (rate == 0 || rate > MaxRate) return Reject("sample rate " + std::to_string(rate) + " out of range", error);
   const int bytesPerSample = bits / 8;
-  if (blockAlign != channels * bytesPerSample) return Fail(name, "block alignment does not match the format", error);
+  if (blockAlign != channels * bytesPerSample) return Reject("block alignment does not match the format", error);
 
   const size_t frames = dataSize / blockAlign;
-  if (frames == 0) return Fail(name, "no audio frames", error);
+  if (frames == 0) return Reject("no audio frames", error);
   if (dataSize % blockAlign != 0)
-    Log::Warning("Audio clip \"" + name + "\": data ends inside a frame; the partial frame is dropped");
+    if (warnings) warnings->push_back("data ends inside a frame; the partial frame is dropped");
 
   std::vector<float> samples(frames * channels);
   bool nonFinite = false;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const uint8_t* s = data + i * bytesPerSample;
-    if (format == FormatPcm) {
-      samples[i] = static_cast<float>(static_cast<int16_t>(U16(s))) / 32768.0f;
-    } else {
-      uint32_t raw = U32(s);
+  if (format == FormatPcm) {
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = static_cast<float>(static_cast<int16_t>(U16(data + 2 * i))) / 32768.0f;
+  } else {
+    for (size_t i = 0; i < samples.size(); ++i) {
+      uint32_t raw = U32(data + 4 * i);
       float v;
       std::memcpy(&v, &raw, sizeof v);
       if (!std::isfinite(v)) {
@@ -126,8 +165,18 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const uint8_t> by
       samples[i] = v;
     }
   }
-  if (nonFinite) Log::Warning("Audio clip \"" + name + "\": non-finite samples replaced by silence");
+  if (nonFinite && warnings) warnings->push_back("non-finite samples replaced by silence");
   return std::make_shared<const AudioClip>(name, std::move(samples), channels, static_cast<int>(rate));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const uint8_t> bytes, const std::string& name,
+                                                     std::string* error) {
+  std::string why;
+  std::vector<std::string> warnings;
+  auto clip = DecodeWav(bytes, name, &why, &warnings);
+  for (const std::string& w : warnings) Log::Warning("Audio clip \"" + name + "\": " + w);
+  if (!clip) return Fail(name, why, error);
+  return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved, int channels,

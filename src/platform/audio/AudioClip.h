@@ -18,6 +18,17 @@ class AudioClip {
   static std::shared_ptr<const AudioClip> LoadWav(const std::string& path, std::string* error = nullptr);
   static std::shared_ptr<const AudioClip> ParseWav(std::span<const uint8_t> bytes, const std::string& name,
                                                    std::string* error = nullptr);
+  // The same without a log line, for worker threads: the reason in *error, what was mended in
+  // *warnings.
+  static std::shared_ptr<const AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::string& name,
+                                                    std::string* error, std::vector<std::string>* warnings);
+  // Reads and decodes many WAV files on a few worker threads (the game's clips are tens of
+  // megabytes). Nothing is logged: each result holds its clip or why there is none.
+  struct FileResult {
+    std::shared_ptr<const AudioClip> Clip;
+    std::string Error;
+  };
+  static std::vector<FileResult> LoadWavFiles(const std::vector<std::string>& paths);
   // Interleaved samples; null (with an error line) for bad shapes.
   static std::shared_ptr<const AudioClip> FromSamples(std::string name, std::vector<float> interleaved, int channels,
                                                       int frequency);

@@ -1,0 +1,63 @@
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "bake/sound/SoundBake.h"
+#include "content/data/ContentLoaders.h"
+#include "content/data/SoundContent.h"
+
+using namespace tv;
+
+namespace {
+int Usage() {
+  std::fputs(
+      "tervalis-bake [--content DIR] [--out DIR] [--jobs N] [--quiet]\n"
+      "  makes the game's derived assets from content/ into DIR (default ./baked):\n"
+      "  DIR/sounds/NAME.wav for every sound and aircraft, and DIR/sounds/clips.txt\n",
+      stderr);
+  return 2;
+}
+}  // namespace
+
+// The build-time bake: everything derived from content/ and a seed, the same bytes every time.
+int main(int argc, char** argv) {
+  std::filesystem::path content = "content", out = "baked";
+  int jobs = static_cast<int>(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool valued = a == "--content" || a == "--out" || a == "--jobs";
+    if (valued && i + 1 >= argc) return Usage();
+    if (a == "--content")
+      content = argv[++i];
+    else if (a == "--out")
+      out = argv[++i];
+    else if (a == "--jobs")
+      jobs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--quiet")
+      quiet = true;
+    else
+      return Usage();
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto roster = LoadRoster(content / "roster.json");
+  if (!roster.Ok()) {
+    std::fprintf(stderr, "bake: %s\n", roster.Error.c_str());
+    return 1;
+  }
+  auto recipes = LoadSoundRecipes(content / "sounds");
+  if (!recipes.Ok()) {
+    std::fprintf(stderr, "bake: %s\n", recipes.Error.c_str());
+    return 1;
+  }
+  const SoundBakeResult sounds = BakeSounds(recipes.Value, roster.Value.Planes, out / "sounds", jobs);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!quiet || !sounds.Failures.empty())
+    for (const std::string& line : sounds.Lines) std::printf("%s\n", line.c_str());
+  std::printf("bake: sounds in %.2f s (%d jobs) into %s\n", seconds, jobs, (out / "sounds").string().c_str());
+  for (const std::string& f : sounds.Failures) std::fprintf(stderr, "bake failed: %s\n", f.c_str());
+  return sounds.Failures.empty() ? 0 : 1;
+}
