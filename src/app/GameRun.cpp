@@ -7,6 +7,7 @@
 #include "app/AppOptions.h"
 #include "app/AudioRun.h"
 #include "app/MediaRun.h"
+#include "app/SoundTour.h"
 
 #include "app/TestFlight.h"
 #include "flight/FlightHandler.h"
@@ -256,6 +257,7 @@ int Finish(const RunReport& report, int status) {
 }  // namespace
 
 int RunGame(const AppOptions& o) {
+  if (o.Scene == "sound-tour") return RunSoundTour(o);
   RunReport report;
   // Recorded sound is mixed in step with the fixed headless clock, never in a window.
   if (!o.Headless && !WantsRecording(AudioRecordingFrom(o))) {

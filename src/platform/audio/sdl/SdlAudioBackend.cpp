@@ -71,6 +71,7 @@ bool SdlAudioBackend::Start(int requestedRate, RenderFn render) {
     return false;
   }
   rate_ = have.freq;
+  blockSeconds_ = have.freq > 0 ? static_cast<double>(have.samples) / have.freq : 0;
   const char* driver = SDL_GetCurrentAudioDriver();
   Log::Info("Audio: SDL driver " + std::string(driver ? driver : "?") + " at " + std::to_string(rate_) + " Hz");
   return true;
@@ -104,7 +105,15 @@ void SdlAudioBackend::Callback(void* self, uint8_t* stream, int len) {
     std::fill(out, out + frames * 2, 0.0f);
     return;
   }
+  const auto started = std::chrono::steady_clock::now();
+  const auto last = backend->lastCallback_;
+  backend->lastCallback_ = started;
+  if (last != std::chrono::steady_clock::time_point{} &&
+      std::chrono::duration<double>(started - last).count() > 2 * backend->blockSeconds_)
+    ++backend->underruns_;
   backend->render_(RenderTarget{.Master = out}, frames);
+  if (std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > backend->blockSeconds_)
+    ++backend->underruns_;
   // Loud mixes clip here rather than wrapping around in the device's integer format.
   for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +27,10 @@ class SdlAudioBackend : public AudioBackend {
   // keeps time, so a machine without sound still runs the game.
   static std::unique_ptr<AudioSystem> CreateAudioSystem(int requestedRate = AudioSystem::DefaultRate);
 
+  // Blocks the device waited for too long: a gap of more than two blocks between calls, or a
+  // block that took longer to mix than it lasts.
+  int64_t Underruns() const { return underruns_.load(); }
+
  private:
   static void Callback(void* self, uint8_t* stream, int len);
 
@@ -33,6 +39,9 @@ class SdlAudioBackend : public AudioBackend {
   int rate_ = 0;
   bool initialised_ = false;
   bool running_ = false;
+  double blockSeconds_ = 0;
+  std::chrono::steady_clock::time_point lastCallback_{};
+  std::atomic<int64_t> underruns_{0};
 };
 
 }  // namespace tv
