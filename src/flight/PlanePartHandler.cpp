@@ -344,9 +344,22 @@ void PlanePartCollisionHandler::ApplyImpact(GameObject* part, GameObject* other,
   TV_ERR_FAIL_COND_MSG(!fm, "PlanePartCollisionHandler: no FlightManager for the impact");
   if (!part) return;
   if (parts && parts->IsPartBroken(part)) return;
-  const bool weak = part->HasTag("WeakPart");
-  if (fh) fh->PlanePartCollisionEnter(other, point, impulse, weak);
+  if (fh) fh->PlanePartCollisionEnter(other, point, impulse, part->HasTag("WeakPart"));
+  Damage(part, point, impulse);
+}
 
+void PlanePartCollisionHandler::ApplyLastingImpact(GameObject* part, const Vector3& point, const Vector3& impulse) {
+  FlightManager* fm = FlightManager::Instance;
+  if (!part || !fm || fm->IsCrashed) return;
+  if (PlanePartHandler* parts = CachedCurrentPartHandler.Get(); parts && parts->IsPartBroken(part)) return;
+  Damage(part, point, impulse);
+}
+
+void PlanePartCollisionHandler::Damage(GameObject* part, const Vector3& point, const Vector3& impulse) {
+  PlanePartHandler* parts = CachedCurrentPartHandler.Get();
+  FlightHandler* fh = CachedCurrentHandler.Get();
+  FlightManager* fm = FlightManager::Instance;
+  const bool weak = part->HasTag("WeakPart");
   const float m = impulse.Magnitude();
   auto outcome = PartDamage::Decide(m, PartDamage::For(fm->BreakForceMultiplier, fm->IsCrashed), weak,
                                     part->HasTag("UnbreakablePart"));
@@ -384,6 +397,7 @@ void PlanePartCollisionHandler::OnCollisionStay(const Collision& c) {
   GameObject* part = &c.contacts[0].thisCollider->GetGameObject();
   if (PlanePartHandler* parts = CachedCurrentPartHandler.Get(); parts && parts->IsPartBroken(part)) return;
   fh->PlanePartCollisionStay(c.gameObject, part->HasTag("WeakPart"));
+  ApplyLastingImpact(part, c.contacts[0].point, c.impulse);
 }
 
 void PlanePartCollisionHandler::OnCollisionExit(const Collision& c) {

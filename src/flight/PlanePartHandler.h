@@ -132,6 +132,10 @@ class PlanePartCollisionHandler : public Component {
   void ResetCollisionHandler();
   // The damage rules for one beginning contact on a part (exposed for tests).
   void ApplyImpact(GameObject* part, GameObject* other, const Vector3& point, const Vector3& impulse);
+  // The same rules for a step of a contact that began earlier: a contact can begin with a graze
+  // and take the real blow in a later step. Only until the crash, so a wreck does not go on
+  // breaking and exploding while it slides.
+  void ApplyLastingImpact(GameObject* part, const Vector3& point, const Vector3& impulse);
   void OnCollisionEnter(const Collision& c) override;
   void OnCollisionStay(const Collision& c) override;
   void OnCollisionExit(const Collision& c) override;
@@ -139,6 +143,9 @@ class PlanePartCollisionHandler : public Component {
   void OnTriggerStay(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
   void OnDestroy() override;
+
+ private:
+  void Damage(GameObject* part, const Vector3& point, const Vector3& impulse);
 };
 
 }  // namespace tv

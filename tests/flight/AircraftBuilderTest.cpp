@@ -53,11 +53,13 @@ TEST(AircraftBuilder, EveryRosterAircraftIsAFlyablePartTree) {
     ASSERT_FALSE(fh->WheelMeshColliders.empty());
     const float first = fh->WheelMeshColliders.front()->GetBounds().Min().y;
     EXPECT_NEAR(first, LowestPoint(root), 1e-3f);
-    // Only tips are weak: never the belly or the wheels.
+    // Only the fin and the nose are weak: never the wings, the belly or the wheels.
     for (Collider* c : root->GetComponentsInChildren<Collider>(true)) {
       if (!c->GetGameObject().HasTag("WeakPart")) continue;
-      EXPECT_EQ(c->GetGameObject().Name(), "TailWingRear");
+      EXPECT_TRUE(c->GetGameObject().Name() == "TailWingRear" || &c->GetGameObject() == s.BodyFront.Part.Get())
+          << c->GetGameObject().Name();
     }
+    EXPECT_TRUE(s.BodyFront.Part->HasTag("WeakPart"));
     for (auto& w : fh->WheelMeshColliders) EXPECT_FALSE(w->GetGameObject().HasTag("WeakPart"));
     // Gear that folds on the aircraft with retractable gear.
     const bool retractable = !(id == 0 || id == 2 || id == 11);

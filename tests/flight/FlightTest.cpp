@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,8 @@
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/HeightfieldCollider.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "shell/GameManager.h"
@@ -267,4 +270,99 @@ TEST(Flight, TiltModeSteersThroughTheCalibratedSensor) {
   w.Step(200);
   EXPECT_LT(w.Roll(), -10) << "banked right";
   EXPECT_FALSE(w.FM().IsCrashed);
+}
+
+namespace {
+// A ridge across the flight path: flat until z = 1500, then a face rising at `slope` (rise per
+// unit run) to 400, on the terrain layer like the island's chunks.
+void AddRidge(FlightWorld& w, float slope) {
+  auto grid = std::make_shared<HeightfieldData>();
+  grid->Width = grid->Depth = 81;
+  grid->CellSize = 12.5f;
+  grid->Heights.resize(81 * 81);
+  for (int iz = 0; iz < 81; ++iz)
+    for (int ix = 0; ix < 81; ++ix)
+      grid->Heights[static_cast<size_t>(iz * 81 + ix)] = std::clamp((iz * 12.5f - 250) * slope, 0.0f, 400.0f);
+  GameObject* ridge = w.GetEngine().GetScene().CreateObject("Ridge");
+  ridge->SetLayer(AircraftBuilder::GroundLayer());
+  ridge->GetTransform().SetPosition({-500, 0, 1250});
+  ridge->AddComponent<HeightfieldCollider>(grid);
+}
+}  // namespace
+
+// Flying into a hillside at cruise speed crashes, whichever part meets it first: the root
+// fuselage, the nose, or the wheels and then the nose.
+TEST(Flight, FlyingIntoAHillsideAtCruiseSpeedCrashes) {
+  struct Case {
+    const char* Name;
+    float Slope, Altitude, Pitch, Roll;  // pitch negative = nose up
+  } cases[] = {
+      {"level, nose first into a steep face", 2.0f, 80, 0, 0},
+      {"level into a 45 degree slope", 1.0f, 80, 0, 0},
+      {"climbing into a gentle slope", 0.35f, 25, -6, 0},
+      {"banked into a steep face", 2.0f, 80, 0, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FlightWorld w(0);
+    AddRidge(w, c.Slope);
+    w.StartFlight();
+    w.PressEngineButton();
+    w.SetThrottle(1);
+    w.Step(5);
+    Rigidbody& body = w.Body();
+    const Quaternion attitude = Quaternion::Euler(c.Pitch, 0, c.Roll);
+    body.SetPosition({0, c.Altitude, 1000});
+    body.SetRotation(attitude);
+    body.SetVelocity(attitude * Vector3::Forward() * w.Config().MaxSpeed);
+    body.SetAngularVelocity(Vector3::Zero());
+    w.Step(1);
+    ASSERT_FALSE(w.FM().IsOnGround);
+    auto* parts = w.Plane().SelfPlanePartHandler.Get();
+    int broken = 0;
+    w.StepUntil([&] { return w.FM().IsCrashed; }, 600);
+    w.Step(10);
+    parts->PlaneParts.ForEach([&](PartData& p, int) { broken += p.IsPartBroken ? 1 : 0; });
+    std::printf("into a hillside, %s: crashed %d, %d parts broken\n", c.Name, w.FM().IsCrashed, broken);
+    EXPECT_TRUE(w.FM().IsCrashed);
+  }
+}
+
+// A contact may begin with a graze and take the blow a step later: the blow still counts, until
+// the aircraft has crashed.
+TEST(Flight, ABlowOnAContactThatBeganEarlierBreaksThePart) {
+  FlightWorld w(0);
+  w.StartFlight();
+  w.Step(5);
+  w.FM().BreakForceMultiplier = 50;  // Normal: parts break from 32000
+  PlanePartCollisionHandler* contacts = PlanePartHandler::ActiveCollisionHandler;
+  ASSERT_NE(contacts, nullptr);
+  PartStorage& s = w.Plane().SelfPlanePartHandler->PlaneParts;
+  auto hit = [&](GameObject* part, float impulse, bool begins) {
+    Collision c;
+    c.collider = w.Ground().GetComponent<Collider>();
+    c.gameObject = &w.Ground();
+    c.contacts.push_back({.point = part->GetTransform().Position(),
+                          .normal = Vector3::Up(),
+                          .thisCollider = part->GetComponent<Collider>(),
+                          .otherCollider = c.collider});
+    c.impulse = Vector3(0, impulse, 0);
+    if (begins)
+      contacts->OnCollisionEnter(c);
+    else
+      contacts->OnCollisionStay(c);
+  };
+  GameObject* right = s.WingRight.Part.Get();
+  GameObject* left = s.WingLeft.Part.Get();
+  hit(right, 3000, true);
+  hit(right, 31999, false);
+  EXPECT_FALSE(s.WingRight.IsPartBroken);
+  EXPECT_FALSE(w.FM().IsCrashed);
+  hit(right, 32000, false);
+  EXPECT_TRUE(s.WingRight.IsPartBroken);
+  EXPECT_TRUE(w.FM().IsCrashed);
+  // The wreck sliding on: lasting contacts break nothing more (new ones still follow the rules).
+  hit(left, 3000, true);
+  hit(left, 40000, false);
+  EXPECT_FALSE(s.WingLeft.IsPartBroken);
 }

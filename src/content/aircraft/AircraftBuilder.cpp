@@ -396,6 +396,9 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PlaneInternalData
   else
     BuildFromShape(a, shape);
   AddEffects(a, id);
+  // A nose-first impact meets the nose before anything else and stops the whole aircraft on it,
+  // so the nose is weak: such an impact crashes the aircraft, as a wing or fuselage hit does.
+  if (GameObject* nose = parts->PlaneParts.BodyFront.Part.Get()) nose->AddTag("WeakPart");
   // The sky viewpoint floats above and behind the aircraft: it looks down at it.
   for (auto& view : flight->ExtraCameraAngles)
     if (GameObject* v = view.Get(); v && v->Name() == "View_Sky")
