@@ -107,7 +107,7 @@ Task GameManager::StartupProcedure() {
 }
 
 void GameManager::ApplyLoadedSettings() {
-  if (!SaveDataManager::Instance) return;
+  TV_ERR_FAIL_COND_MSG(!SaveDataManager::Instance, "GameManager: no SaveDataManager to apply the settings from");
   const SettingsStore s = SaveDataManager::Instance->PlayerSettings;
   OptionsButtonManager* obm = OptionsButtonManager::Instance;
   auto set = [&](Action a, bool enabled) {
@@ -352,7 +352,7 @@ int64_t GameManager::SecondsSinceEpoch() const {
 
 void GameManager::CalculateLoadedStars() {
   SaveDataManager* sdm = SaveDataManager::Instance;
-  if (!sdm) return;
+  TV_ERR_FAIL_COND_MSG(!sdm, "GameManager: no SaveDataManager to count the stars from");
   const LevelManager* lm = LevelManager::Instance;
   int earned = 0, available = 0;
   for (size_t i = 0; i < sdm->LevelInfo.size(); ++i) {
@@ -382,7 +382,8 @@ void GameManager::UnlockStarRewardPlane() {
 
 void GameManager::UpdateDiscountPercentages() {
   SaveDataManager* sdm = SaveDataManager::Instance;
-  if (!sdm || !sdm->Ready()) return;
+  TV_ERR_FAIL_COND_MSG(!sdm, "GameManager: no SaveDataManager for the discounts");
+  if (!sdm->Ready()) return;
   // The first check after the save is loaded ends the session-only discounts of the last run,
   // before any price is shown; from then on they last until the application starts again.
   const bool startOfRun = !discountsCheckedThisRun_;
