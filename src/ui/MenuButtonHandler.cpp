@@ -63,43 +63,73 @@ void MenuButtonHandler::ClearSaveData() {
   if (LevelManager::Instance) LevelManager::Instance->UpdateLevelList();
 }
 
-void MenuButtonHandler::RunAction(bool IsDown) {
-  SoundManager* sound = SoundManager::Instance;
-  int value = static_cast<int>(CurrentButtonAction);
-  if (value < 0 || value > 56 || CurrentButtonAction == BA::ScreenLockOverlay) {
-    if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonDeny, 1, 1, false);
-    return;
+namespace {
+
+// The cockpit: switches, camera, speed, special, part strength; false for an action of another group.
+bool RunFlightAction(MenuButtonHandler& self, bool IsDown) {
+  FlightManager* fm = FlightManager::Instance;
+  switch (self.CurrentButtonAction) {
+    case BA::EngineToggle:
+      if (fm) fm->ToggleEngine(false);
+      return true;
+    case BA::LandingGearToggle:
+      if (fm) fm->SetLandingGearState(!fm->IsLandingGearDown, true);
+      return true;
+    case BA::ReverseToggle:
+      if (fm) fm->SetDrivingGearState(!fm->IsDrivingGearForward);
+      return true;
+    case BA::NextCamera:
+      if (CameraFollow::Instance) CameraFollow::Instance->NextCamera();
+      return true;
+    case BA::ToggleDoubleSpeed:
+      if (fm) fm->ToggleDoubleSpeed();
+      return true;
+    case BA::ToggleSpecial:
+      if (FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr) {
+        if (self.SendAgainOnRelease || !fh->SpecialIsToggle)
+          fh->ToggleSpecial(IsDown);
+        else
+          fh->ToggleSpecial();
+      }
+      ButtonStateHandler::UpdateAll(self.GetScene());
+      return true;
+    case BA::LowerPlaneStrengthMultiplier:
+      if (fm) {
+        float v = fm->BreakForceMultiplier - 0.5f;
+        fm->BreakForceMultiplier = v <= 0.5f ? 0.5f : v;
+      }
+      return true;
+    case BA::RaisePlaneStrengthMultiplier:
+      if (fm) {
+        float v = fm->BreakForceMultiplier + 0.5f;
+        fm->BreakForceMultiplier = v >= 100.0f ? 100.0f : v;
+      }
+      return true;
+    default: return false;
   }
-  MessagePopupHandler* popup = MessagePopupHandler::Instance;
+}
+
+// A mission in progress: retry, respawn, quit, resume; false for an action of another group.
+bool RunMissionAction(MenuButtonHandler& self) {
   QuestionPopupManager* question = QuestionPopupManager::Instance;
   MenuScreenManager* screens = MenuScreenManager::Instance;
   GameManager* gm = GameManager::Instance;
-  FlightManager* fm = FlightManager::Instance;
-  switch (CurrentButtonAction) {
-    case BA::EngineToggle:
-      if (fm) fm->ToggleEngine(false);
-      break;
-    case BA::LandingGearToggle:
-      if (fm) fm->SetLandingGearState(!fm->IsLandingGearDown, true);
-      break;
-    case BA::ReverseToggle:
-      if (fm) fm->SetDrivingGearState(!fm->IsDrivingGearForward);
-      break;
+  switch (self.CurrentButtonAction) {
     case BA::RetryLevel:
       // (The advert shown before a retry belongs to the host bridge, which this build has not.)
       if (LevelManager* lm = LevelManager::Instance) {
         lm->TotalFailsThisSession += 1;
         lm->RetryLevel();
       }
-      break;
+      return true;
     case BA::ResetAndFreezePlane:
       if (LevelManager::Instance) LevelManager::Instance->RetryLevel();
-      break;
+      return true;
     case BA::QuitLevelToMenu:
       if (question)
         question->SetValues("返回主页?", "退出关卡返回主页?\n\n[c][FF3333](所有进度都会丢失!)[-][/c]",
                             QuestionPopupManager::QuestionTypes::QuitLevel, "是", "否");
-      break;
+      return true;
     case BA::CompleteReturnToMenu:
       // (A free flight shows its ring progress first, once the ring hunt is in.)
       if (LevelManager* lm = LevelManager::Instance) {
@@ -107,89 +137,94 @@ void MenuButtonHandler::RunAction(bool IsDown) {
         lm->SetLevelState(LevelManager::PlayerLevelStates::Menu);
       }
       if (screens) screens->OpenScreen(MenuScreenManager::ScreenNames::LevelSelect, true);
-      break;
+      return true;
     case BA::ResumeGame:
       if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::PauseScreen);
       if (gm) gm->TogglePause(false);
       if (AccelerometerManager::Instance) AccelerometerManager::Instance->SetCalibrationAngle();
-      break;
-    case BA::NextCamera:
-      if (CameraFollow::Instance) CameraFollow::Instance->NextCamera();
-      break;
-    case BA::ToggleDoubleSpeed:
-      if (fm) fm->ToggleDoubleSpeed();
-      break;
-    case BA::ToggleSpecial:
-      if (FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr) {
-        if (SendAgainOnRelease || !fh->SpecialIsToggle)
-          fh->ToggleSpecial(IsDown);
-        else
-          fh->ToggleSpecial();
-      }
-      ButtonStateHandler::UpdateAll(GetScene());
-      break;
-    case BA::IntroMoreGames:
-      if (gm) Application::OpenURL(gm->MoreGamesURL);
-      break;
+      return true;
+    default: return false;
+  }
+}
+
+// The popups and notices; false for an action of another group.
+bool RunPopupAction(MenuButtonHandler& self) {
+  MessagePopupHandler* popup = MessagePopupHandler::Instance;
+  QuestionPopupManager* question = QuestionPopupManager::Instance;
+  switch (self.CurrentButtonAction) {
     case BA::CloseRewardsNotify:
       if (RewardNotifyManager::Instance) RewardNotifyManager::Instance->Close();
-      break;
+      return true;
     case BA::CloseMessagePopup:
       if (popup) popup->Close();
-      break;
+      return true;
     case BA::QuestionPopupYes:
       if (question) question->OnYesClick();
-      break;
+      return true;
     case BA::QuestionPopupNo:
       if (question) question->OnNoClick();
-      break;
-    case BA::Options:
-      if (screens) screens->OpenScreen(MenuScreenManager::ScreenNames::Options, false);
-      break;
-    case BA::BackscreenYes: Application::Quit(); break;
-    case BA::BackscreenNo:
-      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::Backscreen);
-      if (gm && screens) gm->TogglePause(screens->StoredPauseState);
-      break;
+      return true;
     case BA::StarsTotalClicked:
       if (popup)
         popup->SetValues("获得的星星总数!", "完成关卡以获得星星.\n\n更好的飞行赢得更多的星星!", "点击继续!", false);
-      break;
-    case BA::ClearSaveData: ClearSaveData(); break;
-    case BA::ShowScreenLock: break;
-    case BA::SetButtonControls:
-    case BA::SetTiltControls:
-      if (gm)
-        gm->SetControlMethod(CurrentButtonAction == BA::SetButtonControls ? ControlModes::Buttons
-                                                                          : ControlModes::Accelerometer);
-      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::ControlSelection);
-      // The first flight's lessons waited for this choice.
-      if (TutorialManager::Instance) TutorialManager::Instance->SetTutorialsPaused(false);
-      break;
+      return true;
     case BA::GiveFeedback:
       if (FeedbackPopupHandler::Instance) FeedbackPopupHandler::Instance->ShowFeedbackPopup(false);
-      break;
+      return true;
     case BA::CloseFeedbackPopup:
       if (FeedbackPopupHandler::Instance) FeedbackPopupHandler::Instance->Close();
-      break;
+      return true;
     case BA::ExplainCashPerStar:
       if (popup)
         popup->SetValues("每颗星星赚取的现金!", "完成此页面的任务将奖励每获得一位新星的现金!", "点击继续!", false);
-      break;
-    case BA::LowerPlaneStrengthMultiplier:
-      if (fm) {
-        float v = fm->BreakForceMultiplier - 0.5f;
-        fm->BreakForceMultiplier = v <= 0.5f ? 0.5f : v;
-      }
-      break;
-    case BA::RaisePlaneStrengthMultiplier:
-      if (fm) {
-        float v = fm->BreakForceMultiplier + 0.5f;
-        fm->BreakForceMultiplier = v >= 100.0f ? 100.0f : v;
-      }
-      break;
-    default: Log::Warning("Button action " + std::to_string(value) + " is not available in this build yet"); break;
+      return true;
+    default: return false;
   }
+}
+
+// The menus: intro, options, exit question, controls, saved data; false for an action of another group.
+bool RunMenuAction(MenuButtonHandler& self) {
+  MenuScreenManager* screens = MenuScreenManager::Instance;
+  GameManager* gm = GameManager::Instance;
+  switch (self.CurrentButtonAction) {
+    case BA::IntroMoreGames:
+      if (gm) Application::OpenURL(gm->MoreGamesURL);
+      return true;
+    case BA::Options:
+      if (screens) screens->OpenScreen(MenuScreenManager::ScreenNames::Options, false);
+      return true;
+    case BA::BackscreenYes: Application::Quit(); return true;
+    case BA::BackscreenNo:
+      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::Backscreen);
+      if (gm && screens) gm->TogglePause(screens->StoredPauseState);
+      return true;
+    case BA::ClearSaveData: MenuButtonHandler::ClearSaveData(); return true;
+    case BA::ShowScreenLock: return true;
+    case BA::SetButtonControls:
+    case BA::SetTiltControls:
+      if (gm)
+        gm->SetControlMethod(self.CurrentButtonAction == BA::SetButtonControls ? ControlModes::Buttons
+                                                                               : ControlModes::Accelerometer);
+      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::ControlSelection);
+      // The first flight's lessons waited for this choice.
+      if (TutorialManager::Instance) TutorialManager::Instance->SetTutorialsPaused(false);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void MenuButtonHandler::RunAction(bool IsDown) {
+  SoundManager* sound = SoundManager::Instance;
+  int value = static_cast<int>(CurrentButtonAction);
+  if (value < 0 || value > 56 || CurrentButtonAction == BA::ScreenLockOverlay) {
+    if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonDeny, 1, 1, false);
+    return;
+  }
+  const bool known =
+      RunFlightAction(*this, IsDown) || RunMissionAction(*this) || RunPopupAction(*this) || RunMenuAction(*this);
+  if (!known) Log::Warning("Button action " + std::to_string(value) + " is not available in this build yet");
   if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonClick, 1, 1, false);
 }
 
