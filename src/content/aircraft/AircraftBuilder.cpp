@@ -150,13 +150,32 @@ void BuildTrainer(Assembly& a, const TrainerLayout& k) {
   a.flight->CameraZAdjust = k.CameraZAdjust;
 }
 
-// Any roster aircraft from its proportions: fuselage in three sections, wings, tail, engines
-// with their propellers, tricycle gear (folding on retractable aircraft) or a pair of floats.
-void BuildFromShape(Assembly& a, const AircraftShape& k) {
+// The proportions every section of a shape-built aircraft measures from.
+struct ShapeFrame {
+  float L, W, h;  // length, fuselage width, half the width
+  float mid;      // the middle section's length
+  float wingLen;  // one wing, root to tip
+  Vector3 wingSize;
+  float mainZ;  // the main gear, just behind the centre of mass
+};
+
+ShapeFrame FrameOf(const AircraftShape& k) {
+  ShapeFrame f{};
+  f.L = k.Length;
+  f.W = k.Width;
+  f.h = f.W * 0.5f;
+  f.mid = f.L * 0.4f;
+  f.wingLen = k.Span * 0.5f - f.h;
+  f.wingSize = Vector3(f.wingLen, std::fmax(0.15f, f.W * 0.12f), k.Chord);
+  f.mainZ = -0.04f * f.L;
+  return f;
+}
+
+// The fuselage in three sections, the wings and the tail; returns the nose section.
+GameObject* BuildAirframe(Assembly& a, const AircraftShape& k, const ShapeFrame& f) {
   GameObject* root = a.root;
   PartStorage& s = a.parts->PlaneParts;
-  const float L = k.Length, W = k.Width, h = W * 0.5f;
-  const float mid = L * 0.4f;
+  const float L = f.L, W = f.W, h = f.h, mid = f.mid;
   root->AddComponent<BoxCollider>(Vector3(W, W, mid));
   a.Paint(root, Mesh::CreateBox({W, W, mid}), a.body);
   Assembly::Fill(s.BodyMiddle, root);
@@ -165,11 +184,8 @@ void BuildFromShape(Assembly& a, const AircraftShape& k) {
   Assembly::Fill(s.BodyFront, front);
   Assembly::Fill(s.BodyRear, a.Box("Rear_Plane_Half", root, {0, 0.08f * W, -(mid * 0.5f + L * 0.18f)},
                                    {W * 0.7f, W * 0.75f, L * 0.36f}));
-  const float half = k.Span * 0.5f;
-  const float wingLen = half - h;
-  const Vector3 wingSize(wingLen, std::fmax(0.15f, W * 0.12f), k.Chord);
-  Assembly::Fill(s.WingLeft, a.Box("WingLeft", root, {-(h + wingLen * 0.5f), k.WingY, 0.05f * L}, wingSize));
-  Assembly::Fill(s.WingRight, a.Box("WingRight", root, {h + wingLen * 0.5f, k.WingY, 0.05f * L}, wingSize));
+  Assembly::Fill(s.WingLeft, a.Box("WingLeft", root, {-(h + f.wingLen * 0.5f), k.WingY, 0.05f * L}, f.wingSize));
+  Assembly::Fill(s.WingRight, a.Box("WingRight", root, {h + f.wingLen * 0.5f, k.WingY, 0.05f * L}, f.wingSize));
   const float tailZ = -(mid * 0.5f + L * 0.33f);
   if (!k.FlyingWing) {
     const float tailSpan = std::fmax(k.Span * 0.16f, W * 1.2f);
@@ -183,82 +199,100 @@ void BuildFromShape(Assembly& a, const AircraftShape& k) {
       a.Box("TailWingRear", root, {0, h + W * 0.55f, tailZ}, {std::fmax(0.1f, W * 0.08f), W * 1.1f, k.Chord * 0.6f});
   fin->SetTag("WeakPart");
   Assembly::Fill(s.TailWingRear, fin);
+  return front;
+}
 
-  // Engines: a nose propeller, or nacelles spread along the wings.
+// Engines: a nose propeller, or nacelles spread along the wings, each with its exhaust.
+void BuildEngines(Assembly& a, const AircraftShape& k, const ShapeFrame& f, GameObject* nose) {
+  PartStorage& s = a.parts->PlaneParts;
   PartData* props[] = {&s.Propeller, &s.Propeller2, &s.Propeller3, &s.Propeller4};
   const int engines = a.plane.TotalEngines;
   if (engines <= 1) {
-    Assembly::Fill(s.Propeller, a.Propeller("Propeller", front, {0, 0, L * 0.12f + 0.1f}, 0, 2400));
-  } else {
-    for (int i = 0; i < engines && i < 4; ++i) {
-      // Left to right, so the first half are the left engines.
-      const int pair = engines / 2;
-      const int side = i < pair ? -1 : 1;
-      const int n = i < pair ? pair - 1 - i : i - pair;
-      const float x = side * (h + wingLen * (0.3f + 0.3f * n));
-      GameObject* engine = a.Node(("Engine_" + std::to_string(i + 1)).c_str(), root,
-                                  {x, k.WingY - (k.WingY > 0 ? -W * 0.15f : W * 0.3f), 0.05f * L + k.Chord * 0.5f});
-      a.Paint(engine, Mesh::CreateBox({W * 0.32f, W * 0.32f, k.Chord * 0.8f}), a.accent);
-      PartData d;
-      d.Part = engine;
-      s.EngineTurbine.push_back(d);
-      // The exhaust: the first particle system below the engine.
-      GameObject* exhaust = a.Node(("Exhaust_" + std::to_string(i + 1)).c_str(), engine, {0, 0, -k.Chord * 0.6f});
-      exhaust->GetTransform().SetLocalRotation(Quaternion::Euler(0, 180, 0));
-      auto* p = exhaust->AddComponent<ParticleSystem>();
-      p->PlayOnAwake = false;
-      p->Emission.Enabled = false;
-      p->StartSpeed = 6;
-      p->StartColor = Color(0.8f, 0.8f, 0.85f, 0.5f);
-      if (k.Props)
-        Assembly::Fill(*props[i], a.Propeller(("Propeller_" + std::to_string(i + 1)).c_str(), engine,
-                                              {0, 0, k.Chord * 0.4f}, i, 1800));
-    }
+    Assembly::Fill(s.Propeller, a.Propeller("Propeller", nose, {0, 0, f.L * 0.12f + 0.1f}, 0, 2400));
+    return;
   }
+  for (int i = 0; i < engines && i < 4; ++i) {
+    // Left to right, so the first half are the left engines.
+    const int pair = engines / 2;
+    const int side = i < pair ? -1 : 1;
+    const int n = i < pair ? pair - 1 - i : i - pair;
+    const float x = side * (f.h + f.wingLen * (0.3f + 0.3f * n));
+    GameObject* engine = a.Node(("Engine_" + std::to_string(i + 1)).c_str(), a.root,
+                                {x, k.WingY - (k.WingY > 0 ? -f.W * 0.15f : f.W * 0.3f), 0.05f * f.L + k.Chord * 0.5f});
+    a.Paint(engine, Mesh::CreateBox({f.W * 0.32f, f.W * 0.32f, k.Chord * 0.8f}), a.accent);
+    PartData d;
+    d.Part = engine;
+    s.EngineTurbine.push_back(d);
+    // The exhaust: the first particle system below the engine.
+    GameObject* exhaust = a.Node(("Exhaust_" + std::to_string(i + 1)).c_str(), engine, {0, 0, -k.Chord * 0.6f});
+    exhaust->GetTransform().SetLocalRotation(Quaternion::Euler(0, 180, 0));
+    auto* p = exhaust->AddComponent<ParticleSystem>();
+    p->PlayOnAwake = false;
+    p->Emission.Enabled = false;
+    p->StartSpeed = 6;
+    p->StartColor = Color(0.8f, 0.8f, 0.85f, 0.5f);
+    if (k.Props)
+      Assembly::Fill(*props[i], a.Propeller(("Propeller_" + std::to_string(i + 1)).c_str(), engine,
+                                            {0, 0, k.Chord * 0.4f}, i, 1800));
+  }
+}
 
-  // Gear: the lowest point sits a wheel below the fuselage (and any low wing), main gear
-  // just behind the centre of mass.
-  const float wheelR = std::fmax(0.3f, W * 0.13f);
-  const float lowest = std::fmin(-h, k.WingY - wingSize.y);
+// Gear: the lowest point sits a wheel below the fuselage (and any low wing). A seaplane without
+// folding gear stands on floats; an amphibian has wheels.
+void BuildGear(Assembly& a, const AircraftShape& k, const ShapeFrame& f) {
+  GameObject* root = a.root;
+  PartStorage& s = a.parts->PlaneParts;
+  const float wheelR = std::fmax(0.3f, f.W * 0.13f);
+  const float lowest = std::fmin(-f.h, k.WingY - f.wingSize.y);
   const float legY = lowest - wheelR * 0.6f;
   const float wheelDrop = wheelR * 1.2f;
-  const float mainZ = -0.04f * L;
-  const float track = std::fmax(h + wheelR, k.Span * 0.08f);
-  // A seaplane without folding gear stands on floats; an amphibian has wheels.
+  const float track = std::fmax(f.h + wheelR, k.Span * 0.08f);
   if (a.plane.IsSeaPlane && !a.plane.HasLandingGear) {
     GameObject* left = a.Node("Left_Landing_Gear", root, {-track, legY, 0});
     GameObject* right = a.Node("Right_Landing_Gear", root, {track, legY, 0});
     Assembly::Fill(s.LandingGearLeft, left);
     Assembly::Fill(s.LandingGearRight, right);
     for (GameObject* leg : {left, right}) {
-      GameObject* f = a.Node(leg == left ? "Left_Float" : "Right_Float", leg, {0, -wheelDrop, 0});
-      auto* c = f->AddComponent<BoxCollider>(Vector3(wheelR * 1.6f, wheelR * 1.6f, L * 0.6f));
+      GameObject* fl = a.Node(leg == left ? "Left_Float" : "Right_Float", leg, {0, -wheelDrop, 0});
+      auto* c = fl->AddComponent<BoxCollider>(Vector3(wheelR * 1.6f, wheelR * 1.6f, f.L * 0.6f));
       c->SetMaterial(a.wheelMaterial);
       a.flight->WheelMeshColliders.push_back(c);
       PartData d;
-      d.Part = f;
+      d.Part = fl;
       s.OtherMisc.push_back(d);
     }
-  } else {
-    GameObject* left = a.Node("Left_Landing_Gear", root, {-track, legY, mainZ});
-    GameObject* right = a.Node("Right_Landing_Gear", root, {track, legY, mainZ});
-    GameObject* nose = a.Node("Front_Landing_Gear", root, {0, legY, L * 0.3f});
-    Assembly::Fill(s.LandingGearLeft, left);
-    Assembly::Fill(s.LandingGearRight, right);
-    Assembly::Fill(s.LandingGearFront, nose);
-    a.Wheel("Left_Wheel", left, {0, -wheelDrop, 0}, wheelR);
-    a.Wheel("Right_Wheel", right, {0, -wheelDrop, 0}, wheelR);
-    a.Wheel("Front_Wheel", nose, {0, -wheelDrop, 0}, wheelR);
-    if (a.plane.HasLandingGear) a.FoldingGear(left, right, nose);
+    return;
   }
-  a.Flaps(s);
-  a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, {0, -0.05f * W, mainZ + 0.06f * L});
-  a.flight->ExtraCameraAngles = {a.Node("View_Front", root, {0, h * 0.6f, mid * 0.5f + L * 0.2f}),
-                                 a.Node("View_Wing", root, {h + wingLen * 0.8f, k.WingY + W, -0.05f * L}),
+  GameObject* left = a.Node("Left_Landing_Gear", root, {-track, legY, f.mainZ});
+  GameObject* right = a.Node("Right_Landing_Gear", root, {track, legY, f.mainZ});
+  GameObject* nose = a.Node("Front_Landing_Gear", root, {0, legY, f.L * 0.3f});
+  Assembly::Fill(s.LandingGearLeft, left);
+  Assembly::Fill(s.LandingGearRight, right);
+  Assembly::Fill(s.LandingGearFront, nose);
+  a.Wheel("Left_Wheel", left, {0, -wheelDrop, 0}, wheelR);
+  a.Wheel("Right_Wheel", right, {0, -wheelDrop, 0}, wheelR);
+  a.Wheel("Front_Wheel", nose, {0, -wheelDrop, 0}, wheelR);
+  if (a.plane.HasLandingGear) a.FoldingGear(left, right, nose);
+}
+
+// Any roster aircraft from its proportions: fuselage in three sections, wings, tail, engines
+// with their propellers, tricycle gear (folding on retractable aircraft) or a pair of floats.
+void BuildFromShape(Assembly& a, const AircraftShape& k) {
+  const ShapeFrame f = FrameOf(k);
+  GameObject* root = a.root;
+  GameObject* nose = BuildAirframe(a, k, f);
+  BuildEngines(a, k, f, nose);
+  BuildGear(a, k, f);
+  a.Flaps(a.parts->PlaneParts);
+  const float L = f.L, W = f.W, h = f.h;
+  a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, {0, -0.05f * W, f.mainZ + 0.06f * L});
+  a.flight->ExtraCameraAngles = {a.Node("View_Front", root, {0, h * 0.6f, f.mid * 0.5f + L * 0.2f}),
+                                 a.Node("View_Wing", root, {h + f.wingLen * 0.8f, k.WingY + W, -0.05f * L}),
                                  a.Node("View_Sky", root, {0, L * 0.8f, -L})};
   a.flight->CameraYAdjust = W * 1.8f;
   a.flight->CameraZAdjust = -L * 1.6f;
 }
+
 // Wing-tip contrails, the malfunction fire at the first engine, and the smoke of the smoke
 // special at the tail (0 and 11).
 void AddEffects(Assembly& a, int id) {
