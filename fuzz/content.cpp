@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {
       static const auto airports = [] {
         std::string file = std::string(TV_FUZZ_CONTENT_DIR) + "/airports.json";
-        return tv::LoadAirports(file).Value;
+        return tv::LoadAirports(file).Value.Airports;
       }();
       (void)tv::ParseLevelCatalogue(text, "levels.json", airports);
       break;

@@ -1,29 +1,53 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bake/sound/SoundBake.h"
+#include "bake/terrain/TerrainBakeMode.h"
 #include "content/data/ContentLoaders.h"
 #include "content/data/SoundContent.h"
 
 using namespace tv;
 
 namespace {
+// The bakes of one asset each, and the island's authoring aids.
+struct Mode {
+  const char* Name;
+  const char* Usage;
+  int (*Run)(const std::vector<std::string>&);
+};
+const Mode kModes[] = {
+    {"terrain", "terrain --out FILE [--content DIR] [--seed N] [--jobs N]", BakeTerrain},
+    {"survey", "survey [--content DIR] [--seed N]", SurveyAirports},
+    {"probe", "probe --x X --z Z [--terrain FILE] [--content DIR] [--seed N]", Probe},
+    {"map", "map --out FILE.png [--terrain FILE] [--content DIR] [--seed N] [--size PIXELS] [--x X --z Z --span U]",
+     DrawMap},
+};
+
 int Usage() {
   std::fputs(
       "tervalis-bake [--content DIR] [--out DIR] [--jobs N] [--quiet]\n"
       "  makes the game's derived assets from content/ into DIR (default ./baked):\n"
-      "  DIR/sounds/NAME.wav for every sound and aircraft, and DIR/sounds/clips.txt\n",
+      "  DIR/sounds/NAME.wav for every sound and aircraft, and DIR/sounds/clips.txt\n"
+      "tervalis-bake MODE [options]\n",
       stderr);
+  for (const Mode& m : kModes) std::fprintf(stderr, "  %s\n", m.Usage);
   return 2;
 }
 }  // namespace
 
 // The build-time bake: everything derived from content/ and a seed, the same bytes every time.
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strncmp(argv[1], "--", 2) != 0) {
+    for (const Mode& m : kModes)
+      if (!std::strcmp(argv[1], m.Name)) return m.Run(std::vector<std::string>(argv + 2, argv + argc));
+    return Usage();
+  }
   std::filesystem::path content = "content", out = "baked";
   int jobs = static_cast<int>(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
   bool quiet = false;

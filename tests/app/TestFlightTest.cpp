@@ -33,6 +33,7 @@
 #include "ui/MenuScreenManager.h"
 #include "views/CameraFollow.h"
 #include "world/MapChunkManager.h"
+#include "world/data/WorldData.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -186,23 +187,25 @@ TEST_F(TestFlightGame, TheIslandIsFlatUnderEveryRunwayWithSeaAllAround) {
   // Heights found on a walk across the island: sea at the edges, hills and mountains inland.
   float highest = -1000;
   int sea = 0, land = 0;
-  for (float x = -4100; x <= 4100; x += 200)
-    for (float z = -4100; z <= 4100; z += 200) {
+  for (float x = -41000; x <= 41000; x += 2000)
+    for (float z = -41000; z <= 41000; z += 2000) {
       RaycastHit hit;
       if (!groundAt(x, z, hit)) continue;
       highest = std::fmax(highest, hit.point.y);
-      (hit.point.y < IslandTerrain::SeaLevel ? sea : land)++;
+      (hit.point.y <= WorldGrid::SeaLevel ? sea : land)++;
     }
-  EXPECT_GT(highest, 500);
-  EXPECT_GT(sea, 100);
+  EXPECT_GT(highest, 1000);
+  EXPECT_LE(highest, WorldGrid::MaxHeight);
+  EXPECT_GT(sea, 600);
   EXPECT_GT(land, 600);
-  for (Vector3 corner :
-       {Vector3(4100, 0, 4100), Vector3(-4100, 0, 4100), Vector3(4100, 0, -4100), Vector3(-4100, 0, -4100)}) {
+  // The sea all round, inside the map and beyond it.
+  for (Vector3 point : {Vector3(41000, 0, 41000), Vector3(-41000, 0, 41000), Vector3(0, 0, -39000),
+                        Vector3(-39000, 0, 0), Vector3(60000, 0, 0)}) {
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast(corner + Vector3(0, 500, 0), Vector3::Down(), hit, 1000, ground));
+    ASSERT_TRUE(Physics::Raycast(point + Vector3(0, 500, 0), Vector3::Down(), hit, 1000, ground));
     EXPECT_TRUE(hit.gameObject->HasTag("Water"));
     EXPECT_EQ(hit.gameObject->Layer(), Layers::NameToLayer("Water"));
-    EXPECT_NEAR(hit.point.y, IslandTerrain::SeaLevel, 0.05f);
+    EXPECT_NEAR(hit.point.y, WorldGrid::SeaLevel, 0.05f);
   }
 }
 
@@ -239,7 +242,7 @@ TEST_F(TestFlightGame, TheSeaCarriesSeaplanesOnly) {
   const uint32_t ground = FlightManager::Instance->GroundLayerMask;
   auto solidSea = [&] {
     RaycastHit hit;
-    return Physics::Raycast({4100, 100, 4100}, Vector3::Down(), hit, 200, ground, QueryTriggers::Ignore) &&
+    return Physics::Raycast({0, 100, -38000}, Vector3::Down(), hit, 200, ground, QueryTriggers::Ignore) &&
            hit.gameObject->HasTag("Water");
   };
   std::string failure;
@@ -250,7 +253,7 @@ TEST_F(TestFlightGame, TheSeaCarriesSeaplanesOnly) {
     // Let down onto the open sea: the seaplane floats on its floats, any other aircraft is lost.
     FlightManager* fm = FlightManager::Instance;
     FlightHandler* fh = fm->CurrentFlightHandler();
-    const Vector3 above(4000, 12, 3800);
+    const Vector3 above(300, 12, -38200);
     fh->GetTransform().SetPositionAndRotation(above, Quaternion::Identity());
     fh->SelfRigidbody->SetPosition(above);
     fh->SelfRigidbody->SetRotation(Quaternion::Identity());
@@ -260,8 +263,8 @@ TEST_F(TestFlightGame, TheSeaCarriesSeaplanesOnly) {
     const float y = fh->GetTransform().Position().y;
     if (id == seaplane) {
       EXPECT_FALSE(fm->IsCrashed);
-      EXPECT_GT(y, IslandTerrain::SeaLevel);
-      EXPECT_LT(y, IslandTerrain::SeaLevel + 8);
+      EXPECT_GT(y, WorldGrid::SeaLevel);
+      EXPECT_LT(y, WorldGrid::SeaLevel + 8);
       EXPECT_LT(fh->SelfRigidbody->Velocity().Magnitude(), 1.0f);
     } else {
       EXPECT_TRUE(fm->IsCrashed);

@@ -15,6 +15,8 @@ namespace {
 
 using nlohmann::json;
 using test::ContentDir;
+using test::Edit;
+using test::ExpectEdits;
 using test::ReadContentFile;
 
 TEST(ContentFiles, TheRealContentLoadsWithoutError) {
@@ -133,42 +135,6 @@ TEST(PlaneConfigRecord, ANewRecordHoldsTheDefaultsAndTheFieldTableCoversEveryFie
 }
 
 // One edit of a valid document: set a value at a JSON pointer, or remove it (value empty).
-struct Edit {
-  const char* Pointer;
-  std::optional<json> Value;
-  // Expected error after the file name; empty means the edited file must still load.
-  const char* Expected;
-};
-
-json Apply(json doc, const Edit& e) {
-  json::json_pointer ptr(e.Pointer);
-  if (e.Value) {
-    doc[ptr] = *e.Value;
-  } else {
-    json& parent = doc[ptr.parent_pointer()];
-    if (parent.is_array())
-      parent.erase(static_cast<size_t>(std::stoul(ptr.back())));
-    else
-      parent.erase(ptr.back());
-  }
-  return doc;
-}
-
-template <class ParseFn>
-void ExpectEdits(const std::string& file, const std::vector<Edit>& edits, ParseFn parse) {
-  json base = json::parse(ReadContentFile(file));
-  for (const Edit& e : edits) {
-    SCOPED_TRACE(e.Pointer);
-    auto result = parse(Apply(base, e).dump(), "content/" + file);
-    if (std::string(e.Expected).empty()) {
-      EXPECT_TRUE(result.Ok()) << result.Error;
-      continue;
-    }
-    EXPECT_FALSE(result.Ok());
-    EXPECT_EQ(result.Error.rfind("content/" + file + ": " + e.Expected, 0), 0u) << "got: " << result.Error;
-  }
-}
-
 TEST(ContentValidation, BrokenRosterFieldsAreNamedWithTheirPath) {
   const std::vector<Edit> edits = {
       {"/planes/3/PlaneSettings/MaxSpeed", 0, "planes[3].PlaneSettings.MaxSpeed must be between 50 and 600"},
@@ -274,23 +240,30 @@ TEST(ContentValidation, BrokenLevelFieldsAreNamedWithTheirPath) {
       {"/WaypointMaterials/Collected", json::array({0, 1.5, 0}),
        "WaypointMaterials.Collected[1] must be between 0 and 1"},
   };
-  ExpectEdits("levels.json", edits,
-              [&](const std::string& t, const std::string& n) { return ParseLevelCatalogue(t, n, airports.Value); });
+  ExpectEdits("levels.json", edits, [&](const std::string& t, const std::string& n) {
+    return ParseLevelCatalogue(t, n, airports.Value.Airports);
+  });
 }
 
 TEST(ContentValidation, BrokenAirportFieldsAreNamedWithTheirPath) {
   const std::vector<Edit> edits = {
-      {"/airports/2/Runways/0/Length", 9000, "airports[2].Runways[0].Length lies outside the island"},
+      {"/airports/2/Runways/0/Length", 90000, "airports[2].Runways[0].Length lies outside the island"},
       {"/airports/2/Runways/0/Length", 0, "airports[2].Runways[0].Length must be > 0"},
-      {"/airports/2/Position", json::array({5000, 0, 0}), "airports[2].Position[0] must be between -4200 and 4200"},
-      {"/airports/2/Position/2", -4201, "airports[2].Position[2] must be between -4200 and 4200"},
+      {"/airports/2/Position", json::array({50000, 0, 0}), "airports[2].Position[0] must be between -42000 and 42000"},
+      {"/airports/2/Position/2", -42001, "airports[2].Position[2] must be between -42000 and 42000"},
       // Heights far outside the terrain's gave a heightfield with no valid grid.
       {"/airports/2/Runways/0/Position/1", 1e38, "airports[2].Runways[0].Position[1] must be between -80 and 1800"},
       {"/airports/2/Runways/0/Position/1", 1e9, "airports[2].Runways[0].Position[1] must be between -80 and 1800"},
       {"/airports/2/Runways/0/Position/1", -1e6, "airports[2].Runways[0].Position[1] must be between -80 and 1800"},
       {"/airports/2/Position/1", 1801, "airports[2].Position[1] must be between -80 and 1800"},
-      {"/airports/2/Runways/0/Position/0", 4300, "airports[2].Runways[0].Position[0] must be between -4200 and 4200"},
+      {"/airports/2/Runways/0/Position/0", 42100,
+       "airports[2].Runways[0].Position[0] must be between -42000 and 42000"},
       {"/airports/2/Position/1", 1800, ""},
+      {"/airports/2/Runways/0/Lamps", 15, "airports[2].Runways[0].Lamps must be between 16 and 24"},
+      {"/airports/2/Runways/0/Lamps", std::nullopt, "airports[2].Runways[0].Lamps is missing"},
+      {"/airports/2/Region", 3, "airports[2].Region must be between 0 and 2"},
+      {"/Regions", json::array(), "Regions must name at least one region"},
+      {"/Regions/1", "", "Regions[1] must not be empty"},
       {"/airports/2/Position", json::array({1, 2}), "airports[2].Position must be a list of three numbers"},
       {"/airports/1/Runways", json::array(), "airports[1].Runways must hold at least one runway"},
       {"/airports/1/Runways/0/Heading", 360, "airports[1].Runways[0].Heading must be >= 0 and < 360"},

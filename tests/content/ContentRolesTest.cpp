@@ -152,8 +152,8 @@ TEST_F(ContentRoles, HeavyAircraftMissionsUseLongRunways) {
 }
 
 TEST_F(ContentRoles, AirportsFitTheIsland) {
-  EXPECT_GE(catalogue_.Airports.size(), 6u);
-  EXPECT_LE(catalogue_.Airports.size(), 10u);
+  EXPECT_GE(catalogue_.Airports.size(), 12u);
+  EXPECT_GE(catalogue_.Regions.size(), 3u);
   std::set<int> used;
   for (const LevelData& l : catalogue_.Levels) {
     for (const AirportData& a : l.SpawnAirports) used.insert(a.AirportID);
@@ -165,7 +165,7 @@ TEST_F(ContentRoles, AirportsFitTheIsland) {
     EXPECT_LE(a.Runways.size(), 2u);
     for (const RunwaySiteData& r : a.Runways) {
       EXPECT_GE(r.Length, 1200);
-      EXPECT_LE(r.Length, 3000);
+      EXPECT_LE(r.Length, 4000);
     }
     EXPECT_TRUE(used.count(a.ID)) << "an airport no level uses";
   }

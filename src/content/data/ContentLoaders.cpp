@@ -168,6 +168,7 @@ RunwaySiteData ReadRunway(ContentReader r) {
   w.Heading = r.Float("Heading", Range::RightOpen(0, 360));
   w.Length = r.Float("Length", Range::Positive());
   w.Width = r.Float("Width", Range::Positive());
+  w.Lamps = r.Int("Lamps", Range::Closed(ContentRules::MinLamps, ContentRules::MaxLamps));
   r.Finish();
   // Both ends must be on the map, or a spawn point would fall off it.
   float rad = w.Heading * 3.14159265358979f / 180.0f;
@@ -177,11 +178,12 @@ RunwaySiteData ReadRunway(ContentReader r) {
   return w;
 }
 
-AirportSiteData ReadAirport(ContentReader r, size_t index) {
+AirportSiteData ReadAirport(ContentReader r, size_t index, size_t regions) {
   AirportSiteData a;
   CheckId(r, index);
   a.ID = static_cast<int>(index);
   a.Name = r.Text("Name", false);
+  a.Region = r.Int("Region", Range::Closed(0, static_cast<double>(regions) - 1));
   a.Position = ReadWorldPosition(r, "Position");
   const json& runways = r.List("Runways");
   if (runways.empty()) r.Fail("Runways", "must hold at least one runway");
@@ -353,14 +355,18 @@ LoadResult<RosterContent> ParseRoster(std::string_view text, const std::string& 
   });
 }
 
-LoadResult<std::vector<AirportSiteData>> ParseAirports(std::string_view text, const std::string& fileName) {
-  return ReadContent<std::vector<AirportSiteData>>(text, fileName, [](const json& doc) {
+LoadResult<AirportCatalogue> ParseAirports(std::string_view text, const std::string& fileName) {
+  return ReadContent<AirportCatalogue>(text, fileName, [](const json& doc) {
     ContentReader top(doc, "");
-    std::vector<AirportSiteData> out;
+    AirportCatalogue out;
+    const json& regions = top.List("Regions");
+    if (regions.empty()) top.Fail("Regions", "must name at least one region");
+    for (size_t i = 0; i < regions.size(); ++i)
+      out.Regions.push_back(ContentReader::TextAt(regions[i], Index("Regions", i), false));
     const json& list = top.List("airports");
     if (list.empty()) top.Fail("airports", "must hold at least one airport");
     for (size_t i = 0; i < list.size(); ++i)
-      out.push_back(ReadAirport(ContentReader::ObjectAt(list[i], Index("airports", i)), i));
+      out.Airports.push_back(ReadAirport(ContentReader::ObjectAt(list[i], Index("airports", i)), i, regions.size()));
     top.Finish();
     return out;
   });
@@ -429,8 +435,8 @@ LoadResult<RosterContent> LoadRoster(const std::filesystem::path& file) {
                                         [](std::string_view t, const std::string& n) { return ParseRoster(t, n); });
 }
 
-LoadResult<std::vector<AirportSiteData>> LoadAirports(const std::filesystem::path& file) {
-  return LoadContentFile<std::vector<AirportSiteData>>(
+LoadResult<AirportCatalogue> LoadAirports(const std::filesystem::path& file) {
+  return LoadContentFile<AirportCatalogue>(
       file, [](std::string_view t, const std::string& n) { return ParseAirports(t, n); });
 }
 
@@ -441,8 +447,11 @@ LoadResult<LevelCatalogue> LoadLevelCatalogue(const std::filesystem::path& file)
     r.Error = airports.Error;
     return r;
   }
-  return LoadContentFile<LevelCatalogue>(
-      file, [&](std::string_view t, const std::string& n) { return ParseLevelCatalogue(t, n, airports.Value); });
+  auto levels = LoadContentFile<LevelCatalogue>(file, [&](std::string_view t, const std::string& n) {
+    return ParseLevelCatalogue(t, n, airports.Value.Airports);
+  });
+  if (levels.Ok()) levels.Value.Regions = airports.Value.Regions;
+  return levels;
 }
 
 LoadResult<ContentSettings> LoadSettings(const std::filesystem::path& file) {

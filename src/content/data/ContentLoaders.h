@@ -12,18 +12,21 @@
 #include "missions/data/LevelData.h"
 #include "persistence/SaveSettings.h"
 #include "roster/data/PlaneInternalData.h"
+#include "world/data/WorldData.h"
 
 namespace tv {
 
 namespace ContentRules {
 inline constexpr int RosterSize = 12;
 inline constexpr int LevelCount = 45;
-// The island is 8 x 8 chunks of 1050 units centred on the origin.
-inline constexpr float WorldHalfSize = 4 * 1050.0f;
-// The terrain's heights, from the deepest sea floor to the highest peak: every position in the
-// content lies between them.
-inline constexpr float WorldMinHeight = -80;
-inline constexpr float WorldMaxHeight = 1800;
+// Everything placed on the map lies within the terrain grid, its heights within the terrain's,
+// from the deepest sea floor to the highest peak.
+inline constexpr float WorldHalfSize = WorldGrid::HalfExtent;
+inline constexpr float WorldMinHeight = WorldGrid::MinHeight;
+inline constexpr float WorldMaxHeight = WorldGrid::MaxHeight;
+// Runway lights per row.
+inline constexpr int MinLamps = 16;
+inline constexpr int MaxLamps = 24;
 // Levels whose destination is drawn at random until it lies at another airport.
 inline constexpr int AirportHoppingLevels[] = {11, 39};
 }  // namespace ContentRules
@@ -33,6 +36,12 @@ struct RosterContent {
   GlobalPlaneConfig GlobalSettings;
 };
 
+// airports.json: the island's airports and the regions they are grouped in.
+struct AirportCatalogue {
+  std::vector<std::string> Regions;
+  std::vector<AirportSiteData> Airports;  // index = airport ID
+};
+
 struct LevelCatalogue {
   std::vector<LevelData> Levels;  // index = level ID
   std::vector<std::string> PageNames;
@@ -40,6 +49,7 @@ struct LevelCatalogue {
   std::vector<AirportSiteData> Airports;  // index = airport ID, from airports.json beside the levels
   std::vector<std::string> PositivePhrases;
   Color InactiveWaypointColor, ActiveWaypointColor, CollectedWaypointColor;
+  std::vector<std::string> Regions;  // from airports.json
 };
 
 // settings.json: the save store's key, checked on load, and a flat key/value table of the
@@ -62,14 +72,14 @@ class ContentSettings {
 
 // Loaders never throw; a broken file gives an error and no partial data.
 LoadResult<RosterContent> LoadRoster(const std::filesystem::path& file);
-LoadResult<std::vector<AirportSiteData>> LoadAirports(const std::filesystem::path& file);
+LoadResult<AirportCatalogue> LoadAirports(const std::filesystem::path& file);
 // Also loads airports.json from the same folder and checks every airport reference against it.
 LoadResult<LevelCatalogue> LoadLevelCatalogue(const std::filesystem::path& file);
 LoadResult<ContentSettings> LoadSettings(const std::filesystem::path& file);
 
 // The same from text already in memory; fileName is what errors call the file.
 LoadResult<RosterContent> ParseRoster(std::string_view text, const std::string& fileName);
-LoadResult<std::vector<AirportSiteData>> ParseAirports(std::string_view text, const std::string& fileName);
+LoadResult<AirportCatalogue> ParseAirports(std::string_view text, const std::string& fileName);
 LoadResult<LevelCatalogue> ParseLevelCatalogue(std::string_view text, const std::string& fileName,
                                                const std::vector<AirportSiteData>& airports);
 LoadResult<ContentSettings> ParseSettings(std::string_view text, const std::string& fileName);

@@ -1,16 +1,20 @@
 #include "content/scene/FlightWorld.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "content/aircraft/AircraftBuilder.h"
+#include "content/island/ChunkSurface.h"
+#include "content/island/IslandProps.h"
+#include "content/island/IslandTerrain.h"
+#include "content/island/Noise.h"
+#include "content/island/RoadAtlas.h"
+#include "content/island/TerrainBake.h"
 #include "content/scene/GameScene.h"
 #include "missions/WaterReferences.h"
 #include "platform/assets/Resources.h"
-#include "platform/core/Mathf.h"
+#include "platform/core/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/HeightfieldCollider.h"
@@ -30,352 +34,109 @@
 namespace tv {
 
 namespace {
-// The terrain grid the chunk templates are cut for (the grid's own defaults).
-constexpr int kChunksPerSide = 8;
-constexpr float kChunkSize = 1050;
-// Collider cells per chunk edge: one every 25 units. The drawn surfaces take every second
-// sample (the low quality every chunk has) or add one between each two (the high quality near
-// the aircraft); the level ground of the airports is drawn exactly where the wheels roll in both.
-constexpr int kChunkCells = 42;
-constexpr float kCellSize = kChunkSize / kChunkCells;
-
-constexpr float kSeaSize = 60000;
+constexpr float kSeaSize = 240000;  // past the far clip from anywhere inside the no-fly sphere
 constexpr float kSeaDepth = 20;
-const Color kHaze(0.60f, 0.73f, 0.87f);
+const Color kHaze(0.62f, 0.74f, 0.87f);
+constexpr const char* kIslandAsset = "Island";
 
-float CellCentre(int index) { return MapChunkManager::CellCentre(kChunksPerSide, index, kChunkSize); }
-
-uint32_t Hash(int x, int z, uint32_t seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u + seed * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return h ^ (h >> 16);
-}
-
-float Lattice(int x, int z, uint32_t seed) { return static_cast<float>(Hash(x, z, seed) & 0xFFFFFFu) / 16777215.0f; }
-
-float Smooth(float t) { return t * t * (3 - 2 * t); }
-
-// Smooth value noise in [0, 1].
-float ValueNoise(float x, float z, uint32_t seed) {
-  const float fx = std::floor(x), fz = std::floor(z);
-  const int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
-  const float u = Smooth(x - fx), v = Smooth(z - fz);
-  const float a = Lattice(ix, iz, seed), b = Lattice(ix + 1, iz, seed);
-  const float c = Lattice(ix, iz + 1, seed), d = Lattice(ix + 1, iz + 1, seed);
-  return (a + (b - a) * u) + ((c + (d - c) * u) - (a + (b - a) * u)) * v;
-}
-
-float Fbm(float x, float z, int octaves, uint32_t seed) {
-  float sum = 0, amplitude = 1, total = 0;
-  for (int i = 0; i < octaves; ++i) {
-    sum += ValueNoise(x, z, seed + static_cast<uint32_t>(i) * 101u) * amplitude;
-    total += amplitude;
-    amplitude *= 0.5f;
-    x *= 2.03f;
-    z *= 2.03f;
-  }
-  return sum / total;
-}
-
-// Sharp crests where the noise crosses its middle.
-float Ridged(float x, float z, int octaves, uint32_t seed) {
-  float sum = 0, amplitude = 1, total = 0;
-  for (int i = 0; i < octaves; ++i) {
-    float n = 1 - std::fabs(ValueNoise(x, z, seed + static_cast<uint32_t>(i) * 37u) * 2 - 1);
-    sum += n * n * amplitude;
-    total += amplitude;
-    amplitude *= 0.5f;
-    x *= 2.1f;
-    z *= 2.1f;
-  }
-  return sum / total;
-}
-
-float SmoothStep(float edge0, float edge1, float x) { return Smooth(Mathf::Clamp01((x - edge0) / (edge1 - edge0))); }
-
-struct Mountain {
-  float X, Z, Radius, Height;
+struct Qualities {
+  static constexpr int Low = 8, High = 2;  // collider samples between drawn vertices
 };
-// Inland, clear of every airport's runways.
-constexpr Mountain kMountains[] = {
-    {1600, 1700, 800, 950}, {-1500, 200, 650, 700}, {-2900, 1000, 500, 520}, {2000, -1500, 600, 560}};
 
-// Airport ground and embankments are grassed however low or steep they are.
-Color GroundColor(float h, float slope, float variation, float levelled) {
-  const Color sand(0.76f, 0.70f, 0.52f), lush(0.36f, 0.58f, 0.23f), dry(0.50f, 0.60f, 0.30f);
-  const Color forest(0.20f, 0.40f, 0.16f), rock(0.50f, 0.47f, 0.43f), snow(0.95f, 0.96f, 0.98f);
-  Color grass = Color::Lerp(lush, dry, Mathf::Clamp01(variation * 1.6f - 0.3f));
-  grass = Color::Lerp(grass, forest, SmoothStep(40, 260, h) * 0.8f);
-  Color c = Color::Lerp(sand, grass, std::max(SmoothStep(2, 4, h), levelled));
-  // Steep slopes and the heights are bare rock; the highest peaks keep snow where it can lie.
-  c = Color::Lerp(c, rock, std::max(SmoothStep(0.86f, 0.68f, slope) * (1 - levelled), SmoothStep(380, 620, h)));
-  c = Color::Lerp(c, snow, SmoothStep(700, 780, h) * SmoothStep(0.55f, 0.75f, slope));
-  return c;
+// A grain laid over the ground colours, finer on the finer qualities.
+std::shared_ptr<Texture2D> GroundGrain(int size, uint32_t seed) {
+  auto tex = std::make_shared<Texture2D>(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Tileable: the noise wraps at the texture's edge.
+      const float n = IslandNoise::Lattice(x % size, y % size, seed) * 0.5f +
+                      IslandNoise::Lattice((x / 2) % (size / 2), (y / 2) % (size / 2), seed + 1) * 0.5f;
+      const float v = 0.86f + 0.22f * n;
+      tex->SetPixel(x, y, Color(v, v, v, 1));
+    }
+  tex->Apply();
+  return tex;
 }
 
-// Axis-aligned boxes appended into one mesh (one draw for a whole runway's markings).
-void AppendBox(Mesh& mesh, const Vector3& centre, const Vector3& size) {
-  auto box = Mesh::CreateBox(size);
-  const uint32_t base = static_cast<uint32_t>(mesh.Vertices.size());
-  for (const Vector3& v : box->Vertices) mesh.Vertices.push_back(v + centre);
-  mesh.Normals.insert(mesh.Normals.end(), box->Normals.begin(), box->Normals.end());
-  for (uint32_t i : box->Indices) mesh.Indices.push_back(base + i);
-}
-
-std::shared_ptr<Material> LitMaterial(Color c) {
-  auto m = std::make_shared<Material>(Shaders::Lit);
-  m->SetMainColor(c);
+std::shared_ptr<Material> GroundMaterial(int grainSize, float tiles, uint32_t seed) {
+  auto m = std::make_shared<Material>(Shaders::Terrain);
+  m->SetMainColor(Color::White());
+  m->SetMainTexture(GroundGrain(grainSize, seed));
+  m->SetTextureScale("_MainTex", {tiles, tiles});
   return m;
 }
 
-GameObject* Drawn(Scene& scene, Transform* parent, const char* name, std::shared_ptr<Mesh> mesh,
-                  std::shared_ptr<Material> material, int layer) {
-  GameObject* o = scene.CreateObject(name, parent);
-  o->SetLayer(layer);
+MeshRenderer* Draw(GameObject* o, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
   auto* r = o->AddComponent<MeshRenderer>();
   r->SetMesh(std::move(mesh));
   r->SetSharedMaterial(std::move(material));
-  return o;
+  return r;
 }
 
-// One cell's ground: the collider grid and a drawn surface, made on first use and shared by
-// every copy of the template. Both qualities share one collider grid, so the wheels roll alike
-// whichever is shown.
+// One cell at one quality: made on first use and shared by every copy of the template.
 struct ChunkRecipe {
-  std::shared_ptr<const IslandTerrain> Terrain;
-  std::shared_ptr<tv::Material> Surfacing;
-  int X = 0, Y = 0;
-  int Cells = kChunkCells;                 // drawn cells along an edge: a divisor or a multiple of the grid's
-  std::shared_ptr<ChunkRecipe> Collision;  // the recipe whose grid this one shares, or null
-  std::shared_ptr<Mesh> Surface;           // null when the whole cell lies under the sea
-  std::shared_ptr<HeightfieldData> Grid;
-  std::vector<float> GridLevelled;  // how levelled each grid sample is (for its colour)
+  std::shared_ptr<const TerrainBake> Bake;
+  std::shared_ptr<const GameContent> Content;
+  std::shared_ptr<Material> Ground, Paving, Trees;
+  int X = 0, Y = 0, Stride = Qualities::Low;
   bool Made = false;
-
-  float X0() const { return CellCentre(X) - kChunkSize * 0.5f; }
-  float Z0() const { return CellCentre(Y) - kChunkSize * 0.5f; }
-
-  void MakeGrid() {
-    if (Grid) return;
-    auto grid = std::make_shared<HeightfieldData>();
-    grid->Width = grid->Depth = kChunkCells + 1;
-    grid->CellSize = kCellSize;
-    grid->Heights.resize(static_cast<size_t>(grid->Width * grid->Depth));
-    GridLevelled.resize(grid->Heights.size());
-    for (int iz = 0; iz <= kChunkCells; ++iz)
-      for (int ix = 0; ix <= kChunkCells; ++ix) {
-        const size_t i = static_cast<size_t>(iz * grid->Width + ix);
-        grid->Heights[i] = Terrain->Height(X0() + ix * kCellSize, Z0() + iz * kCellSize, &GridLevelled[i]);
-      }
-    Grid = grid;
-  }
+  std::shared_ptr<Mesh> Surface, Runways, Roads, Forest;
 
   void Make() {
     if (Made) return;
     Made = true;
-    ChunkRecipe& source = Collision ? *Collision : *this;
-    source.MakeGrid();
-    Grid = source.Grid;
-    if (Grid->MaxHeight() < IslandTerrain::SeaLevel - 0.5f) return;
-
-    const int cells = Cells;
-    const float step = kChunkSize / static_cast<float>(cells);
-    // Drawn samples that fall on the collider grid take its heights.
-    const int every = cells >= kChunkCells ? cells / kChunkCells : 1;
-    const int stride = cells >= kChunkCells ? 1 : kChunkCells / cells;
-    const int side = cells + 1;
-    // One ring of samples beyond the edges, so normals at the seams match the neighbours'.
-    std::vector<float> heights(static_cast<size_t>((side + 2) * (side + 2)));
-    std::vector<float> levelled(heights.size());
-    auto index = [&](int ix, int iz) { return static_cast<size_t>((iz + 1) * (side + 2) + ix + 1); };
-    for (int iz = -1; iz <= cells + 1; ++iz)
-      for (int ix = -1; ix <= cells + 1; ++ix) {
-        const size_t i = index(ix, iz);
-        if (ix >= 0 && iz >= 0 && ix <= cells && iz <= cells && ix % every == 0 && iz % every == 0) {
-          const size_t g = static_cast<size_t>((iz / every) * stride * Grid->Width + (ix / every) * stride);
-          heights[i] = Grid->Heights[g];
-          levelled[i] = source.GridLevelled[g];
-        } else {
-          heights[i] = Terrain->Height(X0() + ix * step, Z0() + iz * step, &levelled[i]);
-        }
-      }
-    auto mesh = Mesh::CreateHeightfield(cells, cells, step, [&](int ix, int iz) { return heights[index(ix, iz)]; });
-    mesh->Colors.resize(mesh->Vertices.size());
-    for (int iz = 0; iz <= cells; ++iz)
-      for (int ix = 0; ix <= cells; ++ix) {
-        const size_t i = static_cast<size_t>(iz * side + ix);
-        const float h = heights[index(ix, iz)];
-        Vector3 n = Vector3(heights[index(ix - 1, iz)] - heights[index(ix + 1, iz)], 2 * step,
-                            heights[index(ix, iz - 1)] - heights[index(ix, iz + 1)])
-                        .Normalized();
-        mesh->Normals[i] = n;
-        const float wx = X0() + ix * step, wz = Z0() + iz * step;
-        mesh->Colors[i] = GroundColor(h, n.y, ValueNoise(wx * 0.004f, wz * 0.004f, 77), levelled[index(ix, iz)]);
-      }
-    mesh->Apply();
-    Surface = mesh;
+    Surface = ChunkSurface::Ground(*Bake, X, Y, Stride);
+    Runways = ChunkSurface::Runways(Content->Airports, X, Y);
+    if (Stride <= Qualities::High) {
+      Roads = ChunkSurface::Roads(*Bake, Content->World, X, Y);
+      Forest = IslandProps::Trees(*Bake, Content->World, X, Y);
+    }
   }
 
   GameObject* Build(Scene& scene, Transform* parent, const std::string& name) {
     Make();
-    const int layer = AircraftBuilder::GroundLayer();
+    const int terrain = AircraftBuilder::GroundLayer();
     GameObject* chunk = scene.CreateObject(name, parent);
-    chunk->SetLayer(layer);
-    if (Surface) {
-      auto* r = chunk->AddComponent<MeshRenderer>();
-      r->SetMesh(Surface);
-      r->SetSharedMaterial(Surfacing);
-    }
+    chunk->SetLayer(terrain);
+    if (Surface) Draw(chunk, Surface, Ground);
+    auto part = [&](const char* partName, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& mat,
+                    int layer) {
+      if (!mesh) return;
+      GameObject* o = scene.CreateObject(partName, &chunk->GetTransform());
+      o->SetLayer(layer);
+      Draw(o, mesh, mat);
+    };
+    part("Runways", Runways, Paving, terrain);
+    part("Roads", Roads, Paving, terrain);
+    part("Trees", Forest, Trees, Layers::NameToLayer("Default"));
     // The collider grid starts at its corner; the chunk object sits at the cell's centre.
     GameObject* ground = scene.CreateObject("Ground", &chunk->GetTransform());
-    ground->SetLayer(layer);
-    ground->GetTransform().SetLocalPosition({-kChunkSize * 0.5f, 0, -kChunkSize * 0.5f});
-    ground->AddComponent<HeightfieldCollider>(Grid);
+    ground->SetLayer(terrain);
+    ground->GetTransform().SetLocalPosition({-WorldGrid::ChunkSize * 0.5f, 0, -WorldGrid::ChunkSize * 0.5f});
+    ground->AddComponent<HeightfieldCollider>(Bake->At(X, Y).Heights);
     return chunk;
   }
 };
 
-// A runway as the pilot sees it: a dark strip with a dashed centre line, edge lines and
-// threshold bars at both ends, lying just above the flattened ground.
-std::shared_ptr<Mesh> RunwayMarkings(float length, float width) {
-  auto mesh = std::make_shared<Mesh>();
-  const float top = 0.32f, h = 0.06f;
-  const float half = length * 0.5f;
-  for (float z = -half + 90; z + 30 <= half - 90; z += 60) AppendBox(*mesh, {0, top, z + 15}, {1.2f, h, 30});
-  for (int side = -1; side <= 1; side += 2)
-    AppendBox(*mesh, {side * (width * 0.5f - 1.2f), top, 0}, {0.8f, h, length - 6});
-  const int bars = 8;
-  const float barWidth = width * 0.045f, spacing = (width - 8) / bars;
-  for (int end = -1; end <= 1; end += 2)
-    for (int i = 0; i < bars; ++i) {
-      float x = -width * 0.5f + 4 + spacing * (i + 0.5f);
-      if (std::fabs(x) < 2.5f) continue;
-      AppendBox(*mesh, {x, top, end * (half - 25)}, {barWidth, h, 30});
-    }
-  mesh->Apply();
-  return mesh;
-}
-
-// A small sky-coloured gradient the sea reflects.
-std::shared_ptr<Texture2D> SkyReflection() {
-  auto tex = std::make_shared<Texture2D>(4, 32);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 4; ++x)
-      tex->SetPixel(x, y, Color::Lerp(Color(0.85f, 0.90f, 0.95f), Color(0.35f, 0.55f, 0.85f), y / 31.0f));
-  tex->Apply();
-  return tex;
-}
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-IslandTerrain::IslandTerrain(const std::vector<AirportSiteData>& airports) {
-  for (const AirportSiteData& a : airports)
-    for (const RunwaySiteData& r : a.Runways) {
-      const float rad = r.Heading * Mathf::Deg2Rad;
-      flats_.push_back({r.Position.x, r.Position.z, std::sin(rad), std::cos(rad), r.Length * 0.5f + RunwayEndMargin,
-                        r.Width * 0.5f + RunwaySideMargin, r.Position.y});
-    }
-}
-
-float IslandTerrain::NaturalHeight(float x, float z) const {
-  // A rounded square coast, ragged by noise, with the sea all round inside the grid.
-  const float ax = std::fabs(x), az = std::fabs(z);
-  const float d = std::sqrt(std::sqrt(ax * ax * ax * ax + az * az * az * az));
-  const float coast = 3720 + 520 * (Fbm(x * 0.00055f, z * 0.00055f, 3, 11) - 0.5f);
-  const float inland = coast - d;
-  float h = inland < 0 ? std::max(-45.0f, inland * 0.03f) : std::min(inland * 0.03f, 3.0f);
-  const float hills = Fbm(x / 950, z / 950, 4, 3);
-  h += 150 * hills * hills * SmoothStep(80, 900, inland);
-  float peaks = 0;
-  for (const Mountain& m : kMountains) {
-    const float dx = x - m.X, dz = z - m.Z;
-    const float q = (dx * dx + dz * dz) / (m.Radius * m.Radius);
-    if (q < 6) peaks += m.Height * std::exp(-q) * (0.55f + 0.45f * Ridged(x / 420, z / 420, 3, 5));
-  }
-  return h + peaks * SmoothStep(150, 1200, inland);
-}
-
-float IslandTerrain::Height(float x, float z, float* levelled) const {
-  // Between airports of different heights the ground leans towards the nearer one, and it is
-  // exactly level on each airport's own ground.
-  float strongest = 0, sum = 0, sumY = 0;
-  for (const Flat& f : flats_) {
-    const float dx = x - f.X, dz = z - f.Z;
-    const float along = std::fmax(std::fabs(dx * f.Sin + dz * f.Cos) - f.HalfLength, 0.0f);
-    const float across = std::fmax(std::fabs(dx * f.Cos - dz * f.Sin) - f.HalfWidth, 0.0f);
-    if (along >= FlattenBlend || across >= FlattenBlend) continue;
-    const float w = 1 - SmoothStep(0, FlattenBlend, std::sqrt(along * along + across * across));
-    if (w >= 1) {
-      if (levelled) *levelled = 1;
-      return f.Y;
-    }
-    if (w <= 0) continue;
-    const float k = w / (1 - w);
-    sum += k;
-    sumY += k * f.Y;
-    strongest = std::fmax(strongest, w);
-  }
-  const float h = NaturalHeight(x, z);
-  if (levelled) *levelled = strongest;
-  return strongest > 0 ? Mathf::Lerp(h, sumY / sum, strongest) : h;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void RegisterTerrainChunks(Engine& engine, const GameContent& content) {
-  auto terrain = std::make_shared<const IslandTerrain>(content.Airports);
-  auto material = std::make_shared<Material>(Shaders::Terrain);
-  material->SetMainColor(Color::White());
-  Resources& res = engine.GetResources();
-  auto add = [&](const std::string& name, const std::shared_ptr<ChunkRecipe>& recipe) {
-    if (!res.HasTemplate(name))
-      res.RegisterTemplate(name,
-                           [recipe, name](Scene& s, Transform* parent) { return recipe->Build(s, parent, name); });
-  };
-  for (int x = 0; x < kChunksPerSide; ++x)
-    for (int y = 0; y < kChunksPerSide; ++y) {
-      auto low = std::make_shared<ChunkRecipe>();
-      low->Terrain = terrain;
-      low->Surfacing = material;
-      low->X = x;
-      low->Y = y;
-      auto high = std::make_shared<ChunkRecipe>(*low);
-      low->Cells = kChunkCells / 2;
-      high->Cells = kChunkCells * 2;
-      high->Collision = low;
-      add(MapChunkManager::ChunkName("PRELOAD", x, y), low);
-      add(MapChunkManager::ChunkName("LOD", x, y), high);
-    }
-}
-
-void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCamera) {
-  GameObject* map = scene.Find("Map");
-  Transform* mapT = map ? &map->GetTransform() : nullptr;
-  const int terrain = AircraftBuilder::GroundLayer();
-
-  // The sea: a surface to see and slabs under it, solid for seaplanes and triggers for the rest
-  // (each mission sets them through the map's water references).
+void BuildSea(Scene& scene, Transform* map, WaterReferences* water) {
   int waterLayer = Layers::NameToLayer("Water");
   if (waterLayer < 0) {
     waterLayer = 4;
     Layers::SetName(waterLayer, "Water");
   }
-  WaterReferences* water = nullptr;
-  if (map) {
-    water = map->GetComponent<WaterReferences>();
-    if (!water) water = map->AddComponent<WaterReferences>();
-  }
   auto seaMat = std::make_shared<Material>(Shaders::Road);
-  seaMat->SetMainColor(Color(0.10f, 0.30f, 0.46f));
-  seaMat->SetTexture("_BakedReflectionProbe", SkyReflection());
+  seaMat->SetMainColor(Color(0.09f, 0.28f, 0.44f));
+  auto sky = Texture2D::Generate(
+      4, 32, [](float, float v) { return Color::Lerp(Color(0.85f, 0.90f, 0.95f), Color(0.35f, 0.55f, 0.85f), v); });
+  seaMat->SetTexture("_BakedReflectionProbe", sky);
   seaMat->SetFloat("_ReflectionAmount", 0.3f);
-  GameObject* sea = Drawn(scene, mapT, "Sea", Mesh::CreatePlane(kSeaSize, kSeaSize), seaMat, waterLayer);
+  GameObject* sea = scene.CreateObject("Sea", map);
+  sea->SetLayer(waterLayer);
   sea->SetTag("Water");
-  sea->GetTransform().SetPosition({0, IslandTerrain::SeaLevel, 0});
-  // Slabs no wider than a chunk over the grid: rays and contacts against one vast box are
-  // off by a good fraction of a unit, against these they are exact. Beyond the grid (out of
-  // bounds) four wide slabs do.
+  Draw(sea, Mesh::CreatePlane(kSeaSize, kSeaSize), seaMat);
+  sea->GetTransform().SetPosition({0, WorldGrid::SeaLevel, 0});
+  // One slab per chunk over the grid (rays and contacts against one vast box are off by a
+  // good fraction of a unit, against these they are exact), four wide ones beyond it.
   auto slab = [&](float x0, float z0, float x1, float z1) {
     GameObject* tile = scene.CreateObject("Sea Slab", &sea->GetTransform());
     tile->SetTag("Water");
@@ -385,40 +146,20 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
     c->SetIsTrigger(true);
     if (water) water->WaterColliders.emplace_back(c);
   };
-  const float edge = kChunkSize * kChunksPerSide * 0.5f, far = kSeaSize * 0.5f;
-  for (int x = 0; x < kChunksPerSide; ++x)
-    for (int y = 0; y < kChunksPerSide; ++y) {
-      const float cx = CellCentre(x), cz = CellCentre(y), half = kChunkSize * 0.5f;
+  const float edge = WorldGrid::HalfExtent, far = kSeaSize * 0.5f, half = WorldGrid::ChunkWorldSize * 0.5f;
+  for (int x = 0; x < WorldGrid::Chunks; ++x)
+    for (int y = 0; y < WorldGrid::Chunks; ++y) {
+      const float cx = WorldGrid::CellCentre(x), cz = WorldGrid::CellCentre(y);
       slab(cx - half, cz - half, cx + half, cz + half);
     }
   slab(-far, edge, far, far);
   slab(-far, -far, far, -edge);
   slab(edge, -edge, far, edge);
   slab(-far, -edge, -edge, edge);
+}
 
-  // Every runway of every airport, on the ground flattened for it.
-  GameObject* airports = scene.CreateObject("Airports", mapT);
-  auto strip = LitMaterial(Color(0.16f, 0.16f, 0.17f));
-  auto paint = LitMaterial(Color(0.92f, 0.92f, 0.88f));
-  for (const AirportSiteData& a : content.Airports) {
-    GameObject* airport = scene.CreateObject(a.Name, &airports->GetTransform());
-    airport->GetTransform().SetPosition(a.Position);
-    for (size_t i = 0; i < a.Runways.size(); ++i) {
-      const RunwaySiteData& r = a.Runways[i];
-      GameObject* runway = scene.CreateObject(r.Name, &airport->GetTransform());
-      runway->SetLayer(terrain);
-      // Crossing runways of one airport lie a hair apart so neither flickers through the other.
-      runway->GetTransform().SetPositionAndRotation(r.Position + Vector3(0, 0.04f * static_cast<float>(i), 0),
-                                                    Quaternion::Euler(0, r.Heading, 0));
-      Drawn(scene, &runway->GetTransform(), "Strip", Mesh::CreateBox({r.Width, 0.6f, r.Length}), strip, terrain)
-          ->GetTransform()
-          .SetLocalPosition({0, -0.05f, 0});
-      Drawn(scene, &runway->GetTransform(), "Markings", RunwayMarkings(r.Length, r.Width), paint, terrain);
-    }
-  }
-
-  // Daylight: a high sun and a haze that melts the far sea into the sky, thick before the
-  // nearest far clip of the quality levels (10000).
+void LightTheWorld(Scene& scene, Camera& mainCamera) {
+  // Daylight: a high sun and a haze that melts the far sea into the sky.
   GameObject* sun = scene.CreateObject("Sun");
   sun->GetTransform().SetEulerAngles({48, 35, 0});
   auto* light = sun->AddComponent<Light>();
@@ -428,13 +169,80 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   RenderSettings::Fog = true;
   RenderSettings::FogModeValue = RenderSettings::FogMode::Linear;
   RenderSettings::FogColor = kHaze;
-  RenderSettings::FogStartDistance = 2500;
-  RenderSettings::FogEndDistance = 9500;
+  RenderSettings::FogStartDistance = 6000;
+  RenderSettings::FogEndDistance = 40000;
   mainCamera.BackgroundColor = kHaze;
+}
+}  // namespace
+
+std::shared_ptr<const TerrainBake> LoadIslandTerrain(const GameContent& content) {
+  const uint64_t key = TerrainBake::ContentKey(content.World, content.Airports);
+  std::string why;
+  if (auto bake = TerrainBake::Read(content.AssetDir / "terrain.tvh", key, why)) return bake;
+  Log::Warning("No terrain bake for this content (" + why + "); generating the island now");
+  IslandTerrain terrain(content.World, content.Airports);
+  return TerrainBake::Generate(terrain, key, 1);
+}
+
+void RegisterTerrainChunks(Engine& engine, const GameContent& content) {
+  Resources& res = engine.GetResources();
+  auto bake = res.LoadAsset<const TerrainBake>(kIslandAsset);
+  if (!bake || bake->Key() != TerrainBake::ContentKey(content.World, content.Airports)) {
+    bake = LoadIslandTerrain(content);
+    res.RegisterAsset(kIslandAsset, bake);
+  }
+  auto shared = std::make_shared<const GameContent>(content);
+  auto paving = std::make_shared<Material>(Shaders::Lit);
+  paving->SetMainTexture(RoadAtlas::Create());
+  auto trees = std::make_shared<Material>(Shaders::Lit);
+  const auto low = GroundMaterial(64, 24, content.World.Seed), high = GroundMaterial(128, 96, content.World.Seed);
+  auto add = [&](const std::string& name, const std::shared_ptr<ChunkRecipe>& recipe) {
+    res.RegisterTemplate(name, [recipe, name](Scene& s, Transform* parent) { return recipe->Build(s, parent, name); });
+  };
+  for (int x = 0; x < WorldGrid::Chunks; ++x)
+    for (int y = 0; y < WorldGrid::Chunks; ++y) {
+      auto recipe = [&](int stride, const std::shared_ptr<Material>& ground) {
+        auto r = std::make_shared<ChunkRecipe>();
+        r->Bake = bake;
+        r->Content = shared;
+        r->Ground = ground;
+        r->Paving = paving;
+        r->Trees = trees;
+        r->X = x, r->Y = y, r->Stride = stride;
+        return r;
+      };
+      add(MapChunkManager::ChunkName("PRELOAD", x, y), recipe(Qualities::Low, low));
+      add(MapChunkManager::ChunkName("LOD", x, y), recipe(Qualities::High, high));
+    }
+}
+
+GameObject* CreateMapContainer(Scene& scene, GameObject* map) {
+  GameObject* container = scene.CreateObject("MapContainer", map ? &map->GetTransform() : nullptr);
+  container->GetTransform().SetLocalScale(Vector3::One() * WorldGrid::ContainerScale);
+  return container;
+}
+
+void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCamera) {
+  GameObject* map = scene.Find("Map");
+  Transform* mapT = map ? &map->GetTransform() : nullptr;
+  WaterReferences* water = nullptr;
+  if (map) {
+    water = map->GetComponent<WaterReferences>();
+    if (!water) water = map->AddComponent<WaterReferences>();
+  }
+  BuildSea(scene, mapT, water);
+  auto bake = Engine::Current().GetResources().LoadAsset<const TerrainBake>(kIslandAsset);
+  if (bake)
+    IslandProps::BuildCity(scene, mapT, content.World, *bake, Layers::NameToLayer("Buildings"),
+                           AircraftBuilder::GroundLayer());
+  else
+    Log::Error("The island's terrain is not registered; the world has no city");
+  LightTheWorld(scene, mainCamera);
 
   // Until a flight takes it, the camera looks across the sea at the island (behind the menus).
-  mainCamera.GetTransform().SetPosition({1800, 650, -6200});
-  mainCamera.GetTransform().LookAt({-300, 150, 400});
+  const Vector2 city = content.World.City.Centre;
+  mainCamera.GetTransform().SetPosition({city.x + 9000, 900, city.y - 7000});
+  mainCamera.GetTransform().LookAt({city.x - 6000, 250, city.y + 2000});
   auto* follow = mainCamera.GetGameObject().AddComponent<CameraFollow>();
   follow->MainCamera = &mainCamera;
 }

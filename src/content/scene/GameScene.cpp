@@ -5,6 +5,7 @@
 #include "content/aircraft/AircraftBuilder.h"
 #include "content/data/ContentLoaders.h"
 #include "content/data/TextsLoader.h"
+#include "content/data/WorldLoader.h"
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
 #include "content/scene/MissionObjects.h"
@@ -51,6 +52,14 @@ std::filesystem::path DefaultContentDirectory() {
   return "content";
 }
 
+std::filesystem::path DefaultAssetDirectory() {
+  if (const char* env = std::getenv("TERVALIS_ASSETS"); env && *env) return env;
+  std::filesystem::path built = TV_BAKED_DIR;
+  std::error_code ec;
+  if (std::filesystem::exists(built, ec)) return built;
+  return "baked";
+}
+
 bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::string& error) {
   auto settings = LoadSettings(dir / "settings.json");
   if (!settings.Ok()) {
@@ -82,6 +91,14 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   }
   out.Texts = std::move(texts.Value);
   LoadLevelContents(dir, out);
+  out.Regions = std::move(levels.Value.Regions);
+  auto world = LoadWorld(dir / "world.json");
+  if (!world.Ok()) {
+    error = world.Error;
+    return false;
+  }
+  out.World = std::move(world.Value);
+  out.AssetDir = DefaultAssetDirectory();
   return true;
 }
 
@@ -238,7 +255,7 @@ void BuildSoundAndMap(GameSceneContext& ctx) {
   BuildGameSounds(ctx.TheScene, ctx.TheScene.CreateObject("Sounds"), *sounds, *flight, ctx.Content.Planes);
   auto* chunks = ctx.Managers->AddComponent<MapChunkManager>();
   ctx.Map = ctx.TheScene.CreateObject("Map");
-  chunks->MapContainer = ctx.Map;
+  chunks->MapContainer = CreateMapContainer(ctx.TheScene, ctx.Map);
 }
 
 // The UI root and the screen stack with every screen of the screen table.

@@ -9,6 +9,7 @@
 #include "missions/data/LevelContentData.h"
 #include "missions/data/LevelData.h"
 #include "roster/data/PlaneInternalData.h"
+#include "world/data/WorldData.h"
 
 namespace tv {
 
@@ -20,6 +21,9 @@ struct GameContent {
   std::vector<PlaneInternalData> Planes;
   GlobalPlaneConfig GlobalSettings;
   std::vector<AirportSiteData> Airports;
+  std::vector<std::string> Regions;  // the airports' regions, by index
+  WorldData World;                   // the island's seed and shape
+  std::filesystem::path AssetDir;    // where the baked assets are
   std::vector<LevelData> Levels;
   std::vector<std::string> PageNames;
   int LevelsPerPage = 4;
@@ -39,6 +43,10 @@ bool LoadGameContent(const std::filesystem::path& contentDir, GameContent& out, 
 // The folder with the game's content: $TERVALIS_CONTENT, or content/ next to the source tree the
 // binary was built from, or ./content.
 std::filesystem::path DefaultContentDirectory();
+
+// The folder with the baked assets: $TERVALIS_ASSETS, or baked/ in the build tree the binary
+// was built in, or ./baked.
+std::filesystem::path DefaultAssetDirectory();
 
 // Names the object trees of both scenes and registers them and the chunk templates with the engine.
 void RegisterScenes(Engine& engine, const GameContent& content);

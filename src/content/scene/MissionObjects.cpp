@@ -71,7 +71,7 @@ void BuildAirports(Scene& scene, const GameContent& content, GameObject& map, Le
   std::vector<std::vector<Ref<GameObject>>> runways(content.Airports.size());
   std::vector<GameObject*> regions;
   for (const AirportSiteData& site : content.Airports) {
-    const size_t region = 0;
+    const size_t region = static_cast<size_t>(site.Region);
     while (regions.size() <= region)
       regions.push_back(scene.CreateObject("RegionGroup_" + std::to_string(regions.size()), &map.GetTransform()));
     GameObject* airport =

@@ -45,6 +45,7 @@ struct RunwaySiteData {
   float Heading = 0;
   float Length = 0;
   float Width = 45;
+  int Lamps = 20;  // landing lights in each of the two rows along its edges
 };
 
 // An airport of the island: each runway becomes one object under the airport's object, so two
@@ -52,6 +53,7 @@ struct RunwaySiteData {
 struct AirportSiteData {
   int ID = 0;
   std::string Name;
+  int Region = 0;  // index into the airports' list of regions
   Vector3 Position;
   std::vector<RunwaySiteData> Runways;
 };
