@@ -19,6 +19,13 @@ struct AppOptions {
   std::filesystem::path AudioOut;
   std::filesystem::path AudioStems;
   std::filesystem::path AudioMarks;
+  // The world trace: the path flown, the saved quality and HD flag it flies with, the bundle
+  // cache's folder and the frame length.
+  std::filesystem::path WorldTrace;
+  std::string Quality;
+  bool HD = false;
+  std::filesystem::path CacheDir;
+  std::string FrameTime;
   bool Help = false;
   // When the process started: the report's times count from here.
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();

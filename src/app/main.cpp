@@ -8,6 +8,7 @@
 #include "app/GameRun.h"
 #include "app/MediaRun.h"
 #include "app/TestFlight.h"
+#include "app/WorldTrace.h"
 
 using namespace tv;
 
@@ -85,6 +86,34 @@ const OptionRow kOptions[] = {
          [](const AppOptions& o) {
            std::string refused = CheckScreenshotPath(o.AudioMarks);
            return refused.empty() ? refused : "--audio-marks: " + refused;
+         }},
+    {.Name = "--world-trace",
+     .Value = "PATH",
+     .Help = "(headless) fly aircraft 0 along PATH (lines \"T X Y Z\") over the map and print\n"
+             "each terrain cell that changes quality",
+     .Target = &AppOptions::WorldTrace,
+     .Run = RunWorldTrace},
+    {.Name = "--quality",
+     .Value = "Q",
+     .Help = "the saved quality the world trace flies with: low, mid, high or a number",
+     .Target = &AppOptions::Quality,
+     .Check =
+         [](const AppOptions& o) {
+           int q = 0;
+           return ParseQuality(o.Quality, q) ? std::string() : "--quality is low, mid, high or a whole number";
+         }},
+    {.Name = "--hd", .Help = "the world trace flies with the HD map marked as downloaded", .Target = &AppOptions::HD},
+    {.Name = "--cache-dir",
+     .Value = "DIR",
+     .Help = "the bundle cache's folder (default: $XDG_CACHE_HOME/tervalis/bundles)",
+     .Target = &AppOptions::CacheDir},
+    {.Name = "--frame-time",
+     .Value = "S",
+     .Help = "seconds per frame of the world trace (default 1/60)",
+     .Target = &AppOptions::FrameTime,
+     .Check =
+         [](const AppOptions& o) {
+           return FrameTimeOf(o) > 0 ? std::string() : "--frame-time wants seconds above 0 and at most 1";
          }},
     {.Name = "--help", .Alias = "-h", .Help = "this text", .Target = &AppOptions::Help, .Run = RunHelp},
 };

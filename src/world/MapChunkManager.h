@@ -1,10 +1,15 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "persistence/SettingsEnums.h"
 #include "platform/scene/GameObject.h"
+#include "platform/tasks/Task.h"
 
 namespace tv {
+
+class Texture;
 
 // One cell of the terrain grid.
 struct MapChunkDataStorageY {
@@ -20,22 +25,35 @@ struct MapChunkDataStorage {
   std::vector<MapChunkDataStorageX> X;
 };
 
-// Marks a chunk object with its cell and quality.
+// On every chunk object: decides from the aircraft's distance whether its cell should be drawn
+// finer (or, with the HD map, in high definition) or fall back to the low quality.
 class MapChunkHandler : public Component {
  public:
+  using ChunkStates = MapChunkDataStorageY::ChunkStates;
   int MapChunkX = 0;
   int MapChunkY = 0;
-  MapChunkDataStorageY::ChunkStates ChunkStateType = MapChunkDataStorageY::ChunkStates::LowQuality;
+  ChunkStates ChunkStateType = ChunkStates::LowQuality;
   bool HasTriggered = false;
+
   void OnActivate() override { HasTriggered = false; }
+  void OnFrame() override;
+
+  // The squared horizontal distance under which a chunk counts as near, for a saved quality.
+  static float LoadLimitSquared(QualityLevels quality);
+  // Each chunk is examined once every 256 frames; one anti-diagonal of the grid per frame.
+  static bool IsExaminationFrame(int64_t frame, int x, int y) { return frame % 256 == (x + y) * 4 + 4; }
 };
 
-// Owns the 8 x 8 terrain grid; every chunk exists in a low-quality form from start-up on.
+// Owns the 8 x 8 terrain grid: every chunk exists in a low-quality form from start-up on, and
+// near the aircraft its finer forms are loaded in and out.
 class MapChunkManager : public Component {
  public:
   using ChunkStates = MapChunkDataStorageY::ChunkStates;
   static inline MapChunkManager* Instance = nullptr;
+
   bool IsHDMapAvailable = false;
+  bool IsHDMapDownloading() const { return isHDMapDownloading_; }
+  bool IsHDMapLoading() const { return isHDMapLoading_; }
   Ref<GameObject> MapContainer;
   int TotalXChunks = 8;
   int TotalYChunks = 8;
@@ -43,7 +61,10 @@ class MapChunkManager : public Component {
   std::string LowQualityLoadPrepend = "PRELOAD";
   std::string HighQualityLoadPrepend = "LOD";
   std::string HighDefinitionLoadPrepend = "HD";
+  std::shared_ptr<Texture> GrassTexture;
   MapChunkDataStorage MapChunk;
+  // Frames an asynchronous high-quality load takes: fixed, so that runs repeat frame for frame.
+  int HighQualityLoadFrames = 2;
 
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {
@@ -52,12 +73,27 @@ class MapChunkManager : public Component {
   void Init();
   void PrepareChunkData();
   void LoadPreMap();
+  // The staged load of one cell, to be run by the caller (a chunk's handler).
+  Task AsyncLoadMapChunk(int CurX, int CurY);
+  void UnLoadMapChunk(int CurX, int CurY);
+  // The one-step high-quality load; nothing in the game calls it.
+  void LoadMapChunk(int CurX, int CurY);
+
+  // Null when x, y lie outside the grid (logged).
+  MapChunkDataStorageY* Cell(int x, int y);
   // World x and z of a cell's centre (y is the template's own).
   Vector3 CellPosition(int x, int y, float templateY) const;
   // Where a grid of `total` cells of `size` puts the centre of cell `index` along one axis,
   // unscaled: index 0 on the positive side, the grid centred on the origin.
   static float CellCentre(int total, int index, float size);
   static std::string ChunkName(const std::string& prefix, int x, int y);
+
+ private:
+  // The common finish of a load: the new object replaces the cell's current one.
+  void ShowLoadedChunk(MapChunkDataStorageY& cell, int x, int y, GameObject* chunk, ChunkStates state);
+  MapChunkHandler* AddHandler(GameObject& chunk, int x, int y, ChunkStates state);
+  bool isHDMapDownloading_ = false;
+  bool isHDMapLoading_ = false;
 };
 
 }  // namespace tv
