@@ -4,9 +4,9 @@
 #include <optional>
 #include <set>
 
-#include "content/ContentTestSupport.h"
 #include "content/data/ContentLoaders.h"
 #include "content/data/ContentReader.h"
+#include "content/data/ContentTestSupport.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 

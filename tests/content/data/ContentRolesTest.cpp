@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "content/ContentTestSupport.h"
 #include "content/data/ContentLoaders.h"
+#include "content/data/ContentTestSupport.h"
 
 namespace tv {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/ContentTestSupport.h"
+#include "content/data/ContentTestSupport.h"
 #include "content/data/WorldLoader.h"
 
 namespace tv {
