@@ -357,7 +357,7 @@ void FlightManager::UpdateTimescaleDoubleSpeed() {
 }
 
 void FlightManager::QualitySettingsChanged() {
-  if (!SaveDataManager::Instance) return;
+  TV_ERR_FAIL_COND_MSG(!SaveDataManager::Instance, "FlightManager: no SaveDataManager to read the quality level from");
   switch (SaveDataManager::Instance->PlayerSettings.QualityLevel) {
     case QualityLevels::Low: CameraFarClip = 10000; break;
     case QualityLevels::Mid: CameraFarClip = 17500; break;
