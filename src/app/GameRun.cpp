@@ -145,6 +145,64 @@ void PrintReport(const RunReport& report) {
   std::fflush(stdout);
 }
 
+namespace {
+bool StartupDone() { return GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure; }
+bool StartupGaveUp() { return GameManager::Instance && GameManager::Instance->StartupFailed(); }
+
+// Runs until start-up finishes or gives up, or for exactly the asked frames; a test flight
+// always runs until start-up is done.
+int FrameLimit(const RunOptions& options) {
+  return options.Frames >= 0 && options.FlyPlane < 0 ? options.Frames : 2000;
+}
+
+// Steps the game a frame at a time, so the start-up clock sees every frame.
+struct FrameStepper {
+  HeadlessDriver& Driver;
+  StartupClock& Clock;
+  void Step(int n) {
+    for (int i = 0; i < n; ++i) {
+      Driver.Step(1);
+      Clock.AfterFrame();
+    }
+  }
+};
+
+// The frames of the run: start-up, then the test flight's if one is asked for. Returns how
+// many ran.
+int RunFrames(FrameStepper& stepper, const RunOptions& options, TestFlight& flight, const GameContent& content) {
+  const bool flying = options.FlyPlane >= 0;
+  const int limit = FrameLimit(options);
+  int frames = 0;
+  for (; frames < limit; ++frames) {
+    if ((options.Frames < 0 || flying) && (StartupDone() || StartupGaveUp())) break;
+    stepper.Step(1);
+  }
+  if (!flying || !StartupDone()) return frames;
+  // The aircraft comes out first and is started a frame later.
+  for (int i = 0; i < 3 && !flight.Started() && flight.Failure().empty(); ++i) {
+    flight.Update(content.Airports);
+    if (!flight.Started()) stepper.Step(1);
+  }
+  if (flight.Started()) {
+    const int flown = options.Frames >= 0 ? options.Frames : 60;
+    stepper.Step(flown);
+    frames += flown;
+  }
+  return frames;
+}
+
+// With a fixed frame count an unfinished start-up is only a report; a start-up that gave up,
+// or did not finish when asked to run until it does, is a failure.
+void JudgeStartup(RunReport& report, const RunOptions& options) {
+  if (StartupGaveUp())
+    report.Failure = GameManager::Instance->StartupFailure();
+  else if (!report.StartupFinished && options.Frames < 0)
+    report.Failure = GameManager::Instance
+                         ? "start-up did not finish within " + std::to_string(FrameLimit(options)) + " frames"
+                         : "the game scene did not load";
+}
+}  // namespace
+
 RunReport RunHeadless(const RunOptions& options) {
   RunReport report;
   StartupClock clock(options.Started);
@@ -178,42 +236,11 @@ RunReport RunHeadless(const RunOptions& options) {
     RegisterScenes(engine, content);
     engine.LoadScene("scene_loader");
     HeadlessDriver driver(engine, options.FrameTime);
-    auto step = [&](int n) {
-      for (int i = 0; i < n; ++i) {
-        driver.Step(1);
-        clock.AfterFrame();
-      }
-    };
-    auto finished = [] { return GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure; };
-    auto gaveUp = [] { return GameManager::Instance && GameManager::Instance->StartupFailed(); };
-    int limit = options.Frames >= 0 && !flying ? options.Frames : 2000;
-    int frames = 0;
-    for (; frames < limit; ++frames) {
-      if ((options.Frames < 0 || flying) && (finished() || gaveUp())) break;
-      step(1);
-    }
+    FrameStepper stepper{.Driver = driver, .Clock = clock};
     TestFlight flight(options.FlyPlane);
-    if (flying && finished()) {
-      // The aircraft comes out first and is started a frame later.
-      for (int i = 0; i < 3 && !flight.Started() && flight.Failure().empty(); ++i) {
-        flight.Update(content.Airports);
-        if (!flight.Started()) step(1);
-      }
-      if (flight.Started()) {
-        const int flown = options.Frames >= 0 ? options.Frames : 60;
-        step(flown);
-        frames += flown;
-      }
-    }
-    report.Frames = frames;
-    report.StartupFinished = finished();
-    // With a fixed frame count an unfinished start-up is only a report; a start-up that gave up,
-    // or did not finish when asked to run until it does, is a failure.
-    if (gaveUp())
-      report.Failure = GameManager::Instance->StartupFailure();
-    else if (!report.StartupFinished && options.Frames < 0)
-      report.Failure = GameManager::Instance ? "start-up did not finish within " + std::to_string(limit) + " frames"
-                                             : "the game scene did not load";
+    report.Frames = RunFrames(stepper, options, flight, content);
+    report.StartupFinished = StartupDone();
+    JudgeStartup(report, options);
     ReportGameState(report, flying ? &flight : nullptr);
     if (flying && !flight.Started() && report.Failure.empty()) report.Failure = flight.Failure();
     recording.Finish(report);
