@@ -12,7 +12,7 @@ void BuildHudTimer(Scene& scene, GameObject& hud) {
   Sprite* box = AddSprite(scene, &hud.GetTransform(),
                           {.name = "Timer",
                            .sprite = "panel",
-                           .pos = {0, 310},
+                           .pos = {310, 310},
                            .size = {200, 72},
                            .depth = 10,
                            .color = Palette::Backdrop,
