@@ -171,5 +171,62 @@ TEST_F(ContentRoles, AirportsFitTheIsland) {
   }
 }
 
+TEST_F(ContentRoles, TheCatalogueCoversEveryLookAndKeepsItsFixedRoutes) {
+  auto distance = [&](int a, int b) {
+    const Vector3 d =
+        catalogue_.Airports[static_cast<size_t>(a)].Position - catalogue_.Airports[static_cast<size_t>(b)].Position;
+    return std::hypot(d.x, d.z);
+  };
+  const std::pair<int, int> stars[] = {{4, 3},   {8, 8},   {12, 14}, {16, 20}, {20, 26}, {24, 32},
+                                       {28, 38}, {32, 44}, {36, 50}, {40, 56}, {44, 99}};
+  for (auto [id, need] : stars) EXPECT_EQ(Level(id).FreeFlightReqStars, need) << id;
+
+  std::set<int> times, weathers, modes;
+  for (int id = 0; id < 45; ++id) {
+    const LevelData& l = Level(id);
+    SCOPED_TRACE("level " + std::to_string(id));
+    times.insert(static_cast<int>(l.DepartureTime));
+    weathers.insert(static_cast<int>(l.Weather));
+    for (const auto* list : {&l.SpawnAirports, &l.DestinationAirport})
+      for (const AirportData& a : *list) modes.insert(static_cast<int>(a.RunwayMode));
+    if (id <= 8) {
+      EXPECT_LE(static_cast<int>(l.Weather), static_cast<int>(LevelEnums::WeatherStates::Cloudy)) << "calm";
+    }
+    EXPECT_GE(l.FuelValue, 0.02f);
+    EXPECT_LE(l.FuelValue, 0.3f);
+    if (id >= 1 && id <= 40) {
+      EXPECT_FALSE(l.BriefMessage.empty());
+      EXPECT_FALSE(l.BriefMessageNoPassengerOverride.empty());
+    }
+    // A longer route takes longer on the briefing's clock.
+    if (!l.SpawnAirports.empty() && !l.DestinationAirport.empty() && id != 11 && id != 39) {
+      const float d = distance(l.SpawnAirports[0].AirportID, l.DestinationAirport[0].AirportID);
+      EXPECT_NEAR(l.FuelValue, 0.02f + 0.28f * std::min(1.0f, d / 60000), 0.002f);
+    }
+  }
+  EXPECT_EQ(times.size(), 5u);
+  EXPECT_EQ(weathers.size(), 7u);
+  EXPECT_EQ(modes.size(), 4u);
+
+  EXPECT_GE(distance(Level(0).SpawnAirports[0].AirportID, Level(0).DestinationAirport[0].AirportID), 20000);
+  EXPECT_EQ(Level(7).DestinationAirport[0].AirportID, 0) << "the fire fighters land at home";
+  EXPECT_TRUE(Level(19).SpawnAirports.empty()) << "the engine fails in the air";
+  // The hopping levels: destinations in two neighbouring regions.
+  for (int id : ContentRules::AirportHoppingLevels) {
+    std::set<int> regions;
+    float closest = 1e9f;
+    for (const AirportData& a : Level(id).DestinationAirport) {
+      regions.insert(catalogue_.Airports[static_cast<size_t>(a.AirportID)].Region);
+      for (const AirportData& b : Level(id).DestinationAirport)
+        if (catalogue_.Airports[static_cast<size_t>(a.AirportID)].Region !=
+            catalogue_.Airports[static_cast<size_t>(b.AirportID)].Region)
+          closest = std::min(closest, distance(a.AirportID, b.AirportID));
+    }
+    EXPECT_EQ(regions.size(), 2u) << id;
+    EXPECT_GE(closest, 8000) << id;
+    EXPECT_LE(closest, 16000) << id;
+  }
+}
+
 }  // namespace
 }  // namespace tv
