@@ -26,6 +26,7 @@ struct AppOptions {
   bool HD = false;
   std::filesystem::path CacheDir;
   std::string FrameTime;
+  bool ListLevels = false;
   bool Help = false;
   // When the process started: the report's times count from here.
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();

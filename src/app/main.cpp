@@ -6,6 +6,7 @@
 #include "app/Arguments.h"
 #include "app/AudioRun.h"
 #include "app/GameRun.h"
+#include "app/ListLevelsRun.h"
 #include "app/MediaRun.h"
 #include "app/TestFlight.h"
 #include "app/WorldTrace.h"
@@ -115,6 +116,11 @@ const OptionRow kOptions[] = {
          [](const AppOptions& o) {
            return FrameTimeOf(o) > 0 ? std::string() : "--frame-time wants seconds above 0 and at most 1";
          }},
+    {.Name = "--list-levels",
+     .Help = "print one line per level: kind, page, timer, allowed aircraft, destinations,\n"
+             "their regions and whether it has a bonus star",
+     .Target = &AppOptions::ListLevels,
+     .Run = RunListLevels},
     {.Name = "--help", .Alias = "-h", .Help = "this text", .Target = &AppOptions::Help, .Run = RunHelp},
 };
 
