@@ -151,3 +151,12 @@ TEST_F(PopupsTest, TheFeedbackPanelPausesOnlyWhenAskedAndGivesThePauseBack) {
     EXPECT_EQ(gm->IsPaused, c.pausedBefore) << c.pausedBefore << c.pauses;
   }
 }
+
+TEST(PopupTexts, EveryCaptionTheSceneAsksForIsInContent) {
+  Log::SetEcho(false);
+  Log::Capture cap;
+  GameHarness game;
+  ASSERT_TRUE(game.Start());
+  EXPECT_FALSE(cap.Contains("content/texts: no text"));
+  Log::SetEcho(true);
+}
