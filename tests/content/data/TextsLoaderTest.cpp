@@ -22,9 +22,7 @@ TEST(Texts, EachFileAddsFlatTextsAndAKeyMayComeFromOneFileOnly) {
   for (const Case& c : cases) {
     auto r = ParseTexts(c.text, "texts/b.json", first.Value);
     EXPECT_EQ(r.Error.rfind(c.error, 0), 0u) << c.text << " -> " << r.Error;
-    if (!*c.error) {
-      EXPECT_EQ(r.Value.Get("Close"), "关闭");
-    }
+    if (!*c.error) { EXPECT_EQ(r.Value.Get("Close"), "关闭"); }
   }
 }
 
