@@ -79,7 +79,7 @@ bool RunFlightAction(MenuButtonHandler& self, bool IsDown) {
       if (fm) fm->SetDrivingGearState(!fm->IsDrivingGearForward);
       return true;
     case BA::NextCamera:
-      if (CameraFollow::Instance) CameraFollow::Instance->NextCamera();
+      if (CameraFollow::Instance) CameraFollow::Instance->NextCameraAngle();
       return true;
     case BA::ToggleDoubleSpeed:
       if (fm) fm->ToggleDoubleSpeed();

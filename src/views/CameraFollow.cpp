@@ -1,14 +1,18 @@
 #include "views/CameraFollow.h"
 
 #include <cmath>
+#include <string>
 
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
+#include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/loop/Time.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Transform.h"
+#include "roster/PlaneManager.h"
 #include "ui/MessageLogManager.h"
 
 namespace tv {
@@ -26,7 +30,10 @@ const char* ViewMessage(int id) {
 }  // namespace
 
 void CameraFollow::OnCreate() {
-  if (!Instance) Instance = this;
+  if (Instance) return;  // the first one is the game's camera; a copy stays idle
+  Instance = this;
+  SelfRigidbody = GetComponent<Rigidbody>();
+  SelfCamera = GetComponent<Camera>();
 }
 
 void CameraFollow::OnDestroy() {
@@ -34,39 +41,40 @@ void CameraFollow::OnDestroy() {
 }
 
 void CameraFollow::ResetCamera() {
-  FlightManager* fm = FlightManager::Instance;
-  FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
+  const FlightManager* fm = FlightManager::Instance;
+  const int plane = PlaneManager::Instance ? PlaneManager::Instance->CurrentPlane : -1;
+  TV_ERR_FAIL_COND_MSG(!fm || plane < 0 || plane >= static_cast<int>(fm->FlightHandlerList.size()),
+                       "CameraFollow: PlaneManager.CurrentPlane " + std::to_string(plane) +
+                           " is not an entry of FlightManager.FlightHandlerList");
+  FlightHandler* fh = fm->FlightHandlerList[static_cast<size_t>(plane)].Get();
+  TV_ERR_FAIL_COND_MSG(!fh, "CameraFollow: no flight handler for aircraft " + std::to_string(plane));
   FH = fh;
-  // The aircraft's reset names the part to chase; without one, the aircraft itself.
-  GameObject* look = LookAtTransform.Get();
-  if (!look || !fh || look->GetComponentInParent<FlightHandler>() != fh)
-    LookAtTransform = fh ? &fh->GetGameObject() : nullptr;
-  CameraAngles.clear();
-  if (fh) {
-    XAdjust = fh->CameraXAdjust;
-    YAdjust = fh->CameraYAdjust;
-    // The aircraft give the distance behind them as a signed offset along their nose; the orbit
-    // takes a radius and puts it behind through its angle.
-    ZAdjust = std::fabs(fh->CameraZAdjust);
-    CameraAngles = fh->ExtraCameraAngles;
-  }
+  XAdjust = fh->CameraXAdjust;
+  YAdjust = fh->CameraYAdjust;
+  ZAdjust = fh->CameraZAdjust;
+  CameraAngles = fh->ExtraCameraAngles;
   CameraAngleID = 0;
-  RotationAngle = TargetRotationAngle = -1.55f;
   SetNearClipRange(1, true);
-  if (CanFollow()) Follow(0, true);
+  // Straight behind the aircraft at once, rather than sweeping in from where the menus left it.
+  RotationAngle = TargetRotationAngle = BehindAngle;
+  isUserRotationAngleActive_ = false;
+  if (!CanFollow()) return;
+  Vector3 at = ChaseTarget();
+  at.y = std::fmax(at.y, GroundFloor(at));
+  MoveTo(at, Quaternion::LookRotation(TargetPosition() - at), true);
 }
 
 void CameraFollow::SetNearClipRange(float NearClip, bool SetMinClipRange) {
   if (SetMinClipRange) MinClipRange = NearClip;
-  Camera* cam = MainCamera.Get();
+  Camera* cam = SelfCamera.Get();
   if (cam && cam->NearClipPlane != NearClip) cam->NearClipPlane = std::fmax(NearClip, MinClipRange);
 }
 
 void CameraFollow::SetFarClipRange(float FarClip) {
-  if (Camera* cam = MainCamera.Get()) cam->FarClipPlane = FarClip;
+  if (Camera* cam = SelfCamera.Get()) cam->FarClipPlane = FarClip;
 }
 
-void CameraFollow::NextCamera() {
+void CameraFollow::NextCameraAngle() {
   int next = CameraAngleID + 1;
   if (next > static_cast<int>(CameraAngles.size())) next = 0;
   CameraAngleID = next;
@@ -76,67 +84,96 @@ void CameraFollow::NextCamera() {
   }
 }
 
+void CameraFollow::UserRotationAngleInput(float Delta_x, float /*Delta_y*/) {
+  TargetRotationAngle += Delta_x / DragPixelsPerRadian;
+  isUserRotationAngleActive_ = true;
+  TimeSinceUserRotationAngle = 0;
+}
+
 bool CameraFollow::CanFollow() const { return FlightManager::IsIngame() && LookAtTransform && FH; }
 
-Vector3 CameraFollow::ChaseTarget() const {
-  const Transform& target = LookAtTransform->GetTransform();
-  const FlightManager* fm = FlightManager::Instance;
-  Vector3 travel = FH->ForceDirection;
-  if (travel.SqrMagnitude() < 1e-6f) travel = target.Forward();
-  const bool worldUp = !fm || fm->IsCrashed || fm->IsControllable;
-  const Vector3 up = worldUp ? Vector3::Up() : target.Up();
-  return target.Position() + target.Right() * (std::cos(RotationAngle) * XAdjust) +
-         travel.Normalized() * (std::sin(RotationAngle) * ZAdjust) + up * YAdjust;
+Vector3 CameraFollow::TargetPosition() const {
+  if (const Rigidbody* body = LookAtTransform->GetComponent<Rigidbody>()) return body->Position();
+  return LookAtTransform->GetTransform().Position();
 }
 
-void CameraFollow::Follow(float dt, bool snap) {
-  Transform& self = GetTransform();
+Quaternion CameraFollow::TargetRotation() const {
+  if (const Rigidbody* body = LookAtTransform->GetComponent<Rigidbody>()) return body->Rotation();
+  return LookAtTransform->GetTransform().Rotation();
+}
+
+Vector3 CameraFollow::ChaseTarget() const {
   const FlightManager* fm = FlightManager::Instance;
-  const Vector3 focus = LookAtTransform->GetTransform().Position();
-  // After a crash the camera holds where it was and watches the wreck.
-  if (!snap && fm && fm->IsCrashed) {
-    self.LookAt(focus);
+  const Quaternion turn = TargetRotation();
+  const bool worldUp = !fm || fm->IsCrashed || fm->IsControllable;
+  const Vector3 up = worldUp ? Vector3::Up() : turn * Vector3::Up();
+  return TargetPosition() + turn * Vector3::Right() * (std::cos(RotationAngle) * XAdjust) +
+         FH->ForceDirection * (std::sin(RotationAngle) * ZAdjust) + up * YAdjust;
+}
+
+float CameraFollow::GroundFloor(const Vector3& from) const {
+  const FlightManager* fm = FlightManager::Instance;
+  RaycastHit hit;
+  if (Physics::Raycast(from, Vector3::Down(), hit, GroundProbeLength, fm ? fm->GroundLayerMask : Physics::AllLayers))
+    return hit.point.y + GroundClearance;
+  return GroundClearance;
+}
+
+void CameraFollow::MoveTo(const Vector3& position, const Quaternion& rotation, bool teleport) {
+  Rigidbody* body = SelfRigidbody.Get();
+  if (!body || teleport) {
+    GetTransform().SetPositionAndRotation(position, rotation);
     return;
   }
-  // The step rates are per physics step; the same pull over any frame length.
-  const float step = Time::FixedDeltaTime() > 0 ? Time::FixedDeltaTime() : 0.02f;
-  const float steps = dt / step;
-  auto pull = [&](float rate) { return snap ? 1.0f : 1.0f - std::pow(1.0f - Mathf::Clamp01(rate * step), steps); };
-  RotationAngle = Mathf::Lerp(RotationAngle, TargetRotationAngle, pull(RotationAngleSpeed));
-
-  Vector3 wanted = ChaseTarget();
-  RaycastHit hit;
-  const Vector3 from = snap ? wanted : self.Position();
-  const uint32_t ground = fm ? fm->GroundLayerMask : Physics::AllLayers;
-  float floor = GroundClearance;
-  if (Physics::Raycast(from, Vector3::Down(), hit, GroundProbeLength, ground)) floor = hit.point.y + GroundClearance;
-  if (wanted.y < floor) wanted.y = floor;
-  self.SetPosition(snap ? wanted : Vector3::Lerp(self.Position(), wanted, pull(FollowSpeed)));
-  self.LookAt(focus);
+  body->MovePosition(position);
+  body->MoveRotation(rotation);
 }
 
-void CameraFollow::OnLateFrame() {
-  if (!CanFollow()) return;
+void CameraFollow::OnPhysicsStep() {
+  if (Instance != this || !CanFollow()) return;
+  Rigidbody* body = SelfRigidbody.Get();
+  TV_ERR_FAIL_COND_MSG(!body, "CameraFollow on \"" + GetGameObject().Name() + "\": no SelfRigidbody to move");
+  if (CameraAngleID >= 1) {
+    const size_t view = static_cast<size_t>(CameraAngleID - 1);
+    if (GameObject* point = view < CameraAngles.size() ? CameraAngles[view].Get() : nullptr)
+      body->MoveRotation(point->GetTransform().Rotation());
+    return;
+  }
+  const float dt = Time::FixedDeltaTime();
+  RotationAngle = Mathf::Lerp(RotationAngle, TargetRotationAngle, RotationAngleSpeed * dt);
+  Vector3 target = ChaseTarget();
+  const Vector3 from = body->Position();
+  target.y = std::fmax(target.y, GroundFloor(from));
+  const Vector3 to = Vector3::Lerp(from, target, FollowSpeed * dt);
+  body->MovePosition(to);
+  const Vector3 look = TargetPosition() - to;
+  if (look.SqrMagnitude() > 1e-8f) body->MoveRotation(Quaternion::LookRotation(look));
+}
+
+void CameraFollow::OnFrame() {
+  if (Instance != this || !CanFollow()) return;
   const FlightManager* fm = FlightManager::Instance;
   if (CameraAngleID >= 1) {
-    // A crash always brings the chase view back.
     if (fm && fm->IsCrashed) {
-      CameraAngleID = 0;
+      CameraAngleID = 0;  // a crash always brings the chase view back
       return;
     }
-    const size_t index = static_cast<size_t>(CameraAngleID - 1);
-    GameObject* view = index < CameraAngles.size() ? CameraAngles[index].Get() : nullptr;
-    if (view) {
-      GetTransform().SetPositionAndRotation(view->GetTransform().Position(), view->GetTransform().Rotation());
-      return;
-    }
-    CameraAngleID = 0;
+    // The turn too: placing the camera restarts its body's smoothing, which would otherwise
+    // show the turn of the step before.
+    const size_t view = static_cast<size_t>(CameraAngleID - 1);
+    if (GameObject* point = view < CameraAngles.size() ? CameraAngles[view].Get() : nullptr)
+      GetTransform().SetPositionAndRotation(point->GetTransform().Position(), point->GetTransform().Rotation());
+    return;
+  }
+  if (isUserRotationAngleActive_) {
+    TimeSinceUserRotationAngle += Time::DeltaTime();
+    if (TimeSinceUserRotationAngle >= UserRotationAngleEndTime) isUserRotationAngleActive_ = false;
+    return;
   }
   // Rolling backwards under control swings the camera round to the front.
   const bool backwards =
       fm && Mathf::RoundToInt(FH->PlaneSpeed) < 0 && !fm->IsCrashed && fm->IsControllable && fm->TotalTimeInLevel > 1;
-  TargetRotationAngle = backwards ? 1.55f : -1.55f;
-  Follow(Time::DeltaTime(), false);
+  TargetRotationAngle = backwards ? InFrontAngle : BehindAngle;
 }
 
 }  // namespace tv

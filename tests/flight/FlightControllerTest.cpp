@@ -7,6 +7,7 @@
 #include "missions/JeepDropManager.h"
 #include "missions/WaterSprayerManager.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "ui/RespawnButtonManager.h"
 #include "ui/SoundManager.h"
@@ -531,8 +532,10 @@ struct MissionOwners {
     RespawnButton = scene.CreateObject("Respawn Button");
     Respawn->RespawnButton = RespawnButton;
     View = scene.CreateObject("Main Camera")->AddComponent<Camera>();
-    Chase = scene.CreateObject("Chase")->AddComponent<CameraFollow>();
-    Chase->MainCamera = View;
+    GameObject* chase = scene.CreateObject("Chase");
+    chase->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Chase = chase->AddComponent<CameraFollow>();
+    Chase->SelfCamera = View;
     // A plain box for the jeep: a body that reports its first contact.
     Jeeps->JeepObject = [](Scene& s, Transform* parent) {
       GameObject* jeep = s.CreateObject("Jeep", parent);

@@ -148,7 +148,7 @@ TEST_F(MissionSystemsTest, AFlightStartedAsItsAircraftAppearsIsNotFrozen) {
 
 TEST_F(MissionSystemsTest, QualitySetsTheChaseCamerasFarClip) {
   ASSERT_NE(CameraFollow::Instance, nullptr);
-  Camera* view = CameraFollow::Instance->MainCamera.Get();
+  Camera* view = CameraFollow::Instance->SelfCamera.Get();
   ASSERT_NE(view, nullptr);
   struct Case {
     QualityLevels q;

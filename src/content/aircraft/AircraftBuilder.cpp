@@ -146,8 +146,9 @@ void BuildTrainer(Assembly& a, const TrainerLayout& k) {
   a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, k.CentreOfMass);
   a.flight->ExtraCameraAngles = {a.Node("View_Front", root, k.ViewFront), a.Node("View_Wing", root, k.ViewWing),
                                  a.Node("View_Sky", root, k.ViewSky)};
+  // The chase orbit is a circle round the aircraft: as wide beside it as behind it.
+  a.flight->CameraXAdjust = a.flight->CameraZAdjust = k.CameraOrbitRadius;
   a.flight->CameraYAdjust = k.CameraYAdjust;
-  a.flight->CameraZAdjust = k.CameraZAdjust;
 }
 
 // The proportions every section of a shape-built aircraft measures from.
@@ -289,8 +290,8 @@ void BuildFromShape(Assembly& a, const AircraftShape& k) {
   a.flight->ExtraCameraAngles = {a.Node("View_Front", root, {0, h * 0.6f, f.mid * 0.5f + L * 0.2f}),
                                  a.Node("View_Wing", root, {h + f.wingLen * 0.8f, k.WingY + W, -0.05f * L}),
                                  a.Node("View_Sky", root, {0, L * 0.8f, -L})};
+  a.flight->CameraXAdjust = a.flight->CameraZAdjust = L * 1.6f;
   a.flight->CameraYAdjust = W * 1.8f;
-  a.flight->CameraZAdjust = -L * 1.6f;
 }
 
 // Wing-tip contrails, the malfunction fire at the first engine, and the smoke of the smoke

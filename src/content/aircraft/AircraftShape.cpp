@@ -20,7 +20,7 @@ const TrainerLayout kTrainer = {
     .ViewWing = {4.5f, 1.2f, -0.5f},
     .ViewSky = {0, 25, -30},
     .CameraYAdjust = 2.5f,
-    .CameraZAdjust = -14,
+    .CameraOrbitRadius = 14,
 };
 
 const AircraftShape kShapes[AircraftShapes::Count] = {

@@ -25,7 +25,8 @@ struct TrainerLayout {
   float WheelRadius = 0.4f;
   Vector3 CentreOfMass = {};
   Vector3 ViewFront = {}, ViewWing = {}, ViewSky = {};
-  float CameraYAdjust = 0, CameraZAdjust = 0;
+  // The chase camera: its height above the aircraft and the radius of its orbit round it.
+  float CameraYAdjust = 0, CameraOrbitRadius = 0;
 };
 
 // The proportions of one aircraft, the one place they live: the builder places every part,

@@ -28,7 +28,6 @@
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
-#include "views/CameraFollow.h"
 #include "world/MapChunkManager.h"
 
 namespace tv {
@@ -243,8 +242,6 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   const Vector2 city = content.World.City.Centre;
   mainCamera.GetTransform().SetPosition({city.x + 9000, 900, city.y - 7000});
   mainCamera.GetTransform().LookAt({city.x - 6000, 250, city.y + 2000});
-  auto* follow = mainCamera.GetGameObject().AddComponent<CameraFollow>();
-  follow->MainCamera = &mainCamera;
 }
 
 }  // namespace tv

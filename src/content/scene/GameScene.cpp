@@ -6,6 +6,7 @@
 #include "content/data/ContentLoaders.h"
 #include "content/data/TextsLoader.h"
 #include "content/data/WorldLoader.h"
+#include "content/scene/CameraRig.h"
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
 #include "content/scene/MissionObjects.h"
@@ -281,7 +282,7 @@ Camera* BuildCameras(Scene& scene, GameManager& gm) {
   primary->FarClipPlane = 50000;
   primary->NearClipPlane = 1;
   primary->BackgroundColor = Color(0.45f, 0.62f, 0.82f);
-  auto* planeCam = scene.CreateObject("Plane Camera", &primary->GetTransform())->AddComponent<Camera>();
+  auto* planeCam = scene.CreateObject("Plane Camera")->AddComponent<Camera>();
   planeCam->Depth = 1;
   planeCam->CullingMask = planesLayer;
   planeCam->ClearFlags = Camera::ClearMode::DepthOnly;
@@ -289,6 +290,7 @@ Camera* BuildCameras(Scene& scene, GameManager& gm) {
   planeCam->FarClipPlane = 5000;
   gm.PrimaryCamera = primary;
   gm.PlaneCamera = planeCam;
+  BuildCameraRig(scene, *primary, *planeCam);
   return primary;
 }
 
