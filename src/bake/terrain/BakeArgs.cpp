@@ -5,13 +5,12 @@
 namespace tv {
 
 BakeArgs::BakeArgs(const std::vector<std::string>& args) {
-  for (size_t i = 0; i < args.size(); ++i) {
+  for (size_t i = 0; i < args.size(); i += 2) {
     if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size()) {
       error_ = args[i] + (args[i].rfind("--", 0) == 0 ? " needs a value" : " is not an option");
-      return;
+      break;  // the modes still ask for the pairs read before it
     }
     pairs_.emplace_back(args[i], args[i + 1]);
-    ++i;
   }
   used_.assign(pairs_.size(), false);
 }
