@@ -81,92 +81,106 @@ std::vector<AudioClip::FileResult> AudioClip::LoadWavFiles(const std::vector<std
   return out;
 }
 
-std::shared_ptr<const AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, const std::string& name,
-                                                      std::string* error, std::vector<std::string>* warnings) {
-  auto Reject = [](const std::string& why, std::string* out) {
-    if (out) *out = why;
-    return std::shared_ptr<const AudioClip>();
-  };
-  const size_t size = bytes.size();
-  const uint8_t* d = bytes.data();
-  if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0)
-    return Reject("not a RIFF WAVE file", error);
-
+namespace {
+// What the chunk walk found: the format fields and where the samples lie.
+struct WavLayout {
   bool haveFormat = false;
   uint16_t format = 0, channels = 0, bits = 0, blockAlign = 0;
   uint32_t rate = 0;
   const uint8_t* data = nullptr;
   size_t dataSize = 0;
+};
 
+// Empty when the chunks up to the data chunk hold together, else why not.
+std::string WalkChunks(std::span<const uint8_t> bytes, WavLayout& w) {
+  const size_t size = bytes.size();
+  const uint8_t* d = bytes.data();
+  if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return "not a RIFF WAVE file";
   // The RIFF size field is often wrong in the wild; the real bound is the buffer.
   size_t pos = 12;
   while (pos + 8 <= size) {
     const uint8_t* chunk = d + pos;
     uint64_t chunkSize = U32(chunk + 4);
     size_t body = pos + 8;
-    if (chunkSize > size - body) {
-      return Reject(std::string("chunk \"") + std::string(reinterpret_cast<const char*>(chunk), 4) +
-                        "\" runs past the end of the file",
-                    error);
-    }
+    if (chunkSize > size - body)
+      return std::string("chunk \"") + std::string(reinterpret_cast<const char*>(chunk), 4) +
+             "\" runs past the end of the file";
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (chunkSize < 16) return Reject("format chunk too short", error);
-      format = U16(d + body);
-      channels = U16(d + body + 2);
-      rate = U32(d + body + 4);
-      blockAlign = U16(d + body + 12);
-      bits = U16(d + body + 14);
-      if (format == FormatExtensible) {
-        if (chunkSize < 40) return Reject("extensible format chunk too short", error);
-        format = U16(d + body + 24);  // the sub-format GUID starts with the plain format code
+      if (chunkSize < 16) return "format chunk too short";
+      w.format = U16(d + body);
+      w.channels = U16(d + body + 2);
+      w.rate = U32(d + body + 4);
+      w.blockAlign = U16(d + body + 12);
+      w.bits = U16(d + body + 14);
+      if (w.format == FormatExtensible) {
+        if (chunkSize < 40) return "extensible format chunk too short";
+        w.format = U16(d + body + 24);  // the sub-format GUID starts with the plain format code
       }
-      haveFormat = true;
+      w.haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat) return Reject("data chunk before the format chunk", error);
-      data = d + body;
-      dataSize = static_cast<size_t>(chunkSize);
+      if (!w.haveFormat) return "data chunk before the format chunk";
+      w.data = d + body;
+      w.dataSize = static_cast<size_t>(chunkSize);
       break;
     }
     pos = body + static_cast<size_t>(chunkSize) + (chunkSize & 1);  // chunks are padded to even sizes
   }
+  return "";
+}
 
-  if (!haveFormat) return Reject("no format chunk", error);
-  if (!data) return Reject("no data chunk", error);
-  if (!(format == FormatPcm && bits == 16) && !(format == FormatFloat && bits == 32)) {
-    return Reject("unsupported encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
-                      " bits); only 16-bit PCM and 32-bit float are read",
-                  error);
-  }
-  if (channels < 1 || channels > MaxChannels)
-    return Reject(std::to_string(channels) + " channels; only mono and stereo are read", error);
-  if (rate == 0 || rate > MaxRate) return Reject("sample rate " + std::to_string(rate) + " out of range", error);
-  const int bytesPerSample = bits / 8;
-  if (blockAlign != channels * bytesPerSample) return Reject("block alignment does not match the format", error);
+// Empty when the game can play what the chunks describe, else why not.
+std::string CheckEncoding(const WavLayout& w) {
+  if (!w.haveFormat) return "no format chunk";
+  if (!w.data) return "no data chunk";
+  if (!(w.format == FormatPcm && w.bits == 16) && !(w.format == FormatFloat && w.bits == 32))
+    return "unsupported encoding (format " + std::to_string(w.format) + ", " + std::to_string(w.bits) +
+           " bits); only 16-bit PCM and 32-bit float are read";
+  if (w.channels < 1 || w.channels > MaxChannels)
+    return std::to_string(w.channels) + " channels; only mono and stereo are read";
+  if (w.rate == 0 || w.rate > MaxRate) return "sample rate " + std::to_string(w.rate) + " out of range";
+  if (w.blockAlign != w.channels * (w.bits / 8)) return "block alignment does not match the format";
+  if (w.dataSize / w.blockAlign == 0) return "no audio frames";
+  return "";
+}
 
-  const size_t frames = dataSize / blockAlign;
-  if (frames == 0) return Reject("no audio frames", error);
-  if (dataSize % blockAlign != 0)
-    if (warnings) warnings->push_back("data ends inside a frame; the partial frame is dropped");
-
-  std::vector<float> samples(frames * channels);
-  bool nonFinite = false;
-  if (format == FormatPcm) {
+// Non-finite float samples become silence (nonFinite says so).
+std::vector<float> ConvertSamples(const WavLayout& w, size_t count, bool& nonFinite) {
+  std::vector<float> samples(count);
+  if (w.format == FormatPcm) {
     for (size_t i = 0; i < samples.size(); ++i)
-      samples[i] = static_cast<float>(static_cast<int16_t>(U16(data + 2 * i))) / 32768.0f;
-  } else {
-    for (size_t i = 0; i < samples.size(); ++i) {
-      uint32_t raw = U32(data + 4 * i);
-      float v;
-      std::memcpy(&v, &raw, sizeof v);
-      if (!std::isfinite(v)) {
-        nonFinite = true;
-        v = 0.0f;
-      }
-      samples[i] = v;
-    }
+      samples[i] = static_cast<float>(static_cast<int16_t>(U16(w.data + 2 * i))) / 32768.0f;
+    return samples;
   }
+  for (size_t i = 0; i < samples.size(); ++i) {
+    uint32_t raw = U32(w.data + 4 * i);
+    float v;
+    std::memcpy(&v, &raw, sizeof v);
+    if (!std::isfinite(v)) {
+      nonFinite = true;
+      v = 0.0f;
+    }
+    samples[i] = v;
+  }
+  return samples;
+}
+}  // namespace
+
+std::shared_ptr<const AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, const std::string& name,
+                                                      std::string* error, std::vector<std::string>* warnings) {
+  WavLayout w;
+  std::string why = WalkChunks(bytes, w);
+  if (why.empty()) why = CheckEncoding(w);
+  if (!why.empty()) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  const size_t frames = w.dataSize / w.blockAlign;
+  if (w.dataSize % w.blockAlign != 0 && warnings)
+    warnings->push_back("data ends inside a frame; the partial frame is dropped");
+  bool nonFinite = false;
+  std::vector<float> samples = ConvertSamples(w, frames * w.channels, nonFinite);
   if (nonFinite && warnings) warnings->push_back("non-finite samples replaced by silence");
-  return std::make_shared<const AudioClip>(name, std::move(samples), channels, static_cast<int>(rate));
+  return std::make_shared<const AudioClip>(name, std::move(samples), w.channels, static_cast<int>(w.rate));
 }
 
 std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const uint8_t> bytes, const std::string& name,
