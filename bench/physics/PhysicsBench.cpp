@@ -1,6 +1,10 @@
-// One physics step of a flying scene, and streaming one terrain chunk's collider in and out.
+// One physics step of a flying scene: with the queries the game's flight code asks each step
+// (the headline figure, over 64, 256 and 1024 terrain chunks), with a probe rig and a wide
+// sphere cast the game never makes (kept as its own case); and streaming one terrain chunk's
+// collider in and out.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -24,7 +28,7 @@ namespace {
 constexpr int kChunkSamples = 65;  // 64 cells a side
 constexpr float kCellSize = 4.0f;  // 256 m chunks
 constexpr float kChunkSize = kCellSize * (kChunkSamples - 1);
-constexpr int kChunksPerSide = 8;  // 64 chunks, about 2 km square
+constexpr int kChunksPerSide = 8;  // 64 chunks, about 2 km square (the game-query case varies it)
 
 // Rolling hills, continuous across chunk borders.
 float TerrainHeight(float x, float z) {
@@ -43,9 +47,9 @@ std::shared_ptr<HeightfieldData> ChunkData(int cx, int cz) {
   return d;
 }
 
-void BuildTerrain(Scene& scene) {
-  for (int cz = 0; cz < kChunksPerSide; ++cz)
-    for (int cx = 0; cx < kChunksPerSide; ++cx) {
+void BuildTerrain(Scene& scene, int chunksPerSide = kChunksPerSide) {
+  for (int cz = 0; cz < chunksPerSide; ++cz)
+    for (int cx = 0; cx < chunksPerSide; ++cx) {
       GameObject* o = scene.CreateObject("Chunk");
       o->GetTransform().SetPosition({cx * kChunkSize, 0, cz * kChunkSize});
       o->AddComponent<HeightfieldCollider>(ChunkData(cx, cz));
@@ -174,6 +178,76 @@ BENCHMARK(BM_PhysicsStepAircraftOnTerrain)
     ->Arg(2)
     ->Arg(1)
     ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The flight code's queries in one step of a flight over the terrain, as FlightHandler and the
+// chase camera ask them: the anti-tunnelling line from the last position, a grounded ray and a
+// wheel-force ray under each of three wheels, the long altitude ray, the camera's floor ray;
+// between them the aircraft's spinning propeller and the interpolated pose are written, as the
+// frame writes them.
+struct GameQueries : Component {
+  Aircraft* Plane = nullptr;
+  Transform* Propeller = nullptr;
+  float Limit = 0;
+  Vector3 Previous;
+  int Hits = 0;
+  void OnPhysicsStep() override {
+    Rigidbody& rb = *Plane->Body;
+    Vector3 p = rb.Position();
+    if (p.z > Limit || p.x > Limit) {
+      rb.SetPosition({300, TerrainHeight(300, 300) + 3, 300});
+      rb.SetRotation(Quaternion::Identity());
+      p = rb.Position();
+      Previous = Vector3::Zero();
+    }
+    Vector3 v = rb.Velocity();
+    rb.SetVelocity({v.x * 0.5f, v.y, 40.0f});
+    rb.SetAngularVelocity(Vector3::Zero());
+    RaycastHit hit;
+    const uint32_t ground = Physics::AllLayers;
+    if (Previous != Vector3::Zero()) Hits += Physics::Linecast(Previous, p, hit, ground, QueryTriggers::Ignore);
+    Previous = p;
+    Propeller->SetLocalRotation(Propeller->LocalRotation() * Quaternion::Euler(0, 0, 30));
+    for (int w = 0; w < 3; ++w) {
+      const Transform& wheel = *Plane->RayPoints[static_cast<size_t>(w)];
+      Hits += Physics::Raycast(wheel.Position(), Vector3::Down(), 0.4f, ground, QueryTriggers::Collide);
+    }
+    for (int w = 0; w < 3; ++w) {
+      const Transform& wheel = *Plane->RayPoints[static_cast<size_t>(w)];
+      Hits += Physics::Raycast(wheel.Position(), -wheel.Up(), hit, 5, ground, QueryTriggers::Ignore);
+    }
+    Hits += Physics::Raycast(Plane->RayPoints[0]->Position(), Vector3::Down(), hit, 3000, ground);
+    Hits += Physics::Raycast(p + Vector3(0, 4, -14), Vector3::Down(), hit, 60, ground);
+  }
+};
+
+void BM_PhysicsStepGameQueries(benchmark::State& state) {
+  Log::SetEcho(false);
+  const int side = static_cast<int>(state.range(0));
+  Engine engine;
+  PhysicsWorld& world = engine.AddSystem(std::make_unique<PhysicsWorld>());
+  BuildTerrain(engine.GetScene(), side);
+  Aircraft plane = BuildAircraft(engine.GetScene(), {300, TerrainHeight(300, 300) + 3, 300});
+  GameObject* prop = engine.GetScene().CreateObject("Propeller", &plane.Body->GetTransform());
+  prop->GetTransform().SetLocalPosition({0, 0, 3});
+  auto* game = plane.Body->GetGameObject().AddComponent<GameQueries>();
+  game->Plane = &plane;
+  game->Propeller = &prop->GetTransform();
+  game->Limit = kChunkSize * std::min(side, 8) - 100;  // the same strip of terrain at every size
+  HeadlessDriver driver(engine, 0.02);
+  driver.Step(100);
+  game->Hits = 0;
+  for (auto _ : state) driver.Step(1);
+  state.counters["chunks"] = world.StaticColliderCount();
+  state.counters["hits/step"] = benchmark::Counter(game->Hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PhysicsStepGameQueries)
+    ->ArgName("side")
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

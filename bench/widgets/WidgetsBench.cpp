@@ -18,7 +18,8 @@ using namespace tv;
 namespace {
 
 // A menu-like screen: 100 rows, each a sliced button background, an icon and a label with
-// mark-up (300 widgets), in one panel.
+// mark-up (300 widgets), in one panel. Anchored, the rows hang from the screen's top-left corner
+// and the icon and label from their row, as the game's screens are laid out.
 struct Screen300 {
   Engine engine;
   UiSystem* ui;
@@ -26,7 +27,7 @@ struct Screen300 {
   std::vector<Label*> labels;
   UiDrawList list;
 
-  Screen300() {
+  explicit Screen300(bool anchored = false) {
     Screen::SetSize(1280, 720);
     ui = &engine.AddSystem(std::make_unique<UiSystem>());
     Scene& s = engine.GetScene();
@@ -53,6 +54,12 @@ struct Screen300 {
       label->SetDepth(2);
       label->SetText("[FFDD00]第" + std::to_string(i + 1) + "关[-] 金钱 :star: " + std::to_string(i * 1000));
       labels.push_back(label);
+      if (anchored) {
+        bg->LeftAnchor.Set(root, 0, 20 + (i % 5) * 280);
+        bg->TopAnchor.Set(root, 1, -20 - (i / 5) * 34);
+        icon->LeftAnchor.Set(row, 0, 6);
+        label->LeftAnchor.Set(row, 0, 40);
+      }
     }
   }
   void Frame() {
@@ -75,6 +82,15 @@ void BM_Screen300_Static(benchmark::State& state) {
   Report(state, screen);
 }
 BENCHMARK(BM_Screen300_Static)->Unit(benchmark::kMicrosecond);
+
+// The same screen laid out by anchors; nothing moves.
+void BM_Screen300_Anchored(benchmark::State& state) {
+  Screen300 screen(true);
+  screen.Frame();
+  for (auto _ : state) screen.Frame();
+  Report(state, screen);
+}
+BENCHMARK(BM_Screen300_Anchored)->Unit(benchmark::kMicrosecond);
 
 // The whole screen fades (a tween on the panel's alpha): no geometry is rebuilt.
 void BM_Screen300_Fading(benchmark::State& state) {

@@ -1,0 +1,204 @@
+// The whole game on the null backends, as the headless run has it: a test flight on the island's
+// first runway flown by the autopilot through the cockpit's own controls. Per frame: the whole
+// frame (with and without a 64 MB cache flush between frames), and the UI's share of the render
+// phase with the head-up display open. Frames are timed one by one (median and p95); a flight
+// that ends starts again outside the timing.
+//
+// `bench_game --callgrind-frames N [--plane P] [--flush]` runs N frames of that flight inside
+// MeasuredFrames() for `valgrind --tool=callgrind --toggle-collect=*MeasuredFrames*`
+// (bench/game/callgrind.sh).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/TestFlight.h"
+#include "flight/FlightHandler.h"
+#include "flight/FlightManager.h"
+#include "flight/InputManager.h"
+#include "flight/ThrottleStateHandler.h"
+#include "platform/core/Log.h"
+#include "platform/render/UiDrawList.h"
+#include "platform/scene/Scene.h"
+#include "platform/widgets/ScrollBar.h"
+#include "platform/widgets/UiSystem.h"
+#include "support/GameHarness.h"
+#include "support/flight/Autopilot.h"
+#include "ui/MenuButtonHandler.h"
+
+using namespace tv;
+
+namespace {
+
+class GameFlight {
+ public:
+  explicit GameFlight(int planeId) : planeId_(planeId) {
+    Log::SetEcho(false);
+    if (!game_.Start()) throw std::runtime_error("start-up did not finish");
+    Restart();
+  }
+
+  void Restart() {
+    TestFlight flight(planeId_);
+    const auto& airports = game_.Content().Airports;
+    for (int i = 0; i < 5 && !flight.Started() && flight.Failure().empty(); ++i) {
+      flight.Update(airports);
+      game_.Step(1);
+    }
+    if (!flight.Started()) throw std::runtime_error("the test flight did not start: " + flight.Failure());
+    FlightManager& fm = *FlightManager::Instance;
+    FlightHandler& plane = *fm.CurrentFlightHandler();
+    pilot_ = std::make_unique<Autopilot>(fm, plane, Controls());
+    const RunwayData& runway = airports.front().Runways.front();
+    pilot_->RunwayStart = fm.StartPosition;
+    pilot_->RunwayHeading = runway.Heading;
+    const float scale = fm.GetActivePlaneConfig().MaxSpeed / 140;
+    pilot_->CruiseAltitude = 120 * scale;
+    pilot_->UpwindLength = 2500 * scale;
+    pilot_->DownwindLength = 1200 * scale;
+  }
+
+  bool Finished() const { return pilot_->Finished(); }
+  void Frame() {
+    game_.Step(1);
+    pilot_->Update(kFrame);
+  }
+  Engine& GetEngine() { return game_.GetEngine(); }
+
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+ private:
+  static void Press(const char* name) {
+    GameObject* o = Engine::Current().GetScene().Find(name);
+    MenuButtonHandler* b = o ? o->GetComponent<MenuButtonHandler>() : nullptr;
+    if (!b) throw std::runtime_error(std::string("no cockpit button ") + name);
+    b->OnPress(true);
+    b->OnPress(false);
+  }
+  static Autopilot::Controls Controls() {
+    Autopilot::Controls c;
+    c.PressEngine = [] { Press("Engine Button"); };
+    c.PressGear = [] { Press("Gear Button"); };
+    c.SetThrottle = [](float v) {
+      if (ScrollBar* lever = ThrottleStateHandler::Instance->MiddleThrottle.Get()) lever->SetValue(v);
+    };
+    c.SetStick = [](float x, float y) {
+      InputManager::Instance->SetAxis("Horizontal", x);
+      InputManager::Instance->SetAxis("Vertical", y);
+    };
+    return c;
+  }
+
+  int planeId_;
+  GameHarness game_;
+  std::unique_ptr<Autopilot> pilot_;
+};
+
+// Touches every cache line of a buffer larger than the caches, as a renderer's frame would.
+void FlushCaches() {
+  static std::vector<char> buffer(64u << 20);
+  static char value = 0;
+  ++value;
+  for (size_t i = 0; i < buffer.size(); i += 64) buffer[i] = value;
+  benchmark::ClobberMemory();
+}
+
+void Percentiles(benchmark::State& state, std::vector<double>& us) {
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["median_us"] = us[us.size() / 2];
+  state.counters["p95_us"] = us[us.size() * 95 / 100];
+}
+
+void FlightFrame(benchmark::State& state, bool flush) {
+  const int id = static_cast<int>(state.range(0));
+  GameFlight flight(id);
+  std::vector<double> us;
+  for (auto _ : state) {
+    if (flight.Finished()) flight.Restart();
+    if (flush) FlushCaches();
+    auto t0 = std::chrono::steady_clock::now();
+    flight.Frame();
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    us.push_back(s * 1e6);
+  }
+  Percentiles(state, us);
+  Scene& scene = flight.GetEngine().GetScene();
+  state.counters["objects"] = static_cast<double>(scene.ObjectCount());
+  state.counters["components"] = static_cast<double>(scene.FindComponents<Component>(true).size());
+  state.counters["live"] = static_cast<double>(scene.FindComponents<Component>().size());
+  state.SetLabel(id == 0 ? "light single-prop" : "four-engine superjumbo");
+}
+
+void BM_FlightFrame(benchmark::State& state) { FlightFrame(state, false); }
+void BM_FlightFrameCacheFlush(benchmark::State& state) { FlightFrame(state, true); }
+
+// What the render phase asks of the UI each frame (the UI system's own render step, then the
+// renderer's request for the overlay's draw list), between real flight frames.
+void BM_UiFrameFlightHud(benchmark::State& state) {
+  GameFlight flight(0);
+  Engine& engine = flight.GetEngine();
+  UiSystem& ui = *engine.GetSystem<UiSystem>();
+  UiDrawList list;
+  std::vector<double> us;
+  for (auto _ : state) {
+    if (flight.Finished()) flight.Restart();
+    flight.Frame();
+    auto t0 = std::chrono::steady_clock::now();
+    ui.Render(engine);
+    ui.BuildDrawList(1280, 720, list);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    us.push_back(s * 1e6);
+  }
+  Percentiles(state, us);
+  state.counters["widgets_drawn"] = static_cast<double>(ui.LastStats().Widgets);
+  state.counters["draw_calls"] = static_cast<double>(list.Batches.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_FlightFrame)->Arg(0)->Arg(3)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlightFrameCacheFlush)->Arg(0)->Arg(3)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiFrameFlightHud)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// Kept out of line so callgrind can count exactly these frames.
+__attribute__((noinline)) void MeasuredFrames(GameFlight& flight, int frames, bool flush) {
+  for (int i = 0; i < frames; ++i) {
+    if (flight.Finished()) flight.Restart();
+    flight.Frame();
+    if (flush) FlushCaches();
+  }
+}
+
+int main(int argc, char** argv) {
+  int frames = 0, plane = 0;
+  bool flush = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--callgrind-frames") && i + 1 < argc)
+      frames = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--plane") && i + 1 < argc)
+      plane = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--flush"))
+      flush = true;
+  }
+  if (frames > 0) {
+    GameFlight flight(plane);
+    MeasuredFrames(flight, frames, flush);
+    std::printf("frames: %d\n", frames);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
