@@ -1,11 +1,13 @@
-// The whole game on the null backends, as the headless run has it: a test flight on the island's
-// first runway flown by the autopilot through the cockpit's own controls. Per frame: the whole
-// frame (with and without a 64 MB cache flush between frames), and the UI's share of the render
-// phase with the head-up display open. Frames are timed one by one (median and p95); a flight
-// that ends starts again outside the timing.
+// The whole game as the headless run has it (null backends), or with the OpenGL renderer
+// drawing every frame offscreen at 1280 x 720: a test flight on the island's first runway flown
+// by the autopilot through the cockpit's own controls. Per frame: the whole frame (with and
+// without a 64 MB cache flush between frames), the simulation while the GL renderer draws (the
+// frame without its render phase), and the UI's share of the render phase with the head-up
+// display open. Frames are timed one by one (median and p95); a flight that ends starts again
+// outside the timing.
 //
-// `bench_game --callgrind-frames N [--plane P] [--flush]` runs N frames of that flight inside
-// MeasuredFrames() for `valgrind --tool=callgrind --toggle-collect=*MeasuredFrames*`
+// `bench_game --callgrind-frames N [--plane P] [--flush]` runs N headless frames of that flight
+// inside MeasuredFrames() for `valgrind --tool=callgrind --toggle-collect=*MeasuredFrames*`
 // (bench/game/callgrind.sh).
 #include <benchmark/benchmark.h>
 
@@ -19,17 +21,29 @@
 #include <string>
 #include <vector>
 
+#include "app/GameRun.h"
 #include "app/TestFlight.h"
+#include "content/scene/GameScene.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "flight/InputManager.h"
 #include "flight/ThrottleStateHandler.h"
+#include "platform/app/Screen.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/null/NullAudioBackend.h"
 #include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/UiDrawList.h"
+#include "platform/render/gl/GlRenderBackend.h"
+#include "platform/render/gl/OffscreenContext.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/MemoryPreferenceStore.h"
+#include "platform/storage/Preferences.h"
 #include "platform/widgets/ScrollBar.h"
 #include "platform/widgets/UiSystem.h"
-#include "support/GameHarness.h"
+#include "shell/GameManager.h"
 #include "support/flight/Autopilot.h"
 #include "ui/MenuButtonHandler.h"
 
@@ -37,20 +51,47 @@ using namespace tv;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+std::shared_ptr<OffscreenContext> Context() {
+  static std::shared_ptr<OffscreenContext> ctx = OffscreenContext::Create();
+  return ctx;
+}
+
+// Marks where the render phase starts (added before every other system) or ends (after them).
+struct RenderStopwatch : EngineSystem {
+  Clock::time_point* Mark = nullptr;
+  void Render(Engine&) override { *Mark = Clock::now(); }
+};
+
 class GameFlight {
  public:
-  explicit GameFlight(int planeId) : planeId_(planeId) {
+  explicit GameFlight(int planeId, bool gl = false) : planeId_(planeId) {
     Log::SetEcho(false);
-    if (!game_.Start()) throw std::runtime_error("start-up did not finish");
+    Preferences::Install(std::make_unique<MemoryPreferenceStore>());
+    std::string error;
+    if (!LoadGameContent(DefaultContentDirectory(), content_, error)) throw std::runtime_error("content: " + error);
+    engine_ = std::make_unique<Engine>();
+    AddSystems(gl);
+    RegisterScenes(*engine_, content_);
+    engine_->LoadScene("scene_loader");
+    HeadlessDriver driver(*engine_, kFrame);
+    if (!driver.StepUntil([] { return GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure; },
+                          2000))
+      throw std::runtime_error("start-up did not finish");
     Restart();
+  }
+  ~GameFlight() {
+    engine_.reset();
+    Preferences::Install(nullptr);
   }
 
   void Restart() {
     TestFlight flight(planeId_);
-    const auto& airports = game_.Content().Airports;
+    const auto& airports = content_.Airports;
     for (int i = 0; i < 5 && !flight.Started() && flight.Failure().empty(); ++i) {
       flight.Update(airports);
-      game_.Step(1);
+      engine_->RunFrame(kFrame);
     }
     if (!flight.Started()) throw std::runtime_error("the test flight did not start: " + flight.Failure());
     FlightManager& fm = *FlightManager::Instance;
@@ -67,10 +108,12 @@ class GameFlight {
 
   bool Finished() const { return pilot_->Finished(); }
   void Frame() {
-    game_.Step(1);
+    engine_->RunFrame(kFrame);
     pilot_->Update(kFrame);
   }
-  Engine& GetEngine() { return game_.GetEngine(); }
+  Engine& GetEngine() { return *engine_; }
+  // The last frame's render phase (GL runs only).
+  double RenderSeconds() const { return std::chrono::duration<double>(renderEnd_ - renderStart_).count(); }
 
   static constexpr float kFrame = 1.0f / 60.0f;
 
@@ -96,9 +139,30 @@ class GameFlight {
     return c;
   }
 
+  void AddSystems(bool gl) {
+    if (!gl) {
+      AddHeadlessSystems(*engine_);
+      return;
+    }
+    auto backend = Context() ? GlRenderBackend::Create(Context()) : nullptr;
+    if (!backend) throw std::runtime_error("no offscreen OpenGL renderer");
+    Screen::SetSize(1280, 720);
+    engine_->AddSystem(std::make_unique<RenderStopwatch>()).Mark = &renderStart_;
+    engine_->AddSystem(std::make_unique<InputSystem>());
+    engine_->AddSystem(std::make_unique<PhysicsWorld>());
+    auto& ui = engine_->AddSystem(std::make_unique<UiSystem>());
+    ui.UseInputSystem = true;
+    engine_->AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
+    auto& render = engine_->AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
+    render.SetUiOverlay(&ui);
+    engine_->AddSystem(std::make_unique<RenderStopwatch>()).Mark = &renderEnd_;
+  }
+
   int planeId_;
-  GameHarness game_;
+  GameContent content_;
+  std::unique_ptr<Engine> engine_;
   std::unique_ptr<Autopilot> pilot_;
+  Clock::time_point renderStart_, renderEnd_;
 };
 
 // Touches every cache line of a buffer larger than the caches, as a renderer's frame would.
@@ -124,9 +188,9 @@ void FlightFrame(benchmark::State& state, bool flush) {
   for (auto _ : state) {
     if (flight.Finished()) flight.Restart();
     if (flush) FlushCaches();
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = Clock::now();
     flight.Frame();
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(s);
     us.push_back(s * 1e6);
   }
@@ -139,6 +203,27 @@ void FlightFrame(benchmark::State& state, bool flush) {
 }
 
 void BM_FlightFrame(benchmark::State& state) { FlightFrame(state, false); }
+
+// The simulation's share of a frame while the GL renderer draws each frame at 720p: the frame's
+// time without its render phase (the renderer's own work is not what is measured).
+void BM_FlightSimulationWhileRendering(benchmark::State& state) {
+  if (!Context()) {
+    state.SkipWithError("no offscreen OpenGL context");
+    return;
+  }
+  GameFlight flight(static_cast<int>(state.range(0)), true);
+  for (int i = 0; i < 120; ++i) flight.Frame();  // the meshes' uploads are spread over the first frames
+  std::vector<double> us;
+  for (auto _ : state) {
+    if (flight.Finished()) flight.Restart();
+    auto t0 = Clock::now();
+    flight.Frame();
+    double s = std::chrono::duration<double>(Clock::now() - t0).count() - flight.RenderSeconds();
+    state.SetIterationTime(s);
+    us.push_back(s * 1e6);
+  }
+  Percentiles(state, us);
+}
 void BM_FlightFrameCacheFlush(benchmark::State& state) { FlightFrame(state, true); }
 
 // What the render phase asks of the UI each frame (the UI system's own render step, then the
@@ -152,10 +237,10 @@ void BM_UiFrameFlightHud(benchmark::State& state) {
   for (auto _ : state) {
     if (flight.Finished()) flight.Restart();
     flight.Frame();
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = Clock::now();
     ui.Render(engine);
     ui.BuildDrawList(1280, 720, list);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(s);
     us.push_back(s * 1e6);
   }
@@ -168,6 +253,7 @@ void BM_UiFrameFlightHud(benchmark::State& state) {
 
 BENCHMARK(BM_FlightFrame)->Arg(0)->Arg(3)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlightFrameCacheFlush)->Arg(0)->Arg(3)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlightSimulationWhileRendering)->Arg(0)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UiFrameFlightHud)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // Kept out of line so callgrind can count exactly these frames.
