@@ -185,6 +185,7 @@ void UploadImage(GLuint tex, const Image& img, bool mipmaps, bool repeat, bool p
 }  // namespace
 
 struct GlRenderBackend::Impl {
+  GlRenderBackend* Owner = nullptr;  // its upload budget and frame statistics
   std::shared_ptr<GlContext> Ctx;
   std::shared_ptr<Garbage> Bin = std::make_shared<Garbage>();
 
@@ -248,6 +249,23 @@ struct GlRenderBackend::Impl {
   GLuint UiTexture(const Image& img);
   void EnsureQuadIndices(size_t quads);
   void DrawSprites(const std::vector<SpriteVertex>& verts, size_t quads, int shape, GLuint tex, FrameStats& st);
+
+  // One camera's passes (DrawCamera).
+  GLuint BeginCamera(const CameraView& v);
+  void SetMeshUniforms(const CameraView& v, const float viewProj[16]);
+  GlMesh* MeshReady(const Mesh& m);
+  GlMesh* CreateGlMesh(const Mesh& m);
+  void UploadMesh(GlMesh& gm, const Mesh& m);
+  void DrawSubMesh(const GlMesh& gm, const DrawItem& d);
+  void DrawMesh(const DrawItem& d);
+  void DrawSky(const CameraView& v, const float proj[16]);
+  void DrawSkyDome(const DrawItem& d);
+  void DrawTransparent(const CameraView& v);
+  void DrawParticles(const CameraView& v, const ParticleSystem& ps);
+  void DrawTrail(const CameraView& v, const TrailRenderer& trail);
+  void DrawFlares(const CameraView& v);
+  void ApplyImageEffects(const CameraView& v, GLuint fbo);
+  FrameStats& Stats() { return Owner->stats_; }
 };
 
 bool GlRenderBackend::Impl::Init() {
@@ -543,6 +561,7 @@ void GlRenderBackend::Impl::DrawSprites(const std::vector<SpriteVertex>& verts, 
 // ---------------------------------------------------------------------------------------------
 
 GlRenderBackend::GlRenderBackend(std::shared_ptr<GlContext> context) : impl_(std::make_unique<Impl>()) {
+  impl_->Owner = this;
   impl_->Ctx = std::move(context);
 }
 
@@ -614,11 +633,41 @@ uint32_t Pack(const Color& c) { return c.ToRGBA8(); }
 void GlRenderBackend::DrawCamera(const CameraView& v) {
   Impl& I = *impl_;
   ++stats_.Cameras;
-  GLuint fbo = I.DrawFbo;
+  const GLuint fbo = I.BeginCamera(v);
+  float viewProj[16], proj[16];
+  ToGl(v.Projection * v.View, viewProj);
+  ToGl(v.Projection, proj);
+  I.SetMeshUniforms(v, viewProj);
+
+  stats_.VisibleRenderers +=
+      static_cast<int>(v.Opaque.size() + v.Sky.size() + v.Transparent.size() + v.Particles.size() + v.Trails.size());
+  for (const DrawItem& d : v.Opaque) I.DrawMesh(d);
+  // Sky after the opaque pass: it sits on the far plane, so covered pixels are rejected early.
+  if (!v.Sky.empty()) I.DrawSky(v, proj);
+  I.DrawTransparent(v);
+
+  // Particles, trails and flares: CPU-built quads in world space.
+  glUseProgram(I.SpriteProg);
+  glUniformMatrix4fv(I.P.ViewProj, 1, GL_FALSE, viewProj);
+  glDisable(GL_CULL_FACE);
+  for (const ParticleSystem* ps : v.Particles) I.DrawParticles(v, *ps);
+  for (const TrailRenderer* trail : v.Trails) I.DrawTrail(v, *trail);
+  if (!v.Flares.empty()) I.DrawFlares(v);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+
+  if (v.Grayscale || v.Noise) I.ApplyImageEffects(v, fbo);
+  glBindVertexArray(0);
+}
+
+// Binds the camera's target and clears it as the camera asks; returns the framebuffer.
+GLuint GlRenderBackend::Impl::BeginCamera(const CameraView& v) {
+  GLuint fbo = DrawFbo;
   if (v.CubeTarget)
-    fbo = I.CubeFor(*v.CubeTarget, v.CubeFace)->Fbo;
+    fbo = CubeFor(*v.CubeTarget, v.CubeFace)->Fbo;
   else if (v.Target)
-    fbo = I.TargetFor(*v.Target)->Fbo;
+    fbo = TargetFor(*v.Target)->Fbo;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(v.ViewportX, v.ViewportY, v.ViewportWidth, v.ViewportHeight);
   glScissor(v.ViewportX, v.ViewportY, v.ViewportWidth, v.ViewportHeight);
@@ -634,10 +683,11 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
     case Camera::ClearMode::Nothing: break;
   }
   glDisable(GL_SCISSOR_TEST);
+  return fbo;
+}
 
-  float viewProj[16], proj[16];
-  ToGl(v.Projection * v.View, viewProj);
-  ToGl(v.Projection, proj);
+// The mesh program for one camera: its view, the sun, ambient light and fog.
+void GlRenderBackend::Impl::SetMeshUniforms(const CameraView& v, const float viewProj[16]) {
   const LightingState& L = v.Lighting;
   Vector3 sunDir = L.SunDirection.Normalized();
   Color sun = L.SunColor * L.SunIntensity;
@@ -647,347 +697,345 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  glUseProgram(I.MeshProg);
-  glUniformMatrix4fv(I.M.ViewProj, 1, GL_FALSE, viewProj);
-  glUniform3f(I.M.SunDir, sunDir.x, sunDir.y, sunDir.z);
-  glUniform3f(I.M.SunColor, sun.r, sun.g, sun.b);
-  glUniform3f(I.M.Ambient, L.Ambient.r, L.Ambient.g, L.Ambient.b);
-  glUniform3f(I.M.CamPos, v.Position.x, v.Position.y, v.Position.z);
+  glUseProgram(MeshProg);
+  glUniformMatrix4fv(M.ViewProj, 1, GL_FALSE, viewProj);
+  glUniform3f(M.SunDir, sunDir.x, sunDir.y, sunDir.z);
+  glUniform3f(M.SunColor, sun.r, sun.g, sun.b);
+  glUniform3f(M.Ambient, L.Ambient.r, L.Ambient.g, L.Ambient.b);
+  glUniform3f(M.CamPos, v.Position.x, v.Position.y, v.Position.z);
   int fogMode = !L.Fog                                              ? 0
                 : L.FogMode == RenderSettings::FogMode::Linear      ? 1
                 : L.FogMode == RenderSettings::FogMode::Exponential ? 2
                                                                     : 3;
-  glUniform1i(I.M.FogMode, fogMode);
-  glUniform3f(I.M.FogColor, L.FogColor.r, L.FogColor.g, L.FogColor.b);
-  glUniform3f(I.M.FogParams, L.FogDensity, L.FogStart, L.FogEnd);
-  glUniform1i(I.M.TwoSided, 0);
+  glUniform1i(M.FogMode, fogMode);
+  glUniform3f(M.FogColor, L.FogColor.r, L.FogColor.g, L.FogColor.b);
+  glUniform3f(M.FogParams, L.FogDensity, L.FogStart, L.FogEnd);
+  glUniform1i(M.TwoSided, 0);
+}
 
-  // Uploads the mesh when the budget allows; null when it has no usable GPU copy yet.
-  auto meshReady = [&](const Mesh& m) -> GlMesh* {
-    auto* gm = dynamic_cast<GlMesh*>(m.Gpu.get());
-    if (gm && gm->Bin.lock() != I.Bin) gm = nullptr;
-    bool stale = !gm || gm->UploadedVersion != m.Version();
-    if (!stale) return gm;
-    if (!TryConsumeUpload()) return gm;  // an older copy still draws; none draws nothing
-    if (!gm) {
-      auto fresh = std::make_unique<GlMesh>();
-      fresh->Bin = I.Bin;
-      glGenVertexArrays(1, &fresh->Vao);
-      glGenBuffers(1, &fresh->Vbo);
-      glGenBuffers(1, &fresh->Ibo);
-      glBindVertexArray(fresh->Vao);
-      glBindBuffer(GL_ARRAY_BUFFER, fresh->Vbo);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fresh->Ibo);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
-      glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(24));
-      glEnableVertexAttribArray(3);
-      glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(32));
-      gm = fresh.get();
-      m.Gpu = std::move(fresh);
-    }
-    std::vector<MeshVertex> verts(m.Vertices.size());
-    for (size_t i = 0; i < verts.size(); ++i) {
-      MeshVertex& o = verts[i];
-      const Vector3& p = m.Vertices[i];
-      Vector3 n = i < m.Normals.size() ? m.Normals[i] : Vector3::Up();
-      Vector2 uv = i < m.Uv.size() ? m.Uv[i] : Vector2();
-      uint32_t c = i < m.Colors.size() ? m.Colors[i].ToRGBA8() : 0xFFFFFFFFu;
-      o = {{p.x, p.y, p.z},
-           {n.x, n.y, n.z},
-           {uv.x, uv.y},
-           {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), uint8_t(c >> 24)}};
-    }
-    // Indices past the vertex array would read out of bounds on the GPU: drop those triangles.
-    std::vector<uint32_t> idx;
-    idx.reserve(m.Indices.size());
-    bool bad = false;
-    for (size_t i = 0; i + 2 < m.Indices.size(); i += 3) {
-      if (m.Indices[i] >= verts.size() || m.Indices[i + 1] >= verts.size() || m.Indices[i + 2] >= verts.size()) {
-        bad = true;
-        idx.insert(idx.end(), {0, 0, 0});  // keeps sub-mesh ranges in place
-        continue;
-      }
-      idx.insert(idx.end(), {m.Indices[i], m.Indices[i + 1], m.Indices[i + 2]});
-    }
-    if (bad) Log::Warning("Mesh has indices past its vertices; those triangles are skipped");
-    if (verts.empty()) idx.clear();
-    glBindVertexArray(gm->Vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gm->Vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
-                 GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-    gm->UploadedVersion = m.Version();
-    gm->IndexCount = static_cast<uint32_t>(idx.size());
-    return gm;
-  };
-  // The part of a sub-mesh that lies inside what was uploaded.
-  auto clampRange = [](const GlMesh& gm, Mesh::SubMesh sm) {
-    if (sm.FirstIndex >= gm.IndexCount) return Mesh::SubMesh{0, 0};
-    sm.IndexCount = std::min(sm.IndexCount, gm.IndexCount - sm.FirstIndex);
-    sm.IndexCount -= sm.IndexCount % 3;
-    return sm;
-  };
+// Uploads the mesh when the budget allows; null when it has no usable GPU copy yet.
+GlMesh* GlRenderBackend::Impl::MeshReady(const Mesh& m) {
+  auto* gm = dynamic_cast<GlMesh*>(m.Gpu.get());
+  if (gm && gm->Bin.lock() != Bin) gm = nullptr;
+  bool stale = !gm || gm->UploadedVersion != m.Version();
+  if (!stale) return gm;
+  if (!Owner->TryConsumeUpload()) return gm;  // an older copy still draws; none draws nothing
+  if (!gm) gm = CreateGlMesh(m);
+  UploadMesh(*gm, m);
+  return gm;
+}
 
-  auto drawMesh = [&](const DrawItem& d) {
-    GlMesh* gm = meshReady(*d.MeshData);
-    if (!gm) return;
-    const Material& mat = *d.MaterialData;
-    int mode = ModeFor(mat.ShaderName());
-    float model[16], nm[9], nmat[3][3];
-    ToGl(d.Model, model);
-    NormalMatrix(d.Model, nmat);
-    ToGl3(nmat, nm);
-    glUniformMatrix4fv(I.M.Model, 1, GL_FALSE, model);
-    glUniformMatrix3fv(I.M.NormalMat, 1, GL_FALSE, nm);
-    glUniform1i(I.M.Mode, mode);
-    Color c = mat.GetColor("_Color");
-    glUniform4f(I.M.Color, c.r, c.g, c.b, c.a);
-    float lighting = mat.ShaderName() == Shaders::UnlitFakeLighting && mat.HasProperty("_Lighting")
-                         ? mat.GetFloat("_Lighting")
-                         : 1.0f;
-    glUniform1f(I.M.Lighting, lighting);
-    SetST(I.M.MainST, mat, "_MainTex");
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, I.TextureFor(mat.GetTexture("_MainTex").get()));
-    if (mode == 2) {
-      SetST(I.M.ReflST, mat, "_BakedReflectionProbe");
-      glUniform1f(I.M.ReflAmount, mat.GetFloat("_ReflectionAmount"));
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, I.TextureFor(mat.GetTexture("_BakedReflectionProbe").get()));
-    }
-    if (mode == 3) {
-      auto overlay = mat.GetTexture("_OverlayTex");
-      glUniform1i(I.M.HasOverlay, overlay ? 1 : 0);
-      SetST(I.M.OverlayST, mat, "_OverlayTex");
-      glActiveTexture(GL_TEXTURE2);
-      glBindTexture(GL_TEXTURE_2D, I.TextureFor(overlay.get()));
-    }
-    Mesh::SubMesh sm = clampRange(*gm, d.MeshData->GetSubMesh(d.SubMesh));
-    if (sm.IndexCount == 0) return;
-    glBindVertexArray(gm->Vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.IndexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(sm.FirstIndex) * 4));
-    ++stats_.DrawCalls;
-    stats_.Triangles += static_cast<int>(sm.IndexCount / 3);
-  };
+GlMesh* GlRenderBackend::Impl::CreateGlMesh(const Mesh& m) {
+  auto fresh = std::make_unique<GlMesh>();
+  fresh->Bin = Bin;
+  glGenVertexArrays(1, &fresh->Vao);
+  glGenBuffers(1, &fresh->Vbo);
+  glGenBuffers(1, &fresh->Ibo);
+  glBindVertexArray(fresh->Vao);
+  glBindBuffer(GL_ARRAY_BUFFER, fresh->Vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fresh->Ibo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(24));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(32));
+  GlMesh* gm = fresh.get();
+  m.Gpu = std::move(fresh);
+  return gm;
+}
 
-  stats_.VisibleRenderers +=
-      static_cast<int>(v.Opaque.size() + v.Sky.size() + v.Transparent.size() + v.Particles.size() + v.Trails.size());
-  for (const DrawItem& d : v.Opaque) drawMesh(d);
-
-  // Sky after the opaque pass: it sits on the far plane, so covered pixels are rejected early.
-  if (!v.Sky.empty()) {
-    glUseProgram(I.SkyProg);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    float viewRot[3][3], vr[9];
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) viewRot[r][c] = v.View.m[r][c];
-    ToGl3(viewRot, vr);
-    glUniformMatrix3fv(I.S.ViewRot, 1, GL_FALSE, vr);
-    glUniformMatrix4fv(I.S.Proj, 1, GL_FALSE, proj);
-    for (const DrawItem& d : v.Sky) {
-      GlMesh* gm = meshReady(*d.MeshData);
-      if (!gm) continue;
-      const Material& mat = *d.MaterialData;
-      // Rotation only: the dome is always centred on the eye.
-      float rot[3][3], mr[9];
-      for (int c = 0; c < 3; ++c) {
-        Vector3 col = d.Model.GetColumn3(c).Normalized();
-        rot[0][c] = col.x;
-        rot[1][c] = col.y;
-        rot[2][c] = col.z;
-      }
-      ToGl3(rot, mr);
-      glUniformMatrix3fv(I.S.ModelRot, 1, GL_FALSE, mr);
-      auto mainTex = mat.GetTexture("_MainTex");
-      auto nextTex = mat.GetTexture("_NextTex");
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, I.TextureFor(mainTex.get()));
-      glActiveTexture(GL_TEXTURE1);
-      // An empty second slot shows the first texture alone.
-      glBindTexture(GL_TEXTURE_2D, I.TextureFor(nextTex ? nextTex.get() : mainTex.get()));
-      SetST(I.S.MainST, mat, "_MainTex");
-      SetST(I.S.NextST, mat, nextTex ? "_NextTex" : "_MainTex");
-      glUniform1f(I.S.Blending, mat.GetFloat("_Blending"));
-      glUniform1f(I.S.Lighting, mat.HasProperty("_Lighting") ? mat.GetFloat("_Lighting") : 1.0f);
-      Color c = mat.GetColor("_Color");
-      glUniform4f(I.S.Color, c.r, c.g, c.b, c.a);
-      Mesh::SubMesh sm = clampRange(*gm, d.MeshData->GetSubMesh(d.SubMesh));
-      if (sm.IndexCount == 0) continue;
-      glBindVertexArray(gm->Vao);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.IndexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<uintptr_t>(sm.FirstIndex) * 4));
-      ++stats_.DrawCalls;
-      stats_.Triangles += static_cast<int>(sm.IndexCount / 3);
-    }
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
+void GlRenderBackend::Impl::UploadMesh(GlMesh& gm, const Mesh& m) {
+  std::vector<MeshVertex> verts(m.Vertices.size());
+  for (size_t i = 0; i < verts.size(); ++i) {
+    MeshVertex& o = verts[i];
+    const Vector3& p = m.Vertices[i];
+    Vector3 n = i < m.Normals.size() ? m.Normals[i] : Vector3::Up();
+    Vector2 uv = i < m.Uv.size() ? m.Uv[i] : Vector2();
+    uint32_t c = i < m.Colors.size() ? m.Colors[i].ToRGBA8() : 0xFFFFFFFFu;
+    o = {{p.x, p.y, p.z},
+         {n.x, n.y, n.z},
+         {uv.x, uv.y},
+         {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), uint8_t(c >> 24)}};
   }
+  // Indices past the vertex array would read out of bounds on the GPU: drop those triangles.
+  std::vector<uint32_t> idx;
+  idx.reserve(m.Indices.size());
+  bool bad = false;
+  for (size_t i = 0; i + 2 < m.Indices.size(); i += 3) {
+    if (m.Indices[i] >= verts.size() || m.Indices[i + 1] >= verts.size() || m.Indices[i + 2] >= verts.size()) {
+      bad = true;
+      idx.insert(idx.end(), {0, 0, 0});  // keeps sub-mesh ranges in place
+      continue;
+    }
+    idx.insert(idx.end(), {m.Indices[i], m.Indices[i + 1], m.Indices[i + 2]});
+  }
+  if (bad) Log::Warning("Mesh has indices past its vertices; those triangles are skipped");
+  if (verts.empty()) idx.clear();
+  glBindVertexArray(gm.Vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gm.Vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  gm.UploadedVersion = m.Version();
+  gm.IndexCount = static_cast<uint32_t>(idx.size());
+}
 
-  // Transparent meshes, back to front, straight alpha.
+namespace {
+// The part of a sub-mesh that lies inside what was uploaded.
+Mesh::SubMesh ClampRange(const GlMesh& gm, Mesh::SubMesh sm) {
+  if (sm.FirstIndex >= gm.IndexCount) return Mesh::SubMesh{0, 0};
+  sm.IndexCount = std::min(sm.IndexCount, gm.IndexCount - sm.FirstIndex);
+  sm.IndexCount -= sm.IndexCount % 3;
+  return sm;
+}
+}  // namespace
+
+void GlRenderBackend::Impl::DrawSubMesh(const GlMesh& gm, const DrawItem& d) {
+  Mesh::SubMesh sm = ClampRange(gm, d.MeshData->GetSubMesh(d.SubMesh));
+  if (sm.IndexCount == 0) return;
+  glBindVertexArray(gm.Vao);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.IndexCount), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<uintptr_t>(sm.FirstIndex) * 4));
+  ++Stats().DrawCalls;
+  Stats().Triangles += static_cast<int>(sm.IndexCount / 3);
+}
+
+void GlRenderBackend::Impl::DrawMesh(const DrawItem& d) {
+  GlMesh* gm = MeshReady(*d.MeshData);
+  if (!gm) return;
+  const Material& mat = *d.MaterialData;
+  int mode = ModeFor(mat.ShaderName());
+  float model[16], nm[9], nmat[3][3];
+  ToGl(d.Model, model);
+  NormalMatrix(d.Model, nmat);
+  ToGl3(nmat, nm);
+  glUniformMatrix4fv(M.Model, 1, GL_FALSE, model);
+  glUniformMatrix3fv(M.NormalMat, 1, GL_FALSE, nm);
+  glUniform1i(M.Mode, mode);
+  Color c = mat.GetColor("_Color");
+  glUniform4f(M.Color, c.r, c.g, c.b, c.a);
+  float lighting =
+      mat.ShaderName() == Shaders::UnlitFakeLighting && mat.HasProperty("_Lighting") ? mat.GetFloat("_Lighting") : 1.0f;
+  glUniform1f(M.Lighting, lighting);
+  SetST(M.MainST, mat, "_MainTex");
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, TextureFor(mat.GetTexture("_MainTex").get()));
+  if (mode == 2) {
+    SetST(M.ReflST, mat, "_BakedReflectionProbe");
+    glUniform1f(M.ReflAmount, mat.GetFloat("_ReflectionAmount"));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(mat.GetTexture("_BakedReflectionProbe").get()));
+  }
+  if (mode == 3) {
+    auto overlay = mat.GetTexture("_OverlayTex");
+    glUniform1i(M.HasOverlay, overlay ? 1 : 0);
+    SetST(M.OverlayST, mat, "_OverlayTex");
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(overlay.get()));
+  }
+  DrawSubMesh(*gm, d);
+}
+
+void GlRenderBackend::Impl::DrawSky(const CameraView& v, const float proj[16]) {
+  glUseProgram(SkyProg);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  float viewRot[3][3], vr[9];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) viewRot[r][c] = v.View.m[r][c];
+  ToGl3(viewRot, vr);
+  glUniformMatrix3fv(S.ViewRot, 1, GL_FALSE, vr);
+  glUniformMatrix4fv(S.Proj, 1, GL_FALSE, proj);
+  for (const DrawItem& d : v.Sky) DrawSkyDome(d);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderBackend::Impl::DrawSkyDome(const DrawItem& d) {
+  GlMesh* gm = MeshReady(*d.MeshData);
+  if (!gm) return;
+  const Material& mat = *d.MaterialData;
+  // Rotation only: the dome is always centred on the eye.
+  float rot[3][3], mr[9];
+  for (int c = 0; c < 3; ++c) {
+    Vector3 col = d.Model.GetColumn3(c).Normalized();
+    rot[0][c] = col.x;
+    rot[1][c] = col.y;
+    rot[2][c] = col.z;
+  }
+  ToGl3(rot, mr);
+  glUniformMatrix3fv(S.ModelRot, 1, GL_FALSE, mr);
+  auto mainTex = mat.GetTexture("_MainTex");
+  auto nextTex = mat.GetTexture("_NextTex");
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, TextureFor(mainTex.get()));
+  glActiveTexture(GL_TEXTURE1);
+  // An empty second slot shows the first texture alone.
+  glBindTexture(GL_TEXTURE_2D, TextureFor(nextTex ? nextTex.get() : mainTex.get()));
+  SetST(S.MainST, mat, "_MainTex");
+  SetST(S.NextST, mat, nextTex ? "_NextTex" : "_MainTex");
+  glUniform1f(S.Blending, mat.GetFloat("_Blending"));
+  glUniform1f(S.Lighting, mat.HasProperty("_Lighting") ? mat.GetFloat("_Lighting") : 1.0f);
+  Color c = mat.GetColor("_Color");
+  glUniform4f(S.Color, c.r, c.g, c.b, c.a);
+  DrawSubMesh(*gm, d);
+}
+
+// Transparent meshes, back to front, straight alpha; leaves blending on and depth writes off.
+void GlRenderBackend::Impl::DrawTransparent(const CameraView& v) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  if (!v.Transparent.empty()) {
-    glUseProgram(I.MeshProg);
-    for (const DrawItem& d : v.Transparent) {
-      bool additive = d.MaterialData->ShaderName() == Shaders::ParticlesAdditive;
-      glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-      drawMesh(d);
-    }
+  if (v.Transparent.empty()) return;
+  glUseProgram(MeshProg);
+  for (const DrawItem& d : v.Transparent) {
+    bool additive = d.MaterialData->ShaderName() == Shaders::ParticlesAdditive;
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    DrawMesh(d);
   }
+}
 
-  // Particles, trails and flares: CPU-built quads in world space.
-  glUseProgram(I.SpriteProg);
-  glUniformMatrix4fv(I.P.ViewProj, 1, GL_FALSE, viewProj);
+void GlRenderBackend::Impl::DrawParticles(const CameraView& v, const ParticleSystem& ps) {
+  const bool ortho = v.Cam && v.Cam->Orthographic;
+  const Material* mat = ps.SharedMaterial().get();
+  bool additive = mat->ShaderName() == Shaders::ParticlesAdditive;
+  glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  Color tint = mat->GetColor("_Color");
+  auto tex = mat->GetTexture("_MainTex");
+  const Transform& tr = ps.GetTransform();
+  bool local = ps.Space == ParticleSystem::SimulationSpace::Local;
+  auto& out = SpriteVerts;
+  out.clear();
+  for (const ParticleSystem::Particle& p : ps.Particles()) {
+    Vector3 c = local ? tr.TransformPoint(p.Position) : p.Position;
+    Vector3 vel = local ? tr.TransformDirection(p.Velocity) : p.Velocity;
+    float life = p.Lifetime > 0 ? p.Age / p.Lifetime : 1.0f;
+    Color col = p.Tint * tint;
+    col.a *= std::min(1.0f, (1.0f - life) * 4.0f) * std::min(1.0f, life * 20.0f + 0.05f);
+    uint32_t rgba = Pack(col);
+    float h = p.Size * 0.5f;
+    Vector3 ax = v.Right * h, ay = v.Up * h;
+    if (ps.StretchWithVelocity > 0 && vel.SqrMagnitude() > 1e-6f) {
+      // Streaks (rain): long along the motion, thin across it.
+      Vector3 dir = vel.Normalized();
+      Vector3 toEye = ortho ? -v.Forward : (v.Position - c).Normalized();
+      Vector3 side = Vector3::Cross(dir, toEye).Normalized();
+      ax = side * (h * 0.25f);
+      ay = dir * (h + vel.Magnitude() * ps.StretchWithVelocity * 0.5f);
+    }
+    Vector3 q[4] = {c - ax - ay, c + ax - ay, c - ax + ay, c + ax + ay};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int k = 0; k < 4; ++k) out.push_back({{q[k].x, q[k].y, q[k].z}, {uv[k][0], uv[k][1]}, rgba});
+  }
+  Stats().Particles += ps.ParticleCount();
+  DrawSprites(out, out.size() / 4, tex ? 0 : 1, TextureFor(tex.get()), Stats());
+}
+
+void GlRenderBackend::Impl::DrawTrail(const CameraView& v, const TrailRenderer& trail) {
+  const bool ortho = v.Cam && v.Cam->Orthographic;
+  const Material* mat = trail.SharedMaterial().get();
+  bool additive = mat->ShaderName() == Shaders::ParticlesAdditive;
+  glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  Color tint = mat->GetColor("_Color");
+  auto tex = mat->GetTexture("_MainTex");
+  const auto& pts = trail.Points();
+  auto& out = SpriteVerts;
+  out.clear();
+  double now = trail.Now();
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const Vector3& p = pts[i].Position;
+    Vector3 tangent = (i + 1 < pts.size() ? pts[i + 1].Position : p) - (i > 0 ? pts[i - 1].Position : p);
+    Vector3 toEye = ortho ? -v.Forward : (v.Position - p);
+    Vector3 side = Vector3::Cross(tangent, toEye).Normalized();
+    float age = trail.Time > 0 ? static_cast<float>((now - pts[i].Time) / trail.Time) : 1.0f;
+    age = Mathf::Clamp01(age);
+    // Age 0 is the head (start width and colour).
+    float w = Mathf::Lerp(trail.StartWidth, trail.EndWidth, age) * 0.5f;
+    Color col = Color::Lerp(trail.StartColor, trail.EndColor, age) * tint;
+    uint32_t rgba = Pack(col);
+    float u = static_cast<float>(i) / std::max<size_t>(pts.size() - 1, 1);
+    Vector3 a = p - side * w, b = p + side * w;
+    out.push_back({{a.x, a.y, a.z}, {u, 0}, rgba});
+    out.push_back({{b.x, b.y, b.z}, {u, 1}, rgba});
+  }
+  if (pts.size() < 2) return;
+  // One quad per segment, so the ribbon shares the sprite index pattern.
+  std::vector<SpriteVertex> quads;
+  quads.reserve((pts.size() - 1) * 4);
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    quads.push_back(out[i * 2]);
+    quads.push_back(out[i * 2 + 1]);
+    quads.push_back(out[i * 2 + 2]);
+    quads.push_back(out[i * 2 + 3]);
+  }
+  DrawSprites(quads, quads.size() / 4, 0, TextureFor(tex.get()), Stats());
+}
+
+void GlRenderBackend::Impl::DrawFlares(const CameraView& v) {
+  const bool ortho = v.Cam && v.Cam->Orthographic;
+  glBlendFunc(GL_ONE, GL_ONE);
+  auto& out = SpriteVerts;
+  out.clear();
+  float tanHalf = std::tan(Mathf::Clamp(v.Cam ? v.Cam->FieldOfView : 60.0f, 1.0f, 179.0f) * Mathf::Deg2Rad * 0.5f);
+  for (const FlareBatch::Sprite& s : v.Flares) {
+    float viewHeight = ortho ? v.Cam->OrthographicSize * 2.0f : 2.0f * s.Distance * tanHalf;
+    float h = s.Size * viewHeight * 0.5f;
+    // Pulled towards the eye so the glow clears the lamp and the ground it stands on, while
+    // hills and buildings in front still hide it.
+    Vector3 c = s.Position + (v.Position - s.Position).Normalized() * std::min(h * 1.5f, s.Distance * 0.5f);
+    Vector3 ax = v.Right * h, ay = v.Up * h;
+    Vector3 q[4] = {c - ax - ay, c + ax - ay, c - ax + ay, c + ax + ay};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    uint32_t rgba = Pack(s.Tint);
+    for (int k = 0; k < 4; ++k) out.push_back({{q[k].x, q[k].y, q[k].z}, {uv[k][0], uv[k][1]}, rgba});
+  }
+  Stats().Flares += static_cast<int>(v.Flares.size());
+  DrawSprites(out, out.size() / 4, 2, White, Stats());
+}
+
+// Image effects: copy the camera's pixels aside, then draw them back through the filter.
+void GlRenderBackend::Impl::ApplyImageEffects(const CameraView& v, GLuint fbo) {
+  int w = v.ViewportWidth, h = v.ViewportHeight;
+  if (w != FxW || h != FxH || !FxFbo) {
+    if (!FxFbo) {
+      glGenFramebuffers(1, &FxFbo);
+      glGenTextures(1, &FxColor);
+    }
+    glBindTexture(GL_TEXTURE_2D, FxColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, FxFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FxColor, 0);
+    FxW = w;
+    FxH = h;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FxFbo);
+  glBlitFramebuffer(v.ViewportX, v.ViewportY, v.ViewportX + w, v.ViewportY + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(v.ViewportX, v.ViewportY, w, h);
+  glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  Vector3 camRight = v.Right, camUp = v.Up;
-  bool ortho = v.Cam && v.Cam->Orthographic;
-  for (const ParticleSystem* ps : v.Particles) {
-    const Material* mat = ps->SharedMaterial().get();
-    bool additive = mat->ShaderName() == Shaders::ParticlesAdditive;
-    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    Color tint = mat->GetColor("_Color");
-    auto tex = mat->GetTexture("_MainTex");
-    const Transform& tr = ps->GetTransform();
-    bool local = ps->Space == ParticleSystem::SimulationSpace::Local;
-    auto& out = I.SpriteVerts;
-    out.clear();
-    for (const ParticleSystem::Particle& p : ps->Particles()) {
-      Vector3 c = local ? tr.TransformPoint(p.Position) : p.Position;
-      Vector3 vel = local ? tr.TransformDirection(p.Velocity) : p.Velocity;
-      float life = p.Lifetime > 0 ? p.Age / p.Lifetime : 1.0f;
-      Color col = p.Tint * tint;
-      col.a *= std::min(1.0f, (1.0f - life) * 4.0f) * std::min(1.0f, life * 20.0f + 0.05f);
-      uint32_t rgba = Pack(col);
-      float h = p.Size * 0.5f;
-      Vector3 ax = camRight * h, ay = camUp * h;
-      if (ps->StretchWithVelocity > 0 && vel.SqrMagnitude() > 1e-6f) {
-        // Streaks (rain): long along the motion, thin across it.
-        Vector3 dir = vel.Normalized();
-        Vector3 toEye = ortho ? -v.Forward : (v.Position - c).Normalized();
-        Vector3 side = Vector3::Cross(dir, toEye).Normalized();
-        ax = side * (h * 0.25f);
-        ay = dir * (h + vel.Magnitude() * ps->StretchWithVelocity * 0.5f);
-      }
-      Vector3 q[4] = {c - ax - ay, c + ax - ay, c - ax + ay, c + ax + ay};
-      const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-      for (int k = 0; k < 4; ++k) out.push_back({{q[k].x, q[k].y, q[k].z}, {uv[k][0], uv[k][1]}, rgba});
-    }
-    stats_.Particles += ps->ParticleCount();
-    I.DrawSprites(out, out.size() / 4, tex ? 0 : 1, I.TextureFor(tex.get()), stats_);
-  }
-
-  for (const TrailRenderer* trail : v.Trails) {
-    const Material* mat = trail->SharedMaterial().get();
-    bool additive = mat->ShaderName() == Shaders::ParticlesAdditive;
-    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    Color tint = mat->GetColor("_Color");
-    auto tex = mat->GetTexture("_MainTex");
-    const auto& pts = trail->Points();
-    auto& out = I.SpriteVerts;
-    out.clear();
-    double now = trail->Now();
-    for (size_t i = 0; i < pts.size(); ++i) {
-      const Vector3& p = pts[i].Position;
-      Vector3 tangent = (i + 1 < pts.size() ? pts[i + 1].Position : p) - (i > 0 ? pts[i - 1].Position : p);
-      Vector3 toEye = ortho ? -v.Forward : (v.Position - p);
-      Vector3 side = Vector3::Cross(tangent, toEye).Normalized();
-      float age = trail->Time > 0 ? static_cast<float>((now - pts[i].Time) / trail->Time) : 1.0f;
-      age = Mathf::Clamp01(age);
-      // Age 0 is the head (start width and colour).
-      float w = Mathf::Lerp(trail->StartWidth, trail->EndWidth, age) * 0.5f;
-      Color col = Color::Lerp(trail->StartColor, trail->EndColor, age) * tint;
-      uint32_t rgba = Pack(col);
-      float u = static_cast<float>(i) / std::max<size_t>(pts.size() - 1, 1);
-      Vector3 a = p - side * w, b = p + side * w;
-      out.push_back({{a.x, a.y, a.z}, {u, 0}, rgba});
-      out.push_back({{b.x, b.y, b.z}, {u, 1}, rgba});
-    }
-    if (pts.size() < 2) continue;
-    // One quad per segment, so the ribbon shares the sprite index pattern.
-    std::vector<SpriteVertex> quads;
-    quads.reserve((pts.size() - 1) * 4);
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-      quads.push_back(out[i * 2]);
-      quads.push_back(out[i * 2 + 1]);
-      quads.push_back(out[i * 2 + 2]);
-      quads.push_back(out[i * 2 + 3]);
-    }
-    I.DrawSprites(quads, quads.size() / 4, 0, I.TextureFor(tex.get()), stats_);
-  }
-
-  if (!v.Flares.empty()) {
-    glBlendFunc(GL_ONE, GL_ONE);
-    auto& out = I.SpriteVerts;
-    out.clear();
-    float tanHalf = std::tan(Mathf::Clamp(v.Cam ? v.Cam->FieldOfView : 60.0f, 1.0f, 179.0f) * Mathf::Deg2Rad * 0.5f);
-    for (const FlareBatch::Sprite& s : v.Flares) {
-      float viewHeight = ortho ? v.Cam->OrthographicSize * 2.0f : 2.0f * s.Distance * tanHalf;
-      float h = s.Size * viewHeight * 0.5f;
-      // Pulled towards the eye so the glow clears the lamp and the ground it stands on, while
-      // hills and buildings in front still hide it.
-      Vector3 c = s.Position + (v.Position - s.Position).Normalized() * std::min(h * 1.5f, s.Distance * 0.5f);
-      Vector3 ax = camRight * h, ay = camUp * h;
-      Vector3 q[4] = {c - ax - ay, c + ax - ay, c - ax + ay, c + ax + ay};
-      const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-      uint32_t rgba = Pack(s.Tint);
-      for (int k = 0; k < 4; ++k) out.push_back({{q[k].x, q[k].y, q[k].z}, {uv[k][0], uv[k][1]}, rgba});
-    }
-    stats_.Flares += static_cast<int>(v.Flares.size());
-    I.DrawSprites(out, out.size() / 4, 2, I.White, stats_);
-  }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
+  glUseProgram(PostProg);
+  glUniform1i(F.Grayscale, v.Grayscale ? 1 : 0);
+  glUniform1i(F.Noise, v.Noise ? 1 : 0);
+  glUniform1f(F.Intensity, v.NoiseIntensity);
+  glUniform1f(F.Time, static_cast<float>(std::fmod(v.Time, 1000.0)));
+  glUniform2f(F.Size, static_cast<float>(w), static_cast<float>(h));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, FxColor);
+  glBindVertexArray(EmptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++Stats().DrawCalls;
+  glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
-
-  // Image effects: copy the camera's pixels aside, then draw them back through the filter.
-  if (v.Grayscale || v.Noise) {
-    int w = v.ViewportWidth, h = v.ViewportHeight;
-    if (w != I.FxW || h != I.FxH || !I.FxFbo) {
-      if (!I.FxFbo) {
-        glGenFramebuffers(1, &I.FxFbo);
-        glGenTextures(1, &I.FxColor);
-      }
-      glBindTexture(GL_TEXTURE_2D, I.FxColor);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glBindFramebuffer(GL_FRAMEBUFFER, I.FxFbo);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, I.FxColor, 0);
-      I.FxW = w;
-      I.FxH = h;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.FxFbo);
-    glBlitFramebuffer(v.ViewportX, v.ViewportY, v.ViewportX + w, v.ViewportY + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(v.ViewportX, v.ViewportY, w, h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(I.PostProg);
-    glUniform1i(I.F.Grayscale, v.Grayscale ? 1 : 0);
-    glUniform1i(I.F.Noise, v.Noise ? 1 : 0);
-    glUniform1f(I.F.Intensity, v.NoiseIntensity);
-    glUniform1f(I.F.Time, static_cast<float>(std::fmod(v.Time, 1000.0)));
-    glUniform2f(I.F.Size, static_cast<float>(w), static_cast<float>(h));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, I.FxColor);
-    glBindVertexArray(I.EmptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.DrawCalls;
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-  }
-  glBindVertexArray(0);
 }
 
 void GlRenderBackend::DrawUi(const UiDrawList& list, int width, int height) {
