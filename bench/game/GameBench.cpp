@@ -28,6 +28,7 @@
 #include "flight/FlightManager.h"
 #include "flight/InputManager.h"
 #include "flight/ThrottleStateHandler.h"
+#include "missions/data/LevelData.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudioBackend.h"
@@ -97,7 +98,7 @@ class GameFlight {
     FlightManager& fm = *FlightManager::Instance;
     FlightHandler& plane = *fm.CurrentFlightHandler();
     pilot_ = std::make_unique<Autopilot>(fm, plane, Controls());
-    const RunwayData& runway = airports.front().Runways.front();
+    const RunwaySiteData& runway = airports.front().Runways.front();
     pilot_->RunwayStart = fm.StartPosition;
     pilot_->RunwayHeading = runway.Heading;
     const float scale = fm.GetActivePlaneConfig().MaxSpeed / 140;
