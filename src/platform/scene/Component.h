@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/scene/Ref.h"
 #include "platform/tasks/TaskScheduler.h"
@@ -12,6 +14,27 @@ class Transform;
 class Scene;
 class Collider;
 struct Collision;
+
+class Component;
+
+// Whether T still has Component's own (empty) hook: named through T it is Component's member.
+// A hook T declares protected or private cannot be named here, so it counts as overridden.
+template <class T>
+concept KeepsDefaultOnPhysicsStep = requires {
+  requires std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>;
+};
+template <class T>
+concept KeepsDefaultOnFrame = requires {
+  requires std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
+};
+template <class T>
+concept KeepsDefaultOnLateFrame = requires {
+  requires std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>;
+};
+template <class T>
+concept KeepsDefaultOnFirstFrame = requires {
+  requires std::is_same_v<decltype(&T::OnFirstFrame), void (Component::*)()>;
+};
 
 // Game behaviour attached to an object. The frame loop calls the hooks; the order is:
 // create -> activate (both inside AddComponent / Instantiate, or at the end of a construction
@@ -73,6 +96,18 @@ class Component : public Tracked {
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
 
+  // The per-frame hooks a class overrides: the scene keeps only those components in each pass.
+  enum Hooks : uint8_t { PhysicsStepHook = 1, FrameHook = 2, LateFrameHook = 4, FirstFrameHook = 8 };
+  template <class T>
+  static constexpr uint8_t HooksOf() {
+    uint8_t h = 0;
+    if (!KeepsDefaultOnPhysicsStep<T>) h |= PhysicsStepHook;
+    if (!KeepsDefaultOnFrame<T>) h |= FrameHook;
+    if (!KeepsDefaultOnLateFrame<T>) h |= LateFrameHook;
+    if (!KeepsDefaultOnFirstFrame<T>) h |= FirstFrameHook;
+    return h;
+  }
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -82,6 +117,7 @@ class Component : public Tracked {
   bool live_ = false;  // the activate hook ran and the deactivate hook has not
   bool firstFrameDone_ = false;
   bool destroying_ = false;
+  uint8_t hooks_ = 0;
   uint64_t order_ = 0;
 };
 

@@ -53,6 +53,7 @@ class GameObject : public Tracked {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    c->hooks_ = Component::HooksOf<T>();
     Attach(std::move(c));
     return raw;
   }

@@ -325,12 +325,11 @@ Scene::~Scene() {
   tasks_.StopAll();
 }
 
-void Scene::RunHook(Component* c, const char* hook, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Log::Exception(std::string(hook) + " of a component on " + c->GetGameObject().Name() + " failed: " + e.what());
-  } catch (...) { Log::Exception(std::string(hook) + " of a component on " + c->GetGameObject().Name() + " failed"); }
+void Scene::LogHookFailure(const Component* c, const char* hook, const char* what) {
+  std::string text =
+      std::string(hook) + " of a component on " + (c ? c->GetGameObject().Name() : "a destroyed object") + " failed";
+  if (what) text += std::string(": ") + what;
+  Log::Exception(text);
 }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
@@ -394,11 +393,56 @@ void Scene::UpdateLive(Component* c) {
   bool should = c->created_ && !c->destroying_ && c->enabled_ && c->gameObject_->ActiveInHierarchy();
   if (should && !c->live_) {
     c->live_ = true;
+    List(c);
     RunHook(c, "OnActivate", [c] { c->OnActivate(); });
   } else if (!should && c->live_) {
     c->live_ = false;
+    Unlist(c);
     RunHook(c, "OnDeactivate", [c] { c->OnDeactivate(); });
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per-frame hook lists
+
+void Scene::Insert(HookList& list, Component* c) {
+  auto at = std::lower_bound(list.begin(), list.end(), c->order_,
+                             [](const HookEntry& e, uint64_t order) { return e.Order < order; });
+  if (at == list.end() || at->Item != c) list.insert(at, {c->order_, c});
+}
+
+void Scene::Erase(HookList& list, const Component* c) {
+  auto at = std::lower_bound(list.begin(), list.end(), c->order_,
+                             [](const HookEntry& e, uint64_t order) { return e.Order < order; });
+  if (at != list.end() && at->Item == c) list.erase(at);
+}
+
+void Scene::List(Component* c) {
+  if (!c->hooks_) return;
+  if (c->hooks_ & Component::PhysicsStepHook) Insert(physicsStepHooks_, c);
+  if (c->hooks_ & Component::FrameHook) Insert(frameHooks_, c);
+  if (c->hooks_ & Component::LateFrameHook) Insert(lateFrameHooks_, c);
+  if (!c->firstFrameDone_) Insert(firstFrameWaiting_, c);
+  ++hookListsChanged_;
+}
+
+void Scene::Unlist(Component* c) {
+  if (!c->hooks_) return;
+  if (c->hooks_ & Component::PhysicsStepHook) Erase(physicsStepHooks_, c);
+  if (c->hooks_ & Component::FrameHook) Erase(frameHooks_, c);
+  if (c->hooks_ & Component::LateFrameHook) Erase(lateFrameHooks_, c);
+  Erase(firstFrameWaiting_, c);
+  ++hookListsChanged_;
+}
+
+bool Scene::IsRegistered(const Component* c) const {
+  return c && std::find(registry_.begin(), registry_.end(), c) != registry_.end();
+}
+
+size_t Scene::After(const HookList& list, uint64_t order) {
+  return static_cast<size_t>(
+      std::upper_bound(list.begin(), list.end(), order, [](uint64_t o, const HookEntry& e) { return o < e.Order; }) -
+      list.begin());
 }
 
 template <class F>
@@ -413,30 +457,66 @@ void Scene::ForEachLive(F&& f) {
   --passDepth_;
 }
 
-void Scene::RunPhysicsStepHooks() {
-  ForEachLive([](Component* c) {
-    if (c->firstFrameDone_) RunHook(c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); });
-  });
+// Calls the hook of every listed component in creation order. Hooks may activate, deactivate,
+// create or destroy components: the pass finds its place again by creation order, and those
+// created during it wait for the next pass. A failing hook is logged and the pass goes on.
+template <void (Component::*Hook)()>
+void Scene::RunPass(HookList& list, const char* hook) {
+  const uint64_t limit = nextOrder_;
+  ++passDepth_;
+  uint64_t last = 0, seen = hookListsChanged_;
+  size_t i = 0;
+  for (bool done = false; !done;) {
+    Component* c = nullptr;
+    try {
+      for (;;) {
+        if (seen != hookListsChanged_) {
+          seen = hookListsChanged_;
+          i = After(list, last);
+        }
+        if (i >= list.size() || list[i].Order >= limit) break;
+        c = list[i].Item;
+        last = list[i].Order;
+        ++i;
+        if (c->firstFrameDone_) (c->*Hook)();
+      }
+      done = true;
+    } catch (const std::exception& e) { LogHookFailure(IsRegistered(c) ? c : nullptr, hook, e.what()); } catch (...) {
+      LogHookFailure(IsRegistered(c) ? c : nullptr, hook, nullptr);
+    }
+  }
+  --passDepth_;
 }
 
+void Scene::RunPhysicsStepHooks() { RunPass<&Component::OnPhysicsStep>(physicsStepHooks_, "OnPhysicsStep"); }
+void Scene::RunFrameHooks() { RunPass<&Component::OnFrame>(frameHooks_, "OnFrame"); }
+void Scene::RunLateFrameHooks() { RunPass<&Component::OnLateFrame>(lateFrameHooks_, "OnLateFrame"); }
+
+// Every live component with per-frame hooks has its first frame once, in creation order (the
+// others never look at it); served components leave the waiting list.
 void Scene::RunFirstFrameHooks() {
-  ForEachLive([](Component* c) {
-    if (c->firstFrameDone_) return;
-    c->firstFrameDone_ = true;
-    RunHook(c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
-  });
-}
-
-void Scene::RunFrameHooks() {
-  ForEachLive([](Component* c) {
-    if (c->firstFrameDone_) RunHook(c, "OnFrame", [c] { c->OnFrame(); });
-  });
-}
-
-void Scene::RunLateFrameHooks() {
-  ForEachLive([](Component* c) {
-    if (c->firstFrameDone_) RunHook(c, "OnLateFrame", [c] { c->OnLateFrame(); });
-  });
+  const uint64_t limit = nextOrder_;
+  ++passDepth_;
+  uint64_t last = 0;
+  for (bool done = false; !done;) {
+    Component* c = nullptr;
+    try {
+      for (;;) {
+        size_t i = After(firstFrameWaiting_, last);
+        if (i >= firstFrameWaiting_.size() || firstFrameWaiting_[i].Order >= limit) break;
+        c = firstFrameWaiting_[i].Item;
+        last = c->order_;
+        firstFrameWaiting_.erase(firstFrameWaiting_.begin() + static_cast<std::ptrdiff_t>(i));
+        ++hookListsChanged_;
+        c->firstFrameDone_ = true;
+        if (c->hooks_ & Component::FirstFrameHook) c->OnFirstFrame();
+      }
+      done = true;
+    } catch (const std::exception& e) {
+      LogHookFailure(IsRegistered(c) ? c : nullptr, "OnFirstFrame", e.what());
+    } catch (...) { LogHookFailure(IsRegistered(c) ? c : nullptr, "OnFirstFrame", nullptr); }
+  }
+  --passDepth_;
 }
 
 void Scene::BroadcastFocus(bool hasFocus) {

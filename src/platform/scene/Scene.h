@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <functional>
 #include <list>
 #include <memory>
@@ -87,8 +88,17 @@ class Scene {
   uint64_t StructureVersion() const { return structureVersion_; }
   void BumpStructure() { ++structureVersion_; }
 
-  // Calls fn(component, hookName) around every hook so errors surface in one place.
-  static void RunHook(Component* c, const char* hook, const std::function<void()>& fn);
+  // Runs fn, a call of the component's hook, so that a failure is logged naming the hook and
+  // the object, and does not escape.
+  template <class F>
+  static void RunHook(Component* c, const char* hook, F&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) { LogHookFailure(c, hook, e.what()); } catch (...) {
+      LogHookFailure(c, hook, nullptr);
+    }
+  }
+  static void LogHookFailure(const Component* c, const char* hook, const char* what);
 
  private:
   friend class GameObject;
@@ -102,6 +112,20 @@ class Scene {
   void SweepRegistry();
   template <class F>
   void ForEachLive(F&& f);
+  // A live component that overrides a per-frame hook, in creation order.
+  struct HookEntry {
+    uint64_t Order;
+    Component* Item;
+  };
+  using HookList = std::vector<HookEntry>;
+  template <void (Component::*Hook)()>
+  void RunPass(HookList& list, const char* hook);
+  void List(Component* c);
+  void Unlist(Component* c);
+  static void Insert(HookList& list, Component* c);
+  static size_t After(const HookList& list, uint64_t order);
+  void Erase(HookList& list, const Component* c);
+  bool IsRegistered(const Component* c) const;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> registry_;  // creation order; null once removed
@@ -113,6 +137,10 @@ class Scene {
   uint64_t nextOrder_ = 1;
   uint64_t structureVersion_ = 1;
   int passDepth_ = 0;  // hook passes under way; they index the registry
+  // Per-frame passes visit only these: live components whose class overrides the hook, and
+  // those still waiting for their first frame.
+  HookList physicsStepHooks_, frameHooks_, lateFrameHooks_, firstFrameWaiting_;
+  uint64_t hookListsChanged_ = 0;  // lets a pass notice entries added or removed under it
 };
 
 }  // namespace tv

@@ -232,9 +232,55 @@ TEST_F(SceneTest, HookExceptionsAreLoggedNotFatal) {
     void OnFrame() override { throw std::runtime_error("bad frame"); }
   };
   scene.CreateObject("t")->AddComponent<Thrower>();
+  scene.CreateObject("after")->AddComponent<Recorder>("after");
+  events.clear();
   Log::Capture cap;
   HeadlessDriver(engine).Step(2);
-  EXPECT_TRUE(cap.Contains(LogType::Exception, "bad frame"));
+  EXPECT_TRUE(cap.Contains(LogType::Exception, "OnFrame of a component on t failed: bad frame"));
+  EXPECT_EQ(events, (std::vector<std::string>{"after:first", "after:frame", "after:frame"}))
+      << "the rest of each pass still runs";
+}
+
+TEST_F(SceneTest, PassesReachWhatTheClassOverridesAndFollowChangesMadeDuringThem) {
+  // Wakes a sleeping object that was made after it, and makes a new one, from its frame hook.
+  struct Waker : Component {
+    GameObject* Sleeper = nullptr;
+    void OnFrame() override {
+      gEvents->push_back("waker:frame");
+      if (Sleeper) std::exchange(Sleeper, nullptr)->SetActive(true);
+      if (GetScene().FindIncludingInactive("late") == nullptr)
+        GetScene().CreateObject("late")->AddComponent<Recorder>("late");
+    }
+  };
+  struct Inherited : Recorder {
+    Inherited() : Recorder("inherited") {}
+  };
+  struct LateOnly : Component {
+   protected:
+    void OnLateFrame() override { gEvents->push_back("late-only:late"); }
+  };
+  auto* waker = scene.CreateObject("waker")->AddComponent<Waker>();
+  GameObject* sleeper = scene.CreateObject("sleeper");
+  sleeper->AddComponent<Recorder>("z");
+  scene.CreateObject("inherited")->AddComponent<Inherited>();
+  scene.CreateObject("late-only")->AddComponent<LateOnly>();
+  HeadlessDriver d(engine);
+  d.Step(1);  // everyone has had a first frame
+  scene.FindIncludingInactive("late")->SetActive(false);
+  sleeper->SetActive(false);
+  waker->Sleeper = sleeper;
+  events.clear();
+  d.Step(1);
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"waker:frame", "z:activate", "z:frame", "inherited:frame", "late-only:late"}))
+      << "woken later in the pass, it runs in it";
+  scene.DestroyImmediate(scene.FindIncludingInactive("late"));
+  events.clear();
+  d.Step(2);
+  EXPECT_EQ(events, (std::vector<std::string>{"waker:frame", "late:create", "late:activate", "z:frame",
+                                              "inherited:frame", "late-only:late", "late:first", "waker:frame",
+                                              "z:frame", "inherited:frame", "late:frame", "late-only:late"}))
+      << "made during a pass, it waits for the next frame's first-frame pass";
 }
 
 TEST(TransformTest, WorldLocalPoseAndReparenting) {
