@@ -28,7 +28,11 @@ class RenderSystem : public EngineSystem {
   void OnSceneChanged(Engine&) override { cachedVersion_ = 0; }
 
   // Drawn over every camera each frame (the UI toolkit); may be null.
-  void SetUiOverlay(UiOverlaySource* source) { overlay_ = source; }
+  void SetUiOverlay(UiOverlaySource* source) {
+    if (overlay_) overlay_->SetDrawnByRenderer(false);
+    overlay_ = source;
+    if (overlay_) overlay_->SetDrawnByRenderer(true);
+  }
 
   RenderBackend& Backend() { return *backend_; }
   const FrameStats& LastFrameStats() const { return backend_->Stats(); }

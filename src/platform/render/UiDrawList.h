@@ -42,6 +42,8 @@ class UiOverlaySource {
  public:
   virtual ~UiOverlaySource() = default;
   virtual void BuildDrawList(int windowWidth, int windowHeight, UiDrawList& out) = 0;
+  // A renderer asks for the draw list every frame from now on (or no longer does).
+  virtual void SetDrawnByRenderer(bool) {}
 };
 
 }  // namespace tv

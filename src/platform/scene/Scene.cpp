@@ -12,6 +12,7 @@ namespace tv {
 
 void Transform::MarkDirty() {
   dirty_ = true;
+  inverseDirty_ = true;
   ++poseVersion_;
   for (Transform* c : children_) c->MarkDirty();
 }
@@ -29,6 +30,14 @@ const Matrix4x4& Transform::LocalToWorldMatrix() const {
     dirty_ = false;
   }
   return world_;
+}
+
+const Matrix4x4& Transform::WorldToLocalMatrix() const {
+  if (inverseDirty_) {
+    worldInverse_ = LocalToWorldMatrix().Inverse();
+    inverseDirty_ = false;
+  }
+  return worldInverse_;
 }
 
 Vector3 Transform::Position() const {
@@ -89,13 +98,9 @@ void Transform::SetLocalPose(const Vector3& p, const Quaternion& q) {
   MarkDirty();
 }
 
-Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-  return LocalToWorldMatrix().Inverse().MultiplyPoint3x4(p);
-}
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return WorldToLocalMatrix().MultiplyPoint3x4(p); }
 
-Vector3 Transform::InverseTransformVector(const Vector3& v) const {
-  return LocalToWorldMatrix().Inverse().MultiplyVector(v);
-}
+Vector3 Transform::InverseTransformVector(const Vector3& v) const { return WorldToLocalMatrix().MultiplyVector(v); }
 
 void Transform::Translate(const Vector3& d, Space space) {
   if (space == Space::World)

@@ -46,7 +46,8 @@ class Transform {
   Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
 
   const Matrix4x4& LocalToWorldMatrix() const;
-  Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+  // The inverse of LocalToWorldMatrix, kept until the pose changes.
+  const Matrix4x4& WorldToLocalMatrix() const;
   Vector3 TransformPoint(const Vector3& p) const { return LocalToWorldMatrix().MultiplyPoint3x4(p); }
   Vector3 InverseTransformPoint(const Vector3& p) const;
   // Directions ignore scale; vectors do not.
@@ -94,7 +95,9 @@ class Transform {
   Vector3 localScale_ = Vector3::One();
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;
+  mutable Matrix4x4 worldInverse_;
   mutable bool dirty_ = true;
+  mutable bool inverseDirty_ = true;
   uint64_t poseVersion_ = 1;
 };
 

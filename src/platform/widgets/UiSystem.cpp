@@ -326,7 +326,10 @@ void UiSystem::UiUpdate(Engine&) {
     if (ScrollView* v = r.Get(); v && v->IsActiveAndEnabled()) v->Advance(real);
 }
 
-void UiSystem::Render(Engine&) { Layout(Screen::Width(), Screen::Height()); }
+// A renderer's request for the draw list lays out (so the frame lays out once).
+void UiSystem::Render(Engine&) {
+  if (!drawnByRenderer_) Layout(Screen::Width(), Screen::Height());
+}
 
 void UiSystem::Layout(int w, int h) {
   Refresh();
@@ -355,7 +358,10 @@ void UiSystem::Layout(int w, int h) {
 void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
   out.Clear();
   stats_ = {};
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) {
+    if (drawnByRenderer_) Layout(w, h);  // the render phase's layout, for a window with no area
+    return;
+  }
   Layout(w, h);
 
   // Inherited alpha, parents first (entries are in tree order).

@@ -24,9 +24,10 @@ class ProgressBar;
 // The toolkit's frame work. UI input: queued pointer samples become press, click, drag and hover
 // events on the topmost touch area (panel depth, then widget depth, then tree order), or on
 // what the 3D hit source reports; each pointer keeps the object it pressed until it lifts.
-// UI update: tweens, sprite animations, scroll momentum and springs. Render: anchors and tables
-// are laid out; BuildDrawList lays out again for the window it is given and batches every
-// visible widget by texture and clip rectangle in draw order.
+// UI update: tweens, sprite animations, scroll momentum and springs. Layout: anchors whose
+// inputs changed and tables are laid out, once a frame: in BuildDrawList, for the window it is
+// given, when a renderer draws the UI, otherwise in the render phase; BuildDrawList then
+// batches every visible widget by texture and clip rectangle in draw order.
 class UiSystem : public EngineSystem, public UiOverlaySource {
  public:
   UiSystem();
@@ -59,6 +60,7 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
   void Render(Engine& e) override;
   void OnSceneChanged(Engine& e) override;
   void BuildDrawList(int windowWidth, int windowHeight, UiDrawList& out) override;
+  void SetDrawnByRenderer(bool drawn) override { drawnByRenderer_ = drawn; }
 
   // Resolves anchors and tables for a window size (the render phase does this).
   void Layout(int windowWidth, int windowHeight);
@@ -112,6 +114,7 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
   std::vector<Ref<Table>> tables_;
   std::vector<Ref<ProgressBar>> bars_;
   int lastW_ = 0, lastH_ = 0;
+  bool drawnByRenderer_ = false;
 
   struct DrawItem {
     int PanelDepth;

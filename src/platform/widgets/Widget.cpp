@@ -35,6 +35,7 @@ void Widget::SetSize(float w, float h) {
   width_ = w;
   height_ = h;
   geometryDirty_ = true;
+  ++rectVersion_;
   OnSizeChanged();
 }
 
@@ -62,12 +63,14 @@ void Widget::SetPivot(Pivot p) {
   t.SetLocalPosition(t.LocalPosition() + t.LocalRotation() * shift);
   pivot_ = p;
   geometryDirty_ = true;
+  ++rectVersion_;
 }
 
 void Widget::SetRawPivot(Pivot p) {
   if (p == pivot_) return;
   pivot_ = p;
   geometryDirty_ = true;
+  ++rectVersion_;
 }
 
 UiRect Widget::LocalRect() const {
@@ -103,8 +106,10 @@ std::array<Vector3, 4> Widget::GetSides(const Transform* relativeTo) const {
 UiRect Widget::RectIn(const Transform* space) const {
   auto c = WorldCorners();
   UiRect r = UiRect::Nothing();
+  // The space's inverse is the transform's own, kept until it moves.
+  const Matrix4x4* toSpace = space ? &space->WorldToLocalMatrix() : nullptr;
   for (auto& w : c) {
-    Vector3 p = ToSpace(space, w);
+    Vector3 p = toSpace ? toSpace->MultiplyPoint3x4(w) : w;
     r.Encapsulate(p.x, p.y);
   }
   return r;
@@ -146,7 +151,7 @@ void Widget::SetAnchorOffsets(int left, int bottom, int right, int top) {
 }
 
 void Widget::UpdateAnchors() {
-  EvaluateAnchors(NewLayoutPass());
+  EvaluateAnchors(NewLayoutPass(), true);
   enableLayoutPending_ = false;
 }
 
@@ -155,7 +160,7 @@ void Widget::RunLayout(uint64_t pass) {
     enableLayoutPending_ = false;
     return;
   }
-  if (UpdateMode == AnchorUpdate::OnUpdate || enableLayoutPending_) EvaluateAnchors(pass);
+  if (UpdateMode == AnchorUpdate::OnUpdate || enableLayoutPending_) EvaluateAnchors(pass, enableLayoutPending_);
   enableLayoutPending_ = false;
 }
 
@@ -178,10 +183,53 @@ const WidgetGeometry& Widget::Geometry() {
   return geometry_;
 }
 
-void Widget::EvaluateAnchors(uint64_t pass) {
+Widget::AnchorInputs Widget::ReadAnchorInputs() const {
+  AnchorInputs in;
+  const Transform& self = GetTransform();
+  in.Pose = self.PoseVersion();  // grows with the parent's moves too
+  in.Rect = rectVersion_;
+  const Anchor* anchors[4] = {&LeftAnchor, &RightAnchor, &BottomAnchor, &TopAnchor};
+  for (int i = 0; i < 4; ++i) {
+    AnchorInputs::Side& side = in.Sides[i];
+    const GameObject* target = anchors[i]->Target.Get();
+    side.Target = target;
+    side.Relative = anchors[i]->Relative;
+    side.Absolute = anchors[i]->Absolute;
+    if (!target) continue;
+    side.TargetPose = target->GetTransform().PoseVersion();
+    if (auto* w = target->GetComponent<Widget>()) {
+      side.TargetWidget = w;
+      side.TargetRect = w->rectVersion_;
+    } else if (auto* root = target->GetComponent<UiRoot>()) {
+      side.RootWidth = root->WindowWidth();
+      side.RootHeight = root->WindowHeight();
+      side.RootManualHeight = root->ManualHeight;
+    }
+  }
+  return in;
+}
+
+void Widget::EvaluateAnchors(uint64_t pass, bool force) {
   if (layoutPass_ == pass) return;
   layoutPass_ = pass;
   if (!IsAnchored()) return;
+  // Widgets this one hangs from come first (the same order the sides are read in below).
+  bool selfTarget = false;
+  for (const Anchor* a : {&LeftAnchor, &RightAnchor, &BottomAnchor, &TopAnchor}) {
+    GameObject* target = a->Target.Get();
+    Widget* w = target ? target->GetComponent<Widget>() : nullptr;
+    if (w == this) selfTarget = true;
+    if (w && w != this && w->IsAnchored() && (w->UpdateMode == AnchorUpdate::OnUpdate || w->enableLayoutPending_))
+      w->EvaluateAnchors(pass, w->enableLayoutPending_);
+  }
+  AnchorInputs in = ReadAnchorInputs();
+  if (!force && !selfTarget && anchorInputsKnown_ && in == anchorInputs_) return;
+  ApplyAnchors(pass);
+  anchorInputs_ = ReadAnchorInputs();
+  anchorInputsKnown_ = true;
+}
+
+void Widget::ApplyAnchors(uint64_t pass) {
   Transform& self = GetTransform();
   const Transform* space = self.Parent();
 
@@ -189,7 +237,7 @@ void Widget::EvaluateAnchors(uint64_t pass) {
   auto targetRect = [&](GameObject* target, UiRect& r) {
     if (auto* w = target->GetComponent<Widget>()) {
       if (w != this && w->IsAnchored() && (w->UpdateMode == AnchorUpdate::OnUpdate || w->enableLayoutPending_))
-        w->EvaluateAnchors(pass);
+        w->EvaluateAnchors(pass, w->enableLayoutPending_);
       r = w->RectIn(space);
       return;
     }

@@ -153,6 +153,8 @@ class Widget : public Component {
   void SetAnchorOffsets(int left, int bottom, int right, int top);
   // Re-evaluates the anchors now (layout otherwise runs late in the frame).
   void UpdateAnchors();
+  // Grows whenever the rectangle's size or pivot changes (anchors hanging from it look at it).
+  uint64_t RectVersion() const { return rectVersion_; }
 
   // The panel that clips and orders this widget (the nearest one above; null when none).
   Panel* GetPanel() const;
@@ -180,10 +182,29 @@ class Widget : public Component {
     width_ = w;
     height_ = h;
     geometryDirty_ = true;
+    ++rectVersion_;
   }
 
  private:
-  void EvaluateAnchors(uint64_t pass);
+  // Everything an anchor evaluation reads: when none of it changed, the result would be the
+  // same as last time, so the evaluation is skipped.
+  struct AnchorInputs {
+    struct Side {
+      const GameObject* Target = nullptr;
+      const Widget* TargetWidget = nullptr;
+      float Relative = 0;
+      int Absolute = 0;
+      uint64_t TargetPose = 0, TargetRect = 0;
+      int RootWidth = 0, RootHeight = 0, RootManualHeight = 0;
+      bool operator==(const Side&) const = default;
+    };
+    Side Sides[4];
+    uint64_t Pose = 0, Rect = 0;
+    bool operator==(const AnchorInputs&) const = default;
+  };
+  void EvaluateAnchors(uint64_t pass, bool force);
+  void ApplyAnchors(uint64_t pass);
+  AnchorInputs ReadAnchorInputs() const;
 
   Color color_;
   float width_ = 100, height_ = 100;
@@ -192,6 +213,9 @@ class Widget : public Component {
   bool geometryDirty_ = true;
   bool enableLayoutPending_ = true;
   uint64_t layoutPass_ = 0;
+  uint64_t rectVersion_ = 1;
+  AnchorInputs anchorInputs_;
+  bool anchorInputsKnown_ = false;
   WidgetGeometry geometry_;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "UiFixture.h"
 #include "platform/core/Log.h"
 #include "platform/tasks/Task.h"
@@ -143,6 +146,82 @@ TEST_F(Anchors, OnEnableWidgetsOnlyMoveWhenAsked) {
   EXPECT_FLOAT_EQ(w->Width(), 300);
   w->ResetAnchors();
   EXPECT_FALSE(w->IsAnchored());
+}
+
+// Anchors are evaluated again only when something they read changed: after every kind of
+// change the laid-out rectangle must be what a fresh evaluation gives.
+TEST_F(Anchors, EveryChangeAnAnchorReadsIsFollowed) {
+  GameObject* holder = Object("holder", nullptr, {-200, 0, 0});
+  auto* box = Add<Sprite>("box", holder, {50, 40, 0});
+  box->SetSize(300, 100);
+  auto* other = Add<Sprite>("other", nullptr, {-300, -200, 0});
+  other->SetSize(80, 80);
+  GameObject* marker = Object("marker", nullptr, {0, 250, 0});
+  GameObject* frame = Object("frame", nullptr, {20, 10, 0});
+  auto* w = Add<Sprite>("w", frame);
+  w->LeftAnchor.Set(&box->GetGameObject(), 0, 5);
+  w->RightAnchor.Set(rootObject, 1, -40);
+  w->BottomAnchor.Set(&box->GetGameObject(), 1, 30);
+  w->TopAnchor.Set(marker, 0, 0);
+  struct Case {
+    const char* Name;
+    std::function<void()> Change;
+    bool Moves;  // on screen; otherwise it stays where it is
+  };
+  const Case cases[] = {
+      {"the target moves",
+       [&] {
+         box->GetTransform().SetLocalPosition({80, 40, 0});
+       },
+       true},
+      {"the target's parent moves",
+       [&] {
+         holder->GetTransform().SetLocalPosition({-150, 20, 0});
+       },
+       true},
+      {"the target is resized", [&] { box->SetSize(200, 60); }, true},
+      {"the target's pivot moves", [&] { box->SetRawPivot(Widget::Pivot::BottomLeft); }, true},
+      {"its own parent moves",
+       [&] {
+         frame->GetTransform().SetLocalPosition({-30, 10, 0});
+       },
+       false},
+      // Offsets are in the parent's units.
+      {"its own parent is scaled",
+       [&] {
+         frame->GetTransform().SetLocalScale({2, 1, 1});
+       },
+       true},
+      {"the window is resized", [&] { Screen::SetSize(1600, 720); }, true},
+      {"the root's height changes", [&] { root->ManualHeight = 900; }, true},
+      {"an offset is written", [&] { w->LeftAnchor.Absolute = 25; }, true},
+      {"a node target moves",
+       [&] {
+         marker->GetTransform().SetLocalPosition({0, 200, 0});
+       },
+       true},
+      {"code moves the widget",
+       [&] {
+         w->GetTransform().SetLocalPosition({0, 0, 0});
+       },
+       false},
+      {"a side gets another target", [&] { w->LeftAnchor.Target = &other->GetGameObject(); }, true},
+      {"a target is destroyed", [&] { GetScene().DestroyImmediate(marker); }, false},
+  };
+  Frames();
+  for (const Case& c : cases) {
+    const UiRect before = w->RectIn(&rootObject->GetTransform());
+    c.Change();
+    Frames();
+    const UiRect laidOut = w->RectIn(&rootObject->GetTransform());
+    w->UpdateAnchors();
+    const UiRect fresh = w->RectIn(&rootObject->GetTransform());
+    ExpectRect(laidOut, fresh.Left, fresh.Bottom, fresh.Right, fresh.Top, c.Name);
+    const bool moved = std::fabs(before.Left - fresh.Left) + std::fabs(before.Right - fresh.Right) +
+                           std::fabs(before.Bottom - fresh.Bottom) + std::fabs(before.Top - fresh.Top) >
+                       1e-3f;
+    EXPECT_EQ(moved, c.Moves) << c.Name;
+  }
 }
 
 using Widgets = UiFixture;
