@@ -28,6 +28,11 @@ void Collider::OnDestroy() {
   world_ = nullptr;
 }
 
+void Collider::Changed() {
+  ++shapeVersion_;
+  if (world_) world_->MarkTopologyDirty();
+}
+
 void Collider::SetIsTrigger(bool trigger) {
   if (trigger == isTrigger_) return;
   isTrigger_ = trigger;

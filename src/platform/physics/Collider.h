@@ -50,7 +50,8 @@ class Collider : public Component {
 
  protected:
   explicit Collider(Kinds kind) : kind_(kind) {}
-  void Changed() { ++shapeVersion_; }
+  // A shape parameter changed: the world rebuilds the shape before its next step or query.
+  void Changed();
   // The shape's box in the collider's local space (before the object's scale).
   virtual Bounds LocalBounds() const = 0;
 

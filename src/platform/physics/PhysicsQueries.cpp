@@ -34,7 +34,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
   hit = RaycastHit{};
   Vector3 dir = direction.Normalized();
   if (dir == Vector3::Zero() || !(maxDistance > 0) || !std::isfinite(origin.x + origin.y + origin.z)) return false;
-  Sync();
+  if (NeedsSync()) Sync();
   Impl& m = *impl_;
   float len = std::min(maxDistance, kQueryCap);
   btVector3 from = Bt(origin), to = Bt(origin + dir * len);
@@ -167,7 +167,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
   hit = RaycastHit{};
   Vector3 dir = direction.Normalized();
   if (dir == Vector3::Zero() || !(maxDistance > 0) || !(radius > 0) || !std::isfinite(radius)) return false;
-  Sync();
+  if (NeedsSync()) Sync();
   Impl& m = *impl_;
   SphereSweep sweep;
   sweep.start = Bt(origin);
@@ -288,7 +288,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
                                                    QueryTriggers triggers) {
   std::vector<Collider*> out;
   if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(center.x + center.y + center.z)) return out;
-  Sync();
+  if (NeedsSync()) Sync();
   Impl& m = *impl_;
   btSphereShape sphere(radius);
   btCollisionObject probe;

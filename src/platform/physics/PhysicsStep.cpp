@@ -20,7 +20,7 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
   m.world.stepSimulation(dt, 0, dt);
   ++steps_;
   m.ClampFastMotion();
-  m.WritePosesBack();
+  topologyDirty_ |= m.WritePosesBack();
 
   std::map<PairKey, PairNow> now = m.CollectContacts();
   std::vector<std::pair<Ref<Joint>, float>> breaks = m.FindJointBreaks();
@@ -67,7 +67,7 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
 }
 
 // Poses back to the transforms, parents before nested bodies.
-void PhysicsWorld::Impl::WritePosesBack() {
+bool PhysicsWorld::Impl::WritePosesBack() {
   std::vector<BodyRec*> order;
   for (Rigidbody* rb : bodies)
     if (BodyRec* b = BodyOf(rb); b && b->inWorld) order.push_back(b);
@@ -84,12 +84,15 @@ void PhysicsWorld::Impl::WritePosesBack() {
     Transform& t = rb.GetTransform();
     t.SetPositionAndRotation(p, q);
     b->writtenPoseVersion = rb.syncedPoseVersion_ = t.PoseVersion();
+    NoteBodyWritten(*b);
   }
   for (BodyRec* b : order)
     for (ShapeRec* s : b->followers) {
       s->seenPoseVersion = s->collider->GetTransform().PoseVersion();
       UpdateFollower(*s);
     }
+  // What else moved with the bodies (static shapes below them), so queries need no sync for it.
+  return SyncStandalonePoses();
 }
 
 // Continuous bodies: a small sphere swept along the centre's path stops the motion at the first
@@ -141,15 +144,21 @@ void PhysicsWorld::AfterPhysics(Engine& engine) {
   Sync();
   const TimeState& time = engine.GetTime();
   float fraction = time.FixedDelta > 0 ? static_cast<float>(time.PhysicsAccumulator / time.FixedDelta) : 1.0f;
-  fraction = Mathf::Clamp01(fraction);
-  for (Rigidbody* rb : m.bodies) {
-    BodyRec* b = m.BodyOf(rb);
+  topologyDirty_ |= m.WriteInterpolatedPoses(Mathf::Clamp01(fraction));
+}
+
+// Interpolated bodies show the pose between the last two steps.
+bool PhysicsWorld::Impl::WriteInterpolatedPoses(float fraction) {
+  for (Rigidbody* rb : bodies) {
+    BodyRec* b = BodyOf(rb);
     if (!b || !b->inWorld || rb->interpolation_ != Rigidbody::Interpolations::Interpolate) continue;
     Transform& t = rb->GetTransform();
     t.SetPositionAndRotation(Vector3::LerpUnclamped(b->prevPos, b->currPos, fraction),
                              Quaternion::Slerp(b->prevRot, b->currRot, fraction));
     b->writtenPoseVersion = rb->syncedPoseVersion_ = t.PoseVersion();
+    NoteBodyWritten(*b);
   }
+  return SyncStandalonePoses();
 }
 
 }  // namespace tv

@@ -182,6 +182,8 @@ void PhysicsWorld::Impl::PlaceStandalone(ShapeRec& s, BodyRec* follow) {
     s.object->setActivationState(DISABLE_DEACTIVATION);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Asleep, the simulation leaves its bounds alone; they change only when it moves.
+    s.object->setActivationState(ISLAND_SLEEPING);
   }
   s.object->setCollisionFlags(flags);
   if (follow) follow->followers.push_back(&s);
@@ -257,9 +259,16 @@ void PhysicsWorld::Sync() {
   }
 }
 
+bool PhysicsWorld::NeedsSync() const {
+  const Impl& m = *impl_;
+  return topologyDirty_ || settingsDirty_ || !m.scene || m.structureVersion != m.scene->StructureVersion() ||
+         m.scene->HasMovedTransforms();
+}
+
 void PhysicsWorld::SyncPass() {
   Impl& m = *impl_;
   if (!m.scene) return;
+  settingsDirty_ = false;
   for (int pass = 0; pass < 2; ++pass) {
     if (!m.TopologyChanged(topologyDirty_)) break;
     topologyDirty_ = false;
@@ -271,13 +280,6 @@ void PhysicsWorld::SyncPass() {
   topologyDirty_ |= m.SyncStandalonePoses();
 }
 
-bool PhysicsWorld::Impl::TopologyChanged(bool topologyDirty) const {
-  if (topologyDirty || structureVersion != scene->StructureVersion()) return true;
-  for (ShapeRec* s : placed)
-    if (s->shapeVersion != s->collider->ShapeVersion()) return true;
-  return false;
-}
-
 void PhysicsWorld::Impl::RebuildTopology(const Vector3& gravity) {
   structureVersion = scene->StructureVersion();
   SyncBodyRecords();
@@ -285,9 +287,6 @@ void PhysicsWorld::Impl::RebuildTopology(const Vector3& gravity) {
   PlaceColliders(wanted);
   RebuildCompounds(wanted, gravity);
   RebuildJoints();
-  placed.clear();
-  for (Collider* c : colliders)
-    if (ShapeRec* s = ShapeOf(c)) placed.push_back(s);
 }
 
 // One record per live body.
@@ -472,18 +471,26 @@ bool PhysicsWorld::Impl::SyncChildPoses(BodyRec& b, bool& rescaled) {
   return childMoved;
 }
 
+// Standalone shapes (static ones and followers) on the watched transforms that moved.
 bool PhysicsWorld::Impl::SyncStandalonePoses() {
   bool rescaled = false;
-  for (ShapeRec* s : placed) {
-    if (!s->object) continue;
-    Collider* c = s->collider;
-    uint64_t v = c->GetTransform().PoseVersion();
-    if (v == s->seenPoseVersion) continue;
-    s->seenPoseVersion = v;
-    if (c->GetTransform().LossyScale() != s->scale) rescaled = true;
-    UpdateFollower(*s);
-  }
+  scene->TakeMovedTransforms(moved);
+  for (Transform* t : moved)
+    for (auto& comp : t->GetGameObject().Components()) {
+      auto* c = dynamic_cast<Collider*>(comp.get());
+      ShapeRec* s = c ? ShapeOf(c) : nullptr;
+      if (!s || !s->object) continue;
+      uint64_t v = t->PoseVersion();
+      if (v == s->seenPoseVersion) continue;
+      s->seenPoseVersion = v;
+      if (t->LossyScale() != s->scale) rescaled = true;
+      UpdateFollower(*s);
+    }
   return rescaled;
+}
+
+void PhysicsWorld::Impl::NoteBodyWritten(BodyRec& b) {
+  for (ShapeRec* s : b.children) s->seenPoseVersion = s->collider->GetTransform().PoseVersion();
 }
 
 }  // namespace tv

@@ -53,6 +53,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 }
 
 PhysicsWorld::Impl::Impl() {
+  // Static objects sleep and get their bounds only when they move (UpdateFollower).
+  world.setForceUpdateAllAabbs(false);
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.getSolverInfo().m_splitImpulse = true;
   gContactAddedCallback = &OnContactAdded;
@@ -72,8 +74,14 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->world.se
 
 PhysicsWorld::~PhysicsWorld() {
   Impl& m = *impl_;
-  for (Collider* c : m.colliders) c->world_ = nullptr;
-  for (Rigidbody* rb : m.bodies) rb->world_ = nullptr;
+  for (Collider* c : m.colliders) {
+    c->world_ = nullptr;
+    c->GetTransform().Unwatch();
+  }
+  for (Rigidbody* rb : m.bodies) {
+    rb->world_ = nullptr;
+    rb->GetTransform().Unwatch();
+  }
   for (Joint* j : m.joints) j->world_ = nullptr;
   for (auto& [j, jr] : m.jointRecs)
     if (jr->inWorld) m.world.removeConstraint(jr->constraint.get());
@@ -129,6 +137,7 @@ void PhysicsWorld::Register(Collider* c) {
   Attach(c->GetScene());
   c->serial_ = impl_->nextSerial++;
   impl_->colliders.push_back(c);
+  c->GetTransform().Watch();
   topologyDirty_ = true;
 }
 void PhysicsWorld::Unregister(Collider* c) {
@@ -136,6 +145,7 @@ void PhysicsWorld::Unregister(Collider* c) {
   auto it = std::find(m.colliders.begin(), m.colliders.end(), c);
   if (it == m.colliders.end()) return;
   m.colliders.erase(it);
+  c->GetTransform().Unwatch();
   if (ShapeRec* s = m.ShapeOf(c)) m.Unplace(*s);
   m.shapes.erase(c);
   c->world_ = nullptr;
@@ -144,6 +154,7 @@ void PhysicsWorld::Unregister(Collider* c) {
 void PhysicsWorld::Register(Rigidbody* rb) {
   Attach(rb->GetScene());
   impl_->bodies.push_back(rb);
+  rb->GetTransform().Watch();
   topologyDirty_ = true;
 }
 void PhysicsWorld::Unregister(Rigidbody* rb) {
@@ -151,6 +162,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   auto it = std::find(m.bodies.begin(), m.bodies.end(), rb);
   if (it == m.bodies.end()) return;
   m.bodies.erase(it);
+  rb->GetTransform().Unwatch();
   if (BodyRec* b = m.BodyOf(rb)) m.DestroyBody(*b);
   m.bodyRecs.erase(rb);
   rb->world_ = nullptr;

@@ -43,7 +43,9 @@ class PhysicsWorld final : public EngineSystem {
                   uint32_t layerMask, QueryTriggers triggers);
   std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, uint32_t layerMask, QueryTriggers triggers);
 
-  // Brings the simulation up to date with the scene (done before every step and query).
+  // Brings the simulation up to date with the scene: before every step, and before a query
+  // when a watched transform moved or the scene's structure, a shape or a body's settings
+  // changed since the last time.
   void Sync();
 
   // Counts for tests and diagnostics.
@@ -70,11 +72,14 @@ class PhysicsWorld final : public EngineSystem {
   void Register(Joint* j);
   void Unregister(Joint* j);
   void MarkTopologyDirty() { topologyDirty_ = true; }
+  void MarkSettingsDirty() { settingsDirty_ = true; }
+  bool NeedsSync() const;
   void SyncPass();
 
   std::unique_ptr<Impl> impl_;
   Vector3 gravity_{0, -9.81f, 0};
   bool topologyDirty_ = true;
+  bool settingsDirty_ = true;
   int64_t steps_ = 0;
 };
 

@@ -181,9 +181,8 @@ struct PhysicsWorld::Impl {
   std::unordered_map<Rigidbody*, std::unique_ptr<BodyRec>> bodyRecs;
   std::unordered_map<Joint*, std::unique_ptr<JointRec>> jointRecs;
   std::map<PairKey, PairPrev> pairs;
-  // Every placed shape in collider order, refreshed by each topology pass (so valid whenever
-  // no pass is pending) for the cheap per-query checks.
-  std::vector<ShapeRec*> placed;
+  // Watched transforms that moved since the last sync (kept for its storage).
+  std::vector<Transform*> moved;
 
   Impl();
 
@@ -214,7 +213,9 @@ struct PhysicsWorld::Impl {
 
   // The scene sync (PhysicsSync.cpp). A topology pass rebuilds records, compounds and joints;
   // the pose pass then follows settings, velocities and transform writes.
-  bool TopologyChanged(bool topologyDirty) const;
+  bool TopologyChanged(bool topologyDirty) const {
+    return topologyDirty || structureVersion != scene->StructureVersion();
+  }
   void RebuildTopology(const Vector3& gravity);
   void SyncBodyRecords();
   void PlaceColliders(std::unordered_map<BodyRec*, std::vector<ShapeRec*>>& wanted);
@@ -225,6 +226,8 @@ struct PhysicsWorld::Impl {
   bool SyncBody(Rigidbody* rb, BodyRec& b, const Vector3& gravity);
   bool SyncChildPoses(BodyRec& b, bool& rescaled);
   bool SyncStandalonePoses();
+  // After the world wrote a body's pose: its parts kept their places on it.
+  void NoteBodyWritten(BodyRec& b);
 
   // Shapes and mass (PhysicsShapes.cpp).
   bool BuildShape(ShapeRec& s, bool forBody);
@@ -237,7 +240,9 @@ struct PhysicsWorld::Impl {
 
   // The step (PhysicsStep.cpp).
   void PrepareBodies(float dt);
-  void WritePosesBack();
+  // Returns true when a scale change needs another topology pass.
+  bool WritePosesBack();
+  bool WriteInterpolatedPoses(float fraction);
   // The simulation's own swept test skips compound shapes, and every body here is a compound.
   void ClampFastMotion();
 

@@ -42,6 +42,11 @@ void Rigidbody::OnDestroy() {
   world_ = nullptr;
 }
 
+void Rigidbody::SettingsChanged() {
+  ++settingsVersion_;
+  if (world_) world_->MarkSettingsDirty();
+}
+
 Vector3 Rigidbody::Velocity() const { return velocity_; }
 void Rigidbody::SetVelocity(const Vector3& v) {
   TV_REJECT_NONFINITE(v, "velocity");

@@ -103,7 +103,7 @@ class Rigidbody final : public Component {
 
  private:
   friend class PhysicsWorld;
-  void SettingsChanged() { ++settingsVersion_; }
+  void SettingsChanged();
   bool TransformIsAhead() const;
   Quaternion InertiaWorldRotation() const { return rotation_ * inertiaRotation_; }
 

@@ -14,6 +14,10 @@ void Transform::MarkDirty() {
   dirty_ = true;
   inverseDirty_ = true;
   ++poseVersion_;
+  if (watchers_ && !moveNoted_) {
+    moveNoted_ = true;
+    owner_->GetScene().moved_.push_back(this);
+  }
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -337,6 +341,12 @@ void Scene::LogHookFailure(const Component* c, const char* hook, const char* wha
   Log::Exception(text);
 }
 
+void Scene::TakeMovedTransforms(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(moved_);
+  for (Transform* t : out) t->moveNoted_ = false;
+}
+
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
@@ -623,6 +633,9 @@ void Scene::TearDown(GameObject* obj) {
     }
     o->EndLife();
   }
+  // Nothing may point at them any more.
+  for (GameObject* o : subtree)
+    if (o->transform_.moveNoted_) std::erase(moved_, &o->transform_);
   // Delete the objects (children's transforms point into each other, so drop links first).
   for (GameObject* o : subtree) {
     o->transform_.children_.clear();

@@ -88,6 +88,11 @@ class Scene {
   uint64_t StructureVersion() const { return structureVersion_; }
   void BumpStructure() { ++structureVersion_; }
 
+  // Watched transforms (Transform::Watch) whose pose changed since the last take, each once.
+  bool HasMovedTransforms() const { return !moved_.empty(); }
+  // Hands them over in `out` (its old content is dropped) and starts a new list.
+  void TakeMovedTransforms(std::vector<Transform*>& out);
+
   // Runs fn, a call of the component's hook, so that a failure is logged naming the hook and
   // the object, and does not escape.
   template <class F>
@@ -129,6 +134,7 @@ class Scene {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> registry_;  // creation order; null once removed
+  std::vector<Transform*> moved_;
   std::vector<Component*> pendingCreate_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;

@@ -80,6 +80,12 @@ class Transform {
   // Grows whenever this world pose changes (own or an ancestor's write); the physics and
   // render layers compare it to notice teleports.
   uint64_t PoseVersion() const { return poseVersion_; }
+  // A watched transform (one the physics follows) notes its pose changes in its scene's list of
+  // moved transforms, so a follower finds what moved without looking at everything.
+  void Watch() { ++watchers_; }
+  void Unwatch() {
+    if (watchers_ > 0) --watchers_;
+  }
 
  private:
   friend class GameObject;
@@ -98,6 +104,8 @@ class Transform {
   mutable Matrix4x4 worldInverse_;
   mutable bool dirty_ = true;
   mutable bool inverseDirty_ = true;
+  bool moveNoted_ = false;  // in the scene's list of moved transforms
+  uint32_t watchers_ = 0;
   uint64_t poseVersion_ = 1;
 };
 
