@@ -1,4 +1,4 @@
-#include <map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -14,15 +14,14 @@ namespace tv {
 namespace {
 
 // The components on the collider's object and on its body's object, once each.
-std::vector<Ref<Component>> Receivers(Collider* c) {
-  std::vector<Ref<Component>> out;
+void Receivers(Collider* c, std::vector<Ref<Component>>& out) {
+  out.clear();
   auto add = [&](GameObject& o) {
     for (auto& comp : o.Components()) out.emplace_back(comp.get());
   };
   add(c->GetGameObject());
   if (Rigidbody* rb = c->AttachedRigidbody(); rb && &rb->GetGameObject() != &c->GetGameObject())
     add(rb->GetGameObject());
-  return out;
 }
 
 void CallPairHook(Component* comp, const PairEvent& e, Collider& other, const Collision& col) {
@@ -43,32 +42,11 @@ void CallPairHook(Component* comp, const PairEvent& e, Collider& other, const Co
   }
 }
 
-// What one side of the pair is told: the other side, and the contacts as this side sees them.
-Collision CollisionFor(const PairEvent& e, Collider* other, bool loSide) {
-  Collision col;
-  if (e.trigger) return col;
-  col.collider = other;
-  col.gameObject = &other->GetGameObject();
-  col.rigidbody = other->AttachedRigidbody();
-  col.contacts = e.data.contacts;
-  col.impulse = e.data.impulse;
-  col.relativeVelocity = e.data.relativeVelocity;
-  if (!loSide) {
-    for (ContactPoint& cp : col.contacts) {
-      cp.normal = -cp.normal;
-      std::swap(cp.thisCollider, cp.otherCollider);
-    }
-    col.impulse = -col.impulse;
-    col.relativeVelocity = -col.relativeVelocity;
-  }
-  return col;
-}
-
 }  // namespace
 
 // Contacts per collider pair.
-std::map<PairKey, PairNow> PhysicsWorld::Impl::CollectContacts() {
-  std::map<PairKey, PairNow> now;
+void PhysicsWorld::Impl::CollectContacts() {
+  nowCount = 0;
   auto bodyVelocityAt = [](const ObjectTag* tag, const btVector3& point) {
     BodyRec* b = OwnerOf(tag);
     if (!b) return btVector3(0, 0, 0);
@@ -93,8 +71,7 @@ std::map<PairKey, PairNow> PhysicsWorld::Impl::CollectContacts() {
       bool trigger = s0->trigger || s1->trigger;
       if (pt.getDistance() > (trigger ? 0.0f : Physics::DefaultContactOffset)) continue;
       bool flip = c1->serial_ < c0->serial_;
-      PairKey key{flip ? c1->serial_ : c0->serial_, flip ? c0->serial_ : c1->serial_};
-      PairNow& pn = now[key];
+      PairNow& pn = NowPair({flip ? c1->serial_ : c0->serial_, flip ? c0->serial_ : c1->serial_});
       // normalOnB points from object 1 towards object 0.
       btVector3 normalTo0 = pt.m_normalWorldOnB;
       btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
@@ -111,7 +88,22 @@ std::map<PairKey, PairNow> PhysicsWorld::Impl::CollectContacts() {
       pn.impulse += nLo * pt.getAppliedImpulse();
     }
   }
-  return now;
+  std::sort(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(nowCount),
+            [](const PairNow& a, const PairNow& b) { return a.key < b.key; });
+}
+
+// The pair's entry in this step's list, started empty the first time (a step has few pairs).
+PairNow& PhysicsWorld::Impl::NowPair(const PairKey& key) {
+  for (size_t i = 0; i < nowCount; ++i)
+    if (now[i].key == key) return now[i];
+  if (nowCount == now.size()) now.emplace_back();
+  PairNow& pn = now[nowCount++];
+  pn.key = key;
+  pn.lo = pn.hi = nullptr;
+  pn.trigger = false;
+  pn.contacts.clear();
+  pn.impulse = pn.relativeVelocity = Vector3::Zero();
+  return pn;
 }
 
 // Joint forces: what the joint carried in this step.
@@ -134,43 +126,83 @@ std::vector<std::pair<Ref<Joint>, float>> PhysicsWorld::Impl::FindJointBreaks() 
   return breaks;
 }
 
-// Enter, stay and exit per pair against the last step's pairs.
-std::vector<PairEvent> PhysicsWorld::Impl::PairEvents(const std::map<PairKey, PairNow>& now) {
-  std::vector<PairEvent> events;
-  std::map<PairKey, PairPrev> next;
+namespace {
+template <class T>
+const T* FindPair(const std::vector<T>& sorted, size_t count, const PairKey& key) {
+  auto end = sorted.begin() + static_cast<std::ptrdiff_t>(count);
+  auto it = std::lower_bound(sorted.begin(), end, key, [](const T& p, const PairKey& k) { return p.key < k; });
+  return it != end && it->key == key ? &*it : nullptr;
+}
+}  // namespace
+
+void PhysicsWorld::Impl::PairEvents() {
+  events.clear();
+  nextPairs.clear();
   auto live = [&](const Ref<Collider>& c) { return c && c->IsActiveAndEnabled() && ShapeOf(c.Get()); };
-  for (auto& [key, pn] : now) {
-    auto prev = pairs.find(key);
-    bool known = prev != pairs.end();
-    if (known && prev->second.trigger != pn.trigger) {
-      if (live(prev->second.lo) && live(prev->second.hi))
-        events.push_back({PairEvent::Exit, prev->second.trigger, prev->second.lo, prev->second.hi, {}});
+  for (size_t i = 0; i < nowCount; ++i) {
+    const PairNow& pn = now[i];
+    const PairPrev* prev = FindPair(pairs, pairs.size(), pn.key);
+    bool known = prev != nullptr;
+    if (known && prev->trigger != pn.trigger) {
+      if (live(prev->lo) && live(prev->hi))
+        events.push_back({PairEvent::Exit, prev->trigger, prev->lo, prev->hi, nullptr});
       known = false;
     }
-    events.push_back({known ? PairEvent::Stay : PairEvent::Enter, pn.trigger, pn.lo, pn.hi, pn});
-    next[key] = {pn.lo, pn.hi, pn.trigger};
+    events.push_back({known ? PairEvent::Stay : PairEvent::Enter, pn.trigger, pn.lo, pn.hi, &pn});
+    nextPairs.push_back({pn.key, pn.lo, pn.hi, pn.trigger});
   }
-  for (auto& [key, pp] : pairs)
-    if (!now.count(key) && live(pp.lo) && live(pp.hi))
-      events.push_back({PairEvent::Exit, pp.trigger, pp.lo, pp.hi, {}});
-  pairs = std::move(next);
-  return events;
+  for (const PairPrev& pp : pairs)
+    if (!FindPair(now, nowCount, pp.key) && live(pp.lo) && live(pp.hi))
+      events.push_back({PairEvent::Exit, pp.trigger, pp.lo, pp.hi, nullptr});
+  pairs.swap(nextPairs);
+}
+
+// What one side of the pair is told: the other side, and the contacts as this side sees them.
+void PhysicsWorld::Impl::FillCollision(const PairEvent& e, Collider* other, bool loSide, Collision& col) const {
+  col.contacts.clear();
+  col.impulse = col.relativeVelocity = Vector3::Zero();
+  col.collider = nullptr;
+  col.gameObject = nullptr;
+  col.rigidbody = nullptr;
+  if (e.trigger) return;
+  col.collider = other;
+  col.gameObject = &other->GetGameObject();
+  col.rigidbody = other->AttachedRigidbody();
+  if (!e.data) return;
+  col.contacts.assign(e.data->contacts.begin(), e.data->contacts.end());
+  col.impulse = e.data->impulse;
+  col.relativeVelocity = e.data->relativeVelocity;
+  if (!loSide) {
+    for (ContactPoint& cp : col.contacts) {
+      cp.normal = -cp.normal;
+      std::swap(cp.thisCollider, cp.otherCollider);
+    }
+    col.impulse = -col.impulse;
+    col.relativeVelocity = -col.relativeVelocity;
+  }
 }
 
 void PhysicsWorld::Impl::Deliver(const PairEvent& e, bool loSide) {
   Collider* self = loSide ? e.lo.Get() : e.hi.Get();
   Collider* other = loSide ? e.hi.Get() : e.lo.Get();
   if (!self || !other) return;
-  const Collision col = CollisionFor(e, other, loSide);
-  for (const Ref<Component>& r : Receivers(self)) {
+  // Taken from the members for their storage (a handler's query never reaches here again, but
+  // a taken buffer keeps that safe anyway).
+  Collision col = std::move(delivered);
+  std::vector<Ref<Component>> list = std::move(receivers);
+  FillCollision(e, other, loSide, col);
+  Receivers(self, list);
+  for (const Ref<Component>& r : list) {
     Component* comp = r.Get();
     if (!comp || !comp->IsActiveAndEnabled()) continue;
     // The other side may be gone by now (a handler destroyed it at once).
-    if (!(loSide ? e.hi : e.lo)) return;
+    if (!(loSide ? e.hi : e.lo)) break;
     static const char* names[2][3] = {{"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"},
                                       {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"}};
     Scene::RunHook(comp, names[e.trigger ? 1 : 0][e.kind], [&] { CallPairHook(comp, e, *other, col); });
   }
+  delivered = std::move(col);
+  receivers = std::move(list);
 }
 
 void PhysicsWorld::Impl::DeliverJointBreaks(const std::vector<std::pair<Ref<Joint>, float>>& breaks) {

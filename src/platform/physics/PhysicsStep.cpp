@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "platform/core/Mathf.h"
@@ -22,10 +21,11 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
   m.ClampFastMotion();
   topologyDirty_ |= m.WritePosesBack();
 
-  std::map<PairKey, PairNow> now = m.CollectContacts();
+  m.CollectContacts();
   std::vector<std::pair<Ref<Joint>, float>> breaks = m.FindJointBreaks();
   // Every change is worked out first, then delivered (handlers may change the scene).
-  for (const PairEvent& e : m.PairEvents(now)) {
+  m.PairEvents();
+  for (const PairEvent& e : m.events) {
     m.Deliver(e, true);
     m.Deliver(e, false);
   }
@@ -68,10 +68,13 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
 
 // Poses back to the transforms, parents before nested bodies.
 bool PhysicsWorld::Impl::WritePosesBack() {
-  std::vector<BodyRec*> order;
+  std::vector<BodyRec*>& order = writeOrder;
+  order.clear();
   for (Rigidbody* rb : bodies)
     if (BodyRec* b = BodyOf(rb); b && b->inWorld) order.push_back(b);
-  std::stable_sort(order.begin(), order.end(), [](BodyRec* a, BodyRec* b) { return a->depth < b->depth; });
+  // Stable by depth (in place: there are few bodies).
+  for (size_t i = 1; i < order.size(); ++i)
+    for (size_t j = i; j > 0 && order[j]->depth < order[j - 1]->depth; --j) std::swap(order[j], order[j - 1]);
   for (BodyRec* b : order) {
     Rigidbody& rb = *b->rb;
     btTransform obj = ObjectPose(*b);

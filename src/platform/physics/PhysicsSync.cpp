@@ -59,6 +59,13 @@ void PhysicsWorld::Impl::Unplace(ShapeRec& s) {
     auto& f = s.owner->followers;
     f.erase(std::remove(f.begin(), f.end(), &s), f.end());
   }
+  if (s.object) {
+    auto on = standaloneOn.find(&s.collider->GetTransform());
+    if (on != standaloneOn.end()) {
+      std::erase(on->second, &s);
+      if (on->second.empty()) standaloneOn.erase(on);
+    }
+  }
   if (s.object && s.inWorld) world.removeCollisionObject(s.object.get());
   s.object.reset();
   s.inWorld = false;
@@ -194,6 +201,7 @@ void PhysicsWorld::Impl::PlaceStandalone(ShapeRec& s, BodyRec* follow) {
   int group = follow ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::StaticFilter;
   world.addCollisionObject(s.object.get(), group, btBroadphaseProxy::AllFilter);
   s.inWorld = true;
+  standaloneOn[&s.collider->GetTransform()].push_back(&s);
 }
 
 // ---- Continuous collision detection ------------------------------------------------------
@@ -475,17 +483,17 @@ bool PhysicsWorld::Impl::SyncChildPoses(BodyRec& b, bool& rescaled) {
 bool PhysicsWorld::Impl::SyncStandalonePoses() {
   bool rescaled = false;
   scene->TakeMovedTransforms(moved);
-  for (Transform* t : moved)
-    for (auto& comp : t->GetGameObject().Components()) {
-      auto* c = dynamic_cast<Collider*>(comp.get());
-      ShapeRec* s = c ? ShapeOf(c) : nullptr;
-      if (!s || !s->object) continue;
+  for (Transform* t : moved) {
+    auto on = standaloneOn.find(t);
+    if (on == standaloneOn.end()) continue;
+    for (ShapeRec* s : on->second) {
       uint64_t v = t->PoseVersion();
       if (v == s->seenPoseVersion) continue;
       s->seenPoseVersion = v;
       if (t->LossyScale() != s->scale) rescaled = true;
       UpdateFollower(*s);
     }
+  }
   return rescaled;
 }
 

@@ -6,7 +6,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -119,11 +118,14 @@ struct PairFilter : btOverlapFilterCallback {
 void RelativePose(const Transform& top, const Transform& t, Vector3& pos, Quaternion& rot, Vector3& scale);
 
 struct PairKey {
-  uint64_t lo, hi;
+  uint64_t lo = 0, hi = 0;
   bool operator<(const PairKey& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+  bool operator==(const PairKey&) const = default;
 };
 
+// A pair in contact in this step. Kept between steps for the storage of its contact list.
 struct PairNow {
+  PairKey key;
   Collider* lo = nullptr;
   Collider* hi = nullptr;
   bool trigger = false;
@@ -133,6 +135,7 @@ struct PairNow {
 };
 
 struct PairPrev {
+  PairKey key;
   Ref<Collider> lo, hi;
   bool trigger = false;
 };
@@ -158,7 +161,7 @@ struct PairEvent {
   enum Kinds { Enter, Stay, Exit } kind;
   bool trigger;
   Ref<Collider> lo, hi;
-  PairNow data;
+  const PairNow* data;  // null for an exit
 };
 
 struct PhysicsWorld::Impl {
@@ -180,9 +183,20 @@ struct PhysicsWorld::Impl {
   std::unordered_map<Collider*, std::unique_ptr<ShapeRec>> shapes;
   std::unordered_map<Rigidbody*, std::unique_ptr<BodyRec>> bodyRecs;
   std::unordered_map<Joint*, std::unique_ptr<JointRec>> jointRecs;
-  std::map<PairKey, PairPrev> pairs;
+  // The pairs in contact after the last step, by key.
+  std::vector<PairPrev> pairs;
+  // One step's contacts and events; their storage is reused from step to step.
+  std::vector<PairNow> now;
+  size_t nowCount = 0;
+  std::vector<PairPrev> nextPairs;
+  std::vector<PairEvent> events;
+  std::vector<Ref<Component>> receivers;
+  Collision delivered;
+  std::vector<BodyRec*> writeOrder;
   // Watched transforms that moved since the last sync (kept for its storage).
   std::vector<Transform*> moved;
+  // The standalone objects (static shapes and followers) on each transform.
+  std::unordered_map<const Transform*, std::vector<ShapeRec*>> standaloneOn;
 
   Impl();
 
@@ -251,10 +265,14 @@ struct PhysicsWorld::Impl {
   void SweepSphereConcave(const SphereSweep& sweep, QueryHit& found);
 
   // Events (PhysicsEvents.cpp).
-  std::map<PairKey, PairNow> CollectContacts();
+  // This step's pairs in `now` (the first nowCount), sorted by key.
+  void CollectContacts();
+  PairNow& NowPair(const PairKey& key);
   std::vector<std::pair<Ref<Joint>, float>> FindJointBreaks();
-  std::vector<PairEvent> PairEvents(const std::map<PairKey, PairNow>& now);
+  // Enter, stay and exit against the last step's pairs, into `events`; `pairs` becomes this step's.
+  void PairEvents();
   void Deliver(const PairEvent& e, bool loSide);
+  void FillCollision(const PairEvent& e, Collider* other, bool loSide, Collision& col) const;
   void DeliverJointBreaks(const std::vector<std::pair<Ref<Joint>, float>>& breaks);
 };
 
