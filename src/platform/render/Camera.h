@@ -80,6 +80,8 @@ class Camera : public Component {
   // Whether bounds on a layer pass this camera's mask, per-layer distance and frustum tests.
   // ignoreDistance (sky domes) skips the distance limits and the frustum: the dome surrounds
   // the camera.
+  // Whether the culling mask takes the layer at all.
+  bool DrawsLayer(int layer) const { return (CullingMask & Layers::Mask(layer)) != 0; }
   bool Sees(const Bounds& worldBounds, int layer, bool ignoreDistance = false) const;
   bool Sees(const Bounds& worldBounds, int layer, bool ignoreDistance, const ViewFrustum& frustum) const;
   float LayerCullDistance(int layer) const;

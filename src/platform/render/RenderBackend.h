@@ -26,6 +26,8 @@ struct DrawItem {
   Matrix4x4 Model;
   int SubMesh = 0;
   float Distance = 0;  // camera to bounds centre, for sorting
+  int Queue = 0;       // the material's render queue, for sorting
+  uint32_t Order = 0;  // when it was collected: equal keys keep this order
 };
 
 struct LightingState {

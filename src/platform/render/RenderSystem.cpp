@@ -1,9 +1,11 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Cubemap.h"
 #include "platform/render/FlareBatch.h"
@@ -34,6 +36,29 @@ void RenderSystem::RefreshCaches(Scene& scene) {
 
 namespace {
 bool IsSky(const Material* m) { return m && m->ShaderName() == Shaders::Skybox; }
+
+// Sorts in place keeping equal elements in their order, without the scratch buffer a stable
+// sort takes each call (the lists sorted this way are a handful long).
+template <class T, class Less>
+void InsertionSort(std::vector<T>& v, Less less) {
+  for (size_t i = 1; i < v.size(); ++i)
+    for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+
+// Render queue, then distance (near first or far first), then the order collected: what a
+// stable sort by the first two gives. A distance that is not a number sorts last.
+void SortDrawItems(std::vector<DrawItem>& items, bool nearFirst) {
+  auto key = [nearFirst](const DrawItem& d) {
+    if (std::isnan(d.Distance)) return Mathf::Infinity;
+    return nearFirst ? d.Distance : -d.Distance;
+  };
+  std::sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+    if (a.Queue != b.Queue) return a.Queue < b.Queue;
+    float ka = key(a), kb = key(b);
+    if (ka != kb) return ka < kb;
+    return a.Order < b.Order;
+  });
+}
 }  // namespace
 
 void RenderSystem::RequestCubemap(Camera& camera, std::shared_ptr<Cubemap> target) {
@@ -42,6 +67,17 @@ void RenderSystem::RequestCubemap(Camera& camera, std::shared_ptr<Cubemap> targe
 
 void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double realTime, CameraView& v,
                              const Quaternion* faceRotation) {
+  SetViewPose(cam, v, faceRotation);
+  v.Clear = cam.ClearFlags;
+  v.Background = cam.BackgroundColor;
+  v.Time = realTime;
+  v.Lighting = lighting;
+  const ViewFrustum frustum = ViewFrustum::FromMatrix(v.Projection * v.View);
+  CollectMeshes(cam, frustum, v);
+  CollectEffects(cam, frustum, v, faceRotation != nullptr);
+}
+
+void RenderSystem::SetViewPose(Camera& cam, CameraView& v, const Quaternion* faceRotation) {
   const Transform& t = cam.GetTransform();
   v.Cam = &cam;
   v.Position = t.Position();
@@ -53,28 +89,29 @@ void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double 
     v.View = Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(v.Position, rot, Vector3::One()).Inverse();
     float n = std::max(cam.NearClipPlane, 1e-4f);
     v.Projection = Matrix4x4::Perspective(90.0f, 1.0f, n, std::max(cam.FarClipPlane, n * 1.001f));
-  } else {
-    v.View = cam.ViewMatrix();
-    v.Projection = cam.ProjectionMatrix();
-    v.Target = cam.TargetTexture.get();
-    v.TargetWidth = cam.TargetWidth();
-    v.TargetHeight = cam.TargetHeight();
-    v.ViewportX = cam.PixelX();
-    v.ViewportY = cam.PixelY();
-    v.ViewportWidth = cam.PixelWidth();
-    v.ViewportHeight = cam.PixelHeight();
-    v.Grayscale = cam.GrayscaleEffect;
-    v.Noise = cam.NoiseEffect;
-    v.NoiseIntensity = cam.NoiseIntensity;
+    return;
   }
-  v.Clear = cam.ClearFlags;
-  v.Background = cam.BackgroundColor;
-  v.Time = realTime;
-  v.Lighting = lighting;
+  v.View = cam.ViewMatrix();
+  v.Projection = cam.ProjectionMatrix();
+  v.Target = cam.TargetTexture.get();
+  v.TargetWidth = cam.TargetWidth();
+  v.TargetHeight = cam.TargetHeight();
+  v.ViewportX = cam.PixelX();
+  v.ViewportY = cam.PixelY();
+  v.ViewportWidth = cam.PixelWidth();
+  v.ViewportHeight = cam.PixelHeight();
+  v.Grayscale = cam.GrayscaleEffect;
+  v.Noise = cam.NoiseEffect;
+  v.NoiseIntensity = cam.NoiseIntensity;
+}
 
-  ViewFrustum frustum = ViewFrustum::FromMatrix(v.Projection * v.View);
+// Visible meshes into the sky, opaque and transparent lists; opaque near to far, transparent far
+// to near, each by render queue first.
+void RenderSystem::CollectMeshes(Camera& cam, const ViewFrustum& frustum, CameraView& v) {
+  uint32_t order = 0;
   for (MeshRenderer* r : meshRenderers_) {
-    if (!r->IsActiveAndEnabled() || r->IsEmpty()) continue;
+    // A layer the camera does not draw needs no bounds.
+    if (!r->IsActiveAndEnabled() || r->IsEmpty() || !cam.DrawsLayer(r->GetGameObject().Layer())) continue;
     const auto& mats = r->SharedMaterials();
     bool sky = !mats.empty() && IsSky(mats[0].get());
     Bounds b = r->WorldBounds();
@@ -87,7 +124,7 @@ void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double 
     for (int i = 0; i < subs; ++i) {
       const Material* m = mats.empty() ? nullptr : mats[std::min<size_t>(i, mats.size() - 1)].get();
       if (!m) continue;  // a renderer without a material draws nothing
-      DrawItem d{mesh, m, r, model, i, dist};
+      DrawItem d{mesh, m, r, model, i, dist, m->EffectiveRenderQueue(), order++};
       if (IsSky(m))
         v.Sky.push_back(d);
       else if (m->IsTransparent())
@@ -96,34 +133,32 @@ void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double 
         v.Opaque.push_back(d);
     }
   }
-  auto byQueueThen = [](bool nearFirst) {
-    return [nearFirst](const DrawItem& a, const DrawItem& b) {
-      int qa = a.MaterialData->EffectiveRenderQueue(), qb = b.MaterialData->EffectiveRenderQueue();
-      if (qa != qb) return qa < qb;
-      return nearFirst ? a.Distance < b.Distance : a.Distance > b.Distance;
-    };
-  };
-  std::stable_sort(v.Opaque.begin(), v.Opaque.end(), byQueueThen(true));
-  std::stable_sort(v.Transparent.begin(), v.Transparent.end(), byQueueThen(false));
+  SortDrawItems(v.Opaque, true);
+  SortDrawItems(v.Transparent, false);
+}
 
+// Particles (far to near), trails and the flares of batches that draw for this camera.
+void RenderSystem::CollectEffects(Camera& cam, const ViewFrustum& frustum, CameraView& v, bool cubeFace) {
   for (ParticleSystem* p : particles_) {
     if (!p->IsActiveAndEnabled() || p->IsEmpty() || !p->SharedMaterial()) continue;
+    if (!cam.DrawsLayer(p->GetGameObject().Layer())) continue;
     if (!cam.Sees(p->WorldBounds(), p->GetGameObject().Layer(), false, frustum)) continue;
     p->SetVisibleThisFrame(true);
     v.Particles.push_back(p);
   }
-  std::stable_sort(v.Particles.begin(), v.Particles.end(), [&](const ParticleSystem* a, const ParticleSystem* b) {
+  InsertionSort(v.Particles, [&](const ParticleSystem* a, const ParticleSystem* b) {
     return Vector3::Distance(a->WorldBounds().Center, v.Position) >
            Vector3::Distance(b->WorldBounds().Center, v.Position);
   });
   for (TrailRenderer* tr : trails_) {
     if (!tr->IsActiveAndEnabled() || tr->IsEmpty() || !tr->SharedMaterial()) continue;
+    if (!cam.DrawsLayer(tr->GetGameObject().Layer())) continue;
     if (!cam.Sees(tr->WorldBounds(), tr->GetGameObject().Layer(), false, frustum)) continue;
     tr->SetVisibleThisFrame(true);
     v.Trails.push_back(tr);
   }
   for (FlareBatch* fb : flareBatches_) {
-    if (faceRotation || !fb->IsActiveAndEnabled() || fb->ResolveCamera() != &cam) continue;
+    if (cubeFace || !fb->IsActiveAndEnabled() || fb->ResolveCamera() != &cam) continue;
     size_t before = v.Flares.size();
     fb->Collect(cam, v.Flares);
     fb->LastDrawnCount = static_cast<int>(v.Flares.size() - before);
@@ -134,8 +169,40 @@ void RenderSystem::Render(Engine& engine) {
   Scene& scene = engine.GetScene();
   RefreshCaches(scene);
   const TimeState& time = engine.GetTime();
+  AdvanceEffects(time);
+  const LightingState lighting = SceneLighting();
 
-  // Simulation on game time: a pause (time scale 0) freezes particles and trails.
+  renderedCameras_.clear();
+  for (Camera* c : cameras_)
+    if (c->IsActiveAndEnabled()) renderedCameras_.push_back(c);
+  // Equal depths keep creation order.
+  InsertionSort(renderedCameras_, [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+
+  int width = Screen::Width(), height = Screen::Height();
+  backend_->BeginFrame(width, height);
+  // Cube captures first, so cameras this frame can already use them.
+  RenderCubeCaptures(lighting, time);
+  CameraView& view = view_;
+  for (Camera* c : renderedCameras_) {
+    view.Reset();
+    BuildView(*c, lighting, time.RealTime, view);
+    backend_->DrawCamera(view);
+    c->LastRenderedFrame = time.FrameCount;
+    if (c->TargetTexture) c->TargetTexture->LastRenderedFrame = time.FrameCount;
+  }
+  view.Reset();  // nothing kept points into the scene between frames
+  if (overlay_) {
+    uiList_.Clear();
+    overlay_->BuildDrawList(width, height, uiList_);
+    backend_->DrawUi(uiList_, width, height);
+  }
+  backend_->EndFrame();
+  ++framesRendered_;
+}
+
+// Simulation on game time: a pause (time scale 0) freezes particles and trails. Visibility is
+// set again by this frame's cameras.
+void RenderSystem::AdvanceEffects(const TimeState& time) {
   for (ParticleSystem* p : particles_)
     if (p->IsActiveAndEnabled()) p->Simulate(time.Delta);
   for (TrailRenderer* t : trails_)
@@ -145,8 +212,10 @@ void RenderSystem::Render(Engine& engine) {
   for (ParticleSystem* p : particles_) p->SetVisibleThisFrame(false);
   for (TrailRenderer* t : trails_) t->SetVisibleThisFrame(false);
   for (FlareBatch* f : flareBatches_) f->LastDrawnCount = 0;
+}
 
-  // The brightest active sun lights the scene.
+// The brightest active sun lights the scene.
+LightingState RenderSystem::SceneLighting() const {
   LightingState lighting;
   const Light* sun = nullptr;
   for (Light* l : lights_)
@@ -163,20 +232,13 @@ void RenderSystem::Render(Engine& engine) {
   lighting.FogDensity = RenderSettings::FogDensity;
   lighting.FogStart = RenderSettings::FogStartDistance;
   lighting.FogEnd = RenderSettings::FogEndDistance;
+  return lighting;
+}
 
-  renderedCameras_.clear();
-  for (Camera* c : cameras_)
-    if (c->IsActiveAndEnabled()) renderedCameras_.push_back(c);
-  // Equal depths keep creation order.
-  std::stable_sort(renderedCameras_.begin(), renderedCameras_.end(),
-                   [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
-
-  int width = Screen::Width(), height = Screen::Height();
-  backend_->BeginFrame(width, height);
-  CameraView& view = view_;
-  // Cube captures first, so cameras this frame can already use them.
+void RenderSystem::RenderCubeCaptures(const LightingState& lighting, const TimeState& time) {
   std::vector<CubeRequest> cubes;
   cubes.swap(cubeRequests_);
+  CameraView& view = view_;
   for (CubeRequest& req : cubes) {
     Camera* c = req.Cam.Get();
     if (!c || !req.Target) continue;
@@ -197,21 +259,6 @@ void RenderSystem::Render(Engine& engine) {
     }
     req.Target->LastRenderedFrame = time.FrameCount;
   }
-  for (Camera* c : renderedCameras_) {
-    view.Reset();
-    BuildView(*c, lighting, time.RealTime, view);
-    backend_->DrawCamera(view);
-    c->LastRenderedFrame = time.FrameCount;
-    if (c->TargetTexture) c->TargetTexture->LastRenderedFrame = time.FrameCount;
-  }
-  view.Reset();  // nothing kept points into the scene between frames
-  if (overlay_) {
-    uiList_.Clear();
-    overlay_->BuildDrawList(width, height, uiList_);
-    backend_->DrawUi(uiList_, width, height);
-  }
-  backend_->EndFrame();
-  ++framesRendered_;
 }
 
 bool RenderSystem::Screenshot(const std::string& path) {

@@ -15,6 +15,7 @@ class ParticleSystem;
 class TrailRenderer;
 class FlareBatch;
 class Cubemap;
+struct ViewFrustum;
 
 // The render phase: advances particles and trails on game time, culls every renderer against
 // every active camera (which sets IsVisible()), hands the cameras to the backend in depth
@@ -56,6 +57,12 @@ class RenderSystem : public EngineSystem {
   // Culls and sorts for the camera; a cube face passes its own orientation and square view.
   void BuildView(Camera& cam, const LightingState& lighting, double realTime, CameraView& view,
                  const Quaternion* faceRotation = nullptr);
+  void SetViewPose(Camera& cam, CameraView& view, const Quaternion* faceRotation);
+  void CollectMeshes(Camera& cam, const ViewFrustum& frustum, CameraView& view);
+  void CollectEffects(Camera& cam, const ViewFrustum& frustum, CameraView& view, bool cubeFace);
+  void AdvanceEffects(const TimeState& time);
+  LightingState SceneLighting() const;
+  void RenderCubeCaptures(const LightingState& lighting, const TimeState& time);
 
   std::unique_ptr<RenderBackend> backend_;
   UiOverlaySource* overlay_ = nullptr;
