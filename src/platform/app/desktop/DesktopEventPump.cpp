@@ -66,6 +66,17 @@ KeyCode FromButton(int b) {
 
 float StickValue(int16_t v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
 
+// Window points to drawable pixels (they differ on high-density screens).
+Vector2 ToPixels(Uint32 windowId, float x, float y) {
+  SDL_Window* w = SDL_GetWindowFromID(windowId);
+  if (!w) return Vector2(x, y);
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  SDL_GL_GetDrawableSize(w, &pw, &ph);
+  if (ww <= 0 || wh <= 0 || pw <= 0 || ph <= 0) return Vector2(x, y);
+  return Vector2(x * pw / ww, y * ph / wh);
+}
+
 }  // namespace
 
 struct DesktopEventPump::State {
@@ -104,6 +115,15 @@ struct DesktopEventPump::State {
     const char* name = SDL_GameControllerName(pad);
     Log::Info(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
   }
+
+  // One operating-system event each; `input` may be null (nothing to feed).
+  void Window(const SDL_WindowEvent& w, Engine& engine, InputSystem* input, const DesktopEventPump& pump);
+  void Key(const SDL_KeyboardEvent& k, InputSystem* input, const DesktopEventPump& pump);
+  void Mouse(const SDL_Event& e, InputSystem* input);
+  void Finger(const SDL_TouchFingerEvent& f, Uint32 type, InputSystem* input);
+  void Controller(const SDL_Event& e, InputSystem* input);
+  void Sensor(const SDL_SensorEvent& s, InputSystem* input, bool useDeviceSensor);
+  void ApplySleepTimeout();
 
   void OpenAccelerometer() {
     if (!(subsystems & SDL_INIT_SENSOR)) return;
@@ -147,150 +167,168 @@ void DesktopEventPump::PollEvents(Engine& engine) {
   InputSystem* input = engine.GetSystem<InputSystem>();
   if (input) input->BeginFrame(engine);
   State& st = *state_;
-
-  // Window points to drawable pixels (they differ on high-density screens).
-  auto toPixels = [](Uint32 windowId, float x, float y) {
-    SDL_Window* w = SDL_GetWindowFromID(windowId);
-    if (!w) return Vector2(x, y);
-    int ww = 0, wh = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(w, &ww, &wh);
-    SDL_GL_GetDrawableSize(w, &pw, &ph);
-    if (ww <= 0 || wh <= 0 || pw <= 0 || ph <= 0) return Vector2(x, y);
-    return Vector2(x * pw / ww, y * ph / wh);
-  };
-
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: engine.RequestQuit(); break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetFocus(true); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys released while away would never arrive; let go of everything now.
-            if (input) input->ReleaseAll();
-            st.fingers.clear();
-            engine.SetFocus(false);
-            break;
-          case SDL_WINDOWEVENT_CLOSE: engine.RequestQuit(); break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            int w = e.window.data1, h = e.window.data2;
-            if (SDL_Window* win = SDL_GetWindowFromID(e.window.windowID)) SDL_GL_GetDrawableSize(win, &w, &h);
-            if (w <= 0 || h <= 0) {
-              w = e.window.data1;
-              h = e.window.data2;
-            }
-            if (w > 0 && h > 0) {
-              Screen::SetSize(w, h);
-              if (OnResize) OnResize(w, h);
-            }
-            break;
-          }
-          default: break;
-        }
-        break;
+      case SDL_WINDOWEVENT: st.Window(e.window, engine, input, *this); break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        if (e.key.repeat) break;
-        bool down = e.type == SDL_KEYDOWN;
-        if (down && e.key.keysym.scancode == SDL_SCANCODE_F11) {
-          if (OnToggleFullscreen)
-            OnToggleFullscreen();
-          else
-            Screen::SetFullScreen(!Screen::FullScreen());
-        }
-        KeyCode k = FromScancode(e.key.keysym.scancode);
-        if (input && k != KeyCode::None) input->InjectKey(k, down);
-        break;
-      }
+      case SDL_KEYUP: st.Key(e.key, input, *this); break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers arrive as fingers
-        if (input) input->InjectMouseMove(toPixels(e.motion.windowID, e.motion.x, e.motion.y));
-        break;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        int button = e.button.button == SDL_BUTTON_LEFT     ? 0
-                     : e.button.button == SDL_BUTTON_RIGHT  ? 1
-                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                            : -1;
-        if (input && button >= 0)
-          input->InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
-                                   toPixels(e.button.windowID, e.button.x, e.button.y));
-        break;
-      }
-      case SDL_MOUSEWHEEL:
-        if (input && e.wheel.which != SDL_TOUCH_MOUSEID)
-          input->InjectScroll(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
-        break;
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEWHEEL: st.Mouse(e, input); break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        // Finger positions are fractions of the window.
-        Vector2 p(e.tfinger.x * Screen::Width(), e.tfinger.y * Screen::Height());
-        bool began = e.type == SDL_FINGERDOWN;
-        int id = st.FingerId(e.tfinger.touchId, e.tfinger.fingerId, began);
-        if (id < 0 || !input) break;
-        Touch::TouchPhase phase = began                    ? Touch::TouchPhase::Began
-                                  : e.type == SDL_FINGERUP ? Touch::TouchPhase::Ended
-                                                           : Touch::TouchPhase::Moved;
-        input->InjectPointer(id, phase, p);
-        if (e.type == SDL_FINGERUP) st.fingers.erase({e.tfinger.touchId, e.tfinger.fingerId});
-        break;
-      }
-      case SDL_CONTROLLERDEVICEADDED: st.OpenPad(e.cdevice.which); break;
-      case SDL_CONTROLLERDEVICEREMOVED: {
-        auto it = st.pads.find(e.cdevice.which);
-        if (it != st.pads.end()) {
-          SDL_GameControllerClose(it->second);
-          st.pads.erase(it);
-          Log::Info("Gamepad disconnected");
-        }
-        st.stick = Vector2::Zero();
-        if (input) input->SetGamepadStick(0, 0);
-        break;
-      }
+      case SDL_FINGERUP: st.Finger(e.tfinger, e.type, input); break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
       case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-          st.stick.x = StickValue(e.caxis.value);
-        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-          st.stick.y = -StickValue(e.caxis.value);  // SDL: + is down
-        else
-          break;
-        if (input) input->SetGamepadStick(st.stick.x, st.stick.y);
-        break;
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: {
-        KeyCode k = FromButton(e.cbutton.button);
-        if (input && k != KeyCode::None) input->InjectKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
-      }
-      case SDL_SENSORUPDATE: {
-        if (!input || !UseDeviceSensor || !st.accelerometer) break;
-        if (e.sensor.which != SDL_SensorGetInstanceID(st.accelerometer)) break;
-        // SDL reports the push against gravity in the device's portrait axes (x right, y top,
-        // z toward the user); the game wants gravity itself in the landscape screen's axes.
-        float gx = -e.sensor.data[0] / SDL_STANDARD_GRAVITY;
-        float gy = -e.sensor.data[1] / SDL_STANDARD_GRAVITY;
-        float gz = -e.sensor.data[2] / SDL_STANDARD_GRAVITY;
-        Vector3 g =
-            Screen::Orientation() == ScreenOrientation::LandscapeRight ? Vector3(gy, -gx, gz) : Vector3(-gy, gx, gz);
-        input->SetSensorAcceleration(g);
-        break;
-      }
+      case SDL_CONTROLLERBUTTONUP: st.Controller(e, input); break;
+      case SDL_SENSORUPDATE: st.Sensor(e.sensor, input, UseDeviceSensor); break;
       default: break;
     }
   }
   if (input) input->ApplyQueued();
+  st.ApplySleepTimeout();
+}
 
-  // A desktop has no sleep timer of its own; "never sleep" keeps the screensaver away.
-  if (Screen::SleepTimeout() != st.appliedSleep) {
-    st.appliedSleep = Screen::SleepTimeout();
-    if (st.appliedSleep == Screen::NeverSleep)
-      SDL_DisableScreenSaver();
-    else
-      SDL_EnableScreenSaver();
+void DesktopEventPump::State::Window(const SDL_WindowEvent& w, Engine& engine, InputSystem* input,
+                                     const DesktopEventPump& pump) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetFocus(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Keys released while away would never arrive; let go of everything now.
+      if (input) input->ReleaseAll();
+      fingers.clear();
+      engine.SetFocus(false);
+      break;
+    case SDL_WINDOWEVENT_CLOSE: engine.RequestQuit(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      int width = w.data1, height = w.data2;
+      if (SDL_Window* win = SDL_GetWindowFromID(w.windowID)) SDL_GL_GetDrawableSize(win, &width, &height);
+      if (width <= 0 || height <= 0) {
+        width = w.data1;
+        height = w.data2;
+      }
+      if (width > 0 && height > 0) {
+        Screen::SetSize(width, height);
+        if (pump.OnResize) pump.OnResize(width, height);
+      }
+      break;
+    }
+    default: break;
   }
+}
+
+void DesktopEventPump::State::Key(const SDL_KeyboardEvent& k, InputSystem* input, const DesktopEventPump& pump) {
+  if (k.repeat) return;
+  bool down = k.type == SDL_KEYDOWN;
+  if (down && k.keysym.scancode == SDL_SCANCODE_F11) {
+    if (pump.OnToggleFullscreen)
+      pump.OnToggleFullscreen();
+    else
+      Screen::SetFullScreen(!Screen::FullScreen());
+  }
+  KeyCode code = FromScancode(k.keysym.scancode);
+  if (input && code != KeyCode::None) input->InjectKey(code, down);
+}
+
+void DesktopEventPump::State::Mouse(const SDL_Event& e, InputSystem* input) {
+  if (!input) return;
+  // Fingers arrive as fingers, not as the mouse SDL emulates from them.
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        input->InjectMouseMove(ToPixels(e.motion.windowID, e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                   : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                   : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                          : -1;
+      if (button >= 0)
+        input->InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
+                                 ToPixels(e.button.windowID, e.button.x, e.button.y));
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which != SDL_TOUCH_MOUSEID)
+        input->InjectScroll(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+      break;
+    default: break;
+  }
+}
+
+void DesktopEventPump::State::Finger(const SDL_TouchFingerEvent& f, Uint32 type, InputSystem* input) {
+  // Finger positions are fractions of the window.
+  Vector2 p(f.x * Screen::Width(), f.y * Screen::Height());
+  bool began = type == SDL_FINGERDOWN;
+  int id = FingerId(f.touchId, f.fingerId, began);
+  if (id < 0 || !input) return;
+  Touch::TouchPhase phase = began                  ? Touch::TouchPhase::Began
+                            : type == SDL_FINGERUP ? Touch::TouchPhase::Ended
+                                                   : Touch::TouchPhase::Moved;
+  input->InjectPointer(id, phase, p);
+  if (type == SDL_FINGERUP) fingers.erase({f.touchId, f.fingerId});
+}
+
+void DesktopEventPump::State::Controller(const SDL_Event& e, InputSystem* input) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: OpenPad(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = pads.find(e.cdevice.which);
+      if (it != pads.end()) {
+        SDL_GameControllerClose(it->second);
+        pads.erase(it);
+        Log::Info("Gamepad disconnected");
+      }
+      stick = Vector2::Zero();
+      if (input) input->SetGamepadStick(0, 0);
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        stick.x = StickValue(e.caxis.value);
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        stick.y = -StickValue(e.caxis.value);  // SDL: + is down
+      else
+        break;
+      if (input) input->SetGamepadStick(stick.x, stick.y);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      KeyCode k = FromButton(e.cbutton.button);
+      if (input && k != KeyCode::None) input->InjectKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    }
+    default: break;
+  }
+}
+
+void DesktopEventPump::State::Sensor(const SDL_SensorEvent& s, InputSystem* input, bool useDeviceSensor) {
+  if (!input || !useDeviceSensor || !accelerometer) return;
+  if (s.which != SDL_SensorGetInstanceID(accelerometer)) return;
+  // SDL reports the push against gravity in the device's portrait axes (x right, y top, z toward
+  // the user); the game wants gravity itself in the landscape screen's axes.
+  float gx = -s.data[0] / SDL_STANDARD_GRAVITY;
+  float gy = -s.data[1] / SDL_STANDARD_GRAVITY;
+  float gz = -s.data[2] / SDL_STANDARD_GRAVITY;
+  Vector3 g = Screen::Orientation() == ScreenOrientation::LandscapeRight ? Vector3(gy, -gx, gz) : Vector3(-gy, gx, gz);
+  input->SetSensorAcceleration(g);
+}
+
+// A desktop has no sleep timer of its own; "never sleep" keeps the screensaver away.
+void DesktopEventPump::State::ApplySleepTimeout() {
+  if (Screen::SleepTimeout() == appliedSleep) return;
+  appliedSleep = Screen::SleepTimeout();
+  if (appliedSleep == Screen::NeverSleep)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
 }
 
 }  // namespace tv
