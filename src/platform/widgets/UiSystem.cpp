@@ -363,8 +363,49 @@ void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
     return;
   }
   Layout(w, h);
+  InheritAlpha();
+  CollectDrawItems();
 
-  // Inherited alpha, parents first (entries are in tree order).
+  batchCount_ = 0;
+  // Per-entry matrices into window pixels are built lazily.
+  int lastEntry = -1;
+  Matrix4x4 toRoot, rootInverse;
+  UiRoot* lastRoot = nullptr;
+  float ppu = 1;
+  int lastPanel = -2;
+  ClipRect clip;
+  for (const DrawItem& it : items_) {
+    const Entry& e = entries_[static_cast<size_t>(it.EntryIndex)];
+    if (it.EntryIndex != lastEntry) {
+      lastEntry = it.EntryIndex;
+      if (e.Root != lastRoot) {
+        lastRoot = e.Root;
+        rootInverse = e.Root->GetTransform().WorldToLocalMatrix();
+        ppu = e.Root->PixelsPerUnit();
+      }
+      toRoot = rootInverse * e.Raw->GetTransform().LocalToWorldMatrix();
+    }
+    if (e.PanelIndex != lastPanel) {
+      lastPanel = e.PanelIndex;
+      clip.On = PanelClip(e.PanelIndex, clip.X, clip.Y, clip.W, clip.H);
+    }
+    if (clip.On && (clip.W == 0 || clip.H == 0)) continue;
+    // The widget's plane into window pixels as a 2D affine map (x right, y down).
+    const Affine toPixels{.Ax = toRoot.m[0][0] * ppu,
+                          .Bx = toRoot.m[0][1] * ppu,
+                          .Cx = w * 0.5f + toRoot.m[0][3] * ppu,
+                          .Ay = -toRoot.m[1][0] * ppu,
+                          .By = -toRoot.m[1][1] * ppu,
+                          .Cy = h * 0.5f - toRoot.m[1][3] * ppu};
+    EmitSection(it, toPixels, clip, out);
+  }
+  FlushBatches(out);
+  stats_.Batches = out.Batches.size();
+  stats_.Vertices = out.Vertices.size();
+}
+
+// Inherited alpha, parents first (entries are in tree order).
+void UiSystem::InheritAlpha() {
   alpha_.assign(entries_.size(), 1.0f);
   for (size_t i = 0; i < entries_.size(); ++i) {
     Widget* wd = entries_[i].Item.Get();
@@ -372,7 +413,10 @@ void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
     if (entries_[i].Parent >= 0) a *= alpha_[static_cast<size_t>(entries_[i].Parent)];
     alpha_[i] = a;
   }
+}
 
+// Every section that draws, in draw order: panel depth, panel, widget depth, tree order.
+void UiSystem::CollectDrawItems() {
   items_.clear();
   for (size_t i = 0; i < entries_.size(); ++i) {
     Widget* wd = entries_[i].Item.Get();
@@ -393,92 +437,70 @@ void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
     if (a.Order != b.Order) return a.Order < b.Order;
     return a.Section < b.Section;
   });
+}
 
-  batchCount_ = 0;
-  // Per-entry matrices into window pixels are built lazily.
-  int lastEntry = -1;
-  Matrix4x4 toRoot, rootInverse;
-  UiRoot* lastRoot = nullptr;
-  float ppu = 1, halfW = w * 0.5f, halfH = h * 0.5f;
-  int lastPanel = -2;
-  bool clip = false;
-  int cx = 0, cy = 0, cw = 0, ch = 0;
-  for (const DrawItem& it : items_) {
-    const Entry& e = entries_[static_cast<size_t>(it.EntryIndex)];
-    Widget* wd = e.Raw;
-    if (it.EntryIndex != lastEntry) {
-      lastEntry = it.EntryIndex;
-      UiRoot* root = e.Root;
-      if (root != lastRoot) {
-        lastRoot = root;
-        rootInverse = root->GetTransform().WorldToLocalMatrix();
-        ppu = root->PixelsPerUnit();
-      }
-      toRoot = rootInverse * wd->GetTransform().LocalToWorldMatrix();
+void UiSystem::EmitSection(const DrawItem& it, const Affine& toPixels, const ClipRect& clip, UiDrawList& out) {
+  Widget* wd = entries_[static_cast<size_t>(it.EntryIndex)].Raw;
+  const WidgetGeometry& g = wd->Geometry();
+  const WidgetGeometry::Section& sec = g.Sections[it.Section];
+  const Affine m = toPixels;  // a copy the vertex writes cannot alias
+  const Color tint = wd->GetColor();
+  const float alpha = alpha_[static_cast<size_t>(it.EntryIndex)];
+  const uint32_t firstVertex = static_cast<uint32_t>(out.Vertices.size());
+  Box box{Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
+  out.Vertices.resize(firstVertex + sec.VertexCount);
+  UiVertex* dst = out.Vertices.data() + firstVertex;
+  const WidgetGeometry::Vertex* src = g.Vertices.data() + sec.FirstVertex;
+  for (size_t q = 0; q < sec.VertexCount; q += 4) {
+    // The four corners of a quad share one colour.
+    const WidgetGeometry::Vertex& first = src[q];
+    Color c = first.IgnoreTint ? Color(first.Colour.r, first.Colour.g, first.Colour.b, first.Colour.a * alpha)
+                               : Color(first.Colour.r * tint.r, first.Colour.g * tint.g, first.Colour.b * tint.b,
+                                       first.Colour.a * alpha);
+    const uint32_t rgba = c.ToRGBA8();
+    for (size_t k = q; k < q + 4; ++k) {
+      const WidgetGeometry::Vertex& gv = src[k];
+      float x = m.Ax * gv.x + m.Bx * gv.y + m.Cx, y = m.Ay * gv.x + m.By * gv.y + m.Cy;
+      box.Grow(x, y);
+      dst[k] = {x, y, gv.u, gv.v, rgba};
     }
-    if (e.PanelIndex != lastPanel) {
-      lastPanel = e.PanelIndex;
-      clip = PanelClip(e.PanelIndex, cx, cy, cw, ch);
-    }
-    if (clip && (cw == 0 || ch == 0)) continue;
-    const WidgetGeometry& g = wd->Geometry();
-    const WidgetGeometry::Section& sec = g.Sections[it.Section];
-    const Color tint = wd->GetColor();
-    const float alpha = alpha_[static_cast<size_t>(it.EntryIndex)];
-    const uint32_t firstVertex = static_cast<uint32_t>(out.Vertices.size());
-    Box box{Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
-    // The widget's plane into window pixels as a 2D affine map (x right, y down).
-    const float ax = toRoot.m[0][0] * ppu, bx = toRoot.m[0][1] * ppu, cx0 = halfW + toRoot.m[0][3] * ppu;
-    const float ay = -toRoot.m[1][0] * ppu, by = -toRoot.m[1][1] * ppu, cy0 = halfH - toRoot.m[1][3] * ppu;
-    for (size_t v = sec.FirstVertex; v < sec.FirstVertex + sec.VertexCount; v += 4) {
-      // The four corners of a quad share one colour.
-      const WidgetGeometry::Vertex& first = g.Vertices[v];
-      Color c = first.IgnoreTint ? Color(first.Colour.r, first.Colour.g, first.Colour.b, first.Colour.a * alpha)
-                                 : Color(first.Colour.r * tint.r, first.Colour.g * tint.g, first.Colour.b * tint.b,
-                                         first.Colour.a * alpha);
-      const uint32_t rgba = c.ToRGBA8();
-      for (size_t k = 0; k < 4; ++k) {
-        const WidgetGeometry::Vertex& gv = g.Vertices[v + k];
-        float x = ax * gv.x + bx * gv.y + cx0, y = ay * gv.x + by * gv.y + cy0;
-        box.Grow(x, y);
-        out.Vertices.push_back({x, y, gv.u, gv.v, rgba});
-      }
-    }
-    // Join the latest batch with the same texture and clip when nothing drawn after it overlaps
-    // this section: the picture stays the same and the draw calls stay few.
-    int target = -1;
-    for (int j = static_cast<int>(batchCount_) - 1, looked = 0; j >= 0 && looked < 8; --j, ++looked) {
-      const PendingBatch& pb = batchesWip_[static_cast<size_t>(j)];
-      if (pb.Batch.image == sec.Texture && pb.Batch.renderTexture == sec.Target && pb.Batch.clip == clip &&
-          (!clip || (pb.Batch.clipX == cx && pb.Batch.clipY == cy && pb.Batch.clipW == cw && pb.Batch.clipH == ch))) {
-        target = j;
-        break;
-      }
-      if (pb.Overlaps(box)) break;
-    }
-    if (target < 0) {
-      if (batchCount_ == batchesWip_.size()) batchesWip_.emplace_back();
-      PendingBatch& pb = batchesWip_[batchCount_];
-      pb.Batch = UiBatch{};
-      pb.Batch.image = sec.Texture;
-      pb.Batch.renderTexture = sec.Target;
-      pb.Batch.clip = clip;
-      pb.Batch.clipX = cx;
-      pb.Batch.clipY = cy;
-      pb.Batch.clipW = cw;
-      pb.Batch.clipH = ch;
-      pb.Indices.clear();
-      pb.Boxes.clear();
-      pb.Bounds = {Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
-      target = static_cast<int>(batchCount_++);
-    }
-    PendingBatch& pb = batchesWip_[static_cast<size_t>(target)];
-    pb.Bounds.Grow(box.X0, box.Y0);
-    pb.Bounds.Grow(box.X1, box.Y1);
-    pb.Boxes.push_back(box);
-    for (uint32_t q = 0; q < sec.VertexCount; q += 4)
-      for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) pb.Indices.push_back(firstVertex + q + k);
   }
+  PendingBatch& pb = BatchFor(sec, clip, box);
+  pb.Bounds.Grow(box.X0, box.Y0);
+  pb.Bounds.Grow(box.X1, box.Y1);
+  pb.Boxes.push_back(box);
+  for (uint32_t q = 0; q < sec.VertexCount; q += 4)
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) pb.Indices.push_back(firstVertex + q + k);
+}
+
+// Joins the latest batch with the same texture and clip when nothing drawn after it overlaps
+// this section: the picture stays the same and the draw calls stay few. Otherwise a new one.
+UiSystem::PendingBatch& UiSystem::BatchFor(const WidgetGeometry::Section& sec, const ClipRect& clip, const Box& box) {
+  for (int j = static_cast<int>(batchCount_) - 1, looked = 0; j >= 0 && looked < 8; --j, ++looked) {
+    PendingBatch& pb = batchesWip_[static_cast<size_t>(j)];
+    if (pb.Batch.image == sec.Texture && pb.Batch.renderTexture == sec.Target && pb.Batch.clip == clip.On &&
+        (!clip.On || (pb.Batch.clipX == clip.X && pb.Batch.clipY == clip.Y && pb.Batch.clipW == clip.W &&
+                      pb.Batch.clipH == clip.H)))
+      return pb;
+    if (pb.Overlaps(box)) break;
+  }
+  if (batchCount_ == batchesWip_.size()) batchesWip_.emplace_back();
+  PendingBatch& pb = batchesWip_[batchCount_++];
+  pb.Batch = UiBatch{};
+  pb.Batch.image = sec.Texture;
+  pb.Batch.renderTexture = sec.Target;
+  pb.Batch.clip = clip.On;
+  pb.Batch.clipX = clip.X;
+  pb.Batch.clipY = clip.Y;
+  pb.Batch.clipW = clip.W;
+  pb.Batch.clipH = clip.H;
+  pb.Indices.clear();
+  pb.Boxes.clear();
+  pb.Bounds = {Mathf::Infinity, Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
+  return pb;
+}
+
+void UiSystem::FlushBatches(UiDrawList& out) {
   for (size_t j = 0; j < batchCount_; ++j) {
     PendingBatch& pb = batchesWip_[j];
     pb.Batch.firstIndex = static_cast<uint32_t>(out.Indices.size());
@@ -486,8 +508,6 @@ void UiSystem::BuildDrawList(int w, int h, UiDrawList& out) {
     out.Indices.insert(out.Indices.end(), pb.Indices.begin(), pb.Indices.end());
     out.Batches.push_back(pb.Batch);
   }
-  stats_.Batches = out.Batches.size();
-  stats_.Vertices = out.Vertices.size();
 }
 
 }  // namespace tv

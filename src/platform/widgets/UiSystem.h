@@ -8,6 +8,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/widgets/PointerEvent.h"
+#include "platform/widgets/WidgetGeometry.h"
 
 namespace tv {
 
@@ -146,6 +147,19 @@ class UiSystem : public EngineSystem, public UiOverlaySource {
       return false;
     }
   };
+  struct ClipRect {
+    bool On = false;
+    int X = 0, Y = 0, W = 0, H = 0;
+  };
+  // x' = Ax·x + Bx·y + Cx, y' = Ay·x + By·y + Cy.
+  struct Affine {
+    float Ax, Bx, Cx, Ay, By, Cy;
+  };
+  void InheritAlpha();
+  void CollectDrawItems();
+  void EmitSection(const DrawItem& it, const Affine& toPixels, const ClipRect& clip, UiDrawList& out);
+  PendingBatch& BatchFor(const WidgetGeometry::Section& sec, const ClipRect& clip, const Box& box);
+  void FlushBatches(UiDrawList& out);
   std::vector<PendingBatch> batchesWip_;
   size_t batchCount_ = 0;
   std::vector<DrawItem> items_;

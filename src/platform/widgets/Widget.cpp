@@ -183,10 +183,9 @@ const WidgetGeometry& Widget::Geometry() {
   return geometry_;
 }
 
-Widget::AnchorInputs Widget::ReadAnchorInputs() const {
+Widget::AnchorInputs Widget::ReadAnchorInputs(Widget* const targets[4]) const {
   AnchorInputs in;
-  const Transform& self = GetTransform();
-  in.Pose = self.PoseVersion();  // grows with the parent's moves too
+  in.Pose = GetTransform().PoseVersion();  // grows with the parent's moves too
   in.Rect = rectVersion_;
   const Anchor* anchors[4] = {&LeftAnchor, &RightAnchor, &BottomAnchor, &TopAnchor};
   for (int i = 0; i < 4; ++i) {
@@ -197,7 +196,7 @@ Widget::AnchorInputs Widget::ReadAnchorInputs() const {
     side.Absolute = anchors[i]->Absolute;
     if (!target) continue;
     side.TargetPose = target->GetTransform().PoseVersion();
-    if (auto* w = target->GetComponent<Widget>()) {
+    if (const Widget* w = targets[i]) {
       side.TargetWidget = w;
       side.TargetRect = w->rectVersion_;
     } else if (auto* root = target->GetComponent<UiRoot>()) {
@@ -213,19 +212,27 @@ void Widget::EvaluateAnchors(uint64_t pass, bool force) {
   if (layoutPass_ == pass) return;
   layoutPass_ = pass;
   if (!IsAnchored()) return;
-  // Widgets this one hangs from come first (the same order the sides are read in below).
+  // Widgets this one hangs from come first (in the order the sides are read below).
+  const Anchor* anchors[4] = {&LeftAnchor, &RightAnchor, &BottomAnchor, &TopAnchor};
+  Widget* targets[4] = {};
   bool selfTarget = false;
-  for (const Anchor* a : {&LeftAnchor, &RightAnchor, &BottomAnchor, &TopAnchor}) {
-    GameObject* target = a->Target.Get();
-    Widget* w = target ? target->GetComponent<Widget>() : nullptr;
+  for (int i = 0; i < 4; ++i) {
+    GameObject* target = anchors[i]->Target.Get();
+    Widget* w = targets[i] = target ? target->GetComponent<Widget>() : nullptr;
     if (w == this) selfTarget = true;
     if (w && w != this && w->IsAnchored() && (w->UpdateMode == AnchorUpdate::OnUpdate || w->enableLayoutPending_))
       w->EvaluateAnchors(pass, w->enableLayoutPending_);
   }
-  AnchorInputs in = ReadAnchorInputs();
+  AnchorInputs in = ReadAnchorInputs(targets);
   if (!force && !selfTarget && anchorInputsKnown_ && in == anchorInputs_) return;
   ApplyAnchors(pass);
-  anchorInputs_ = ReadAnchorInputs();
+  // What the evaluation itself moved.
+  in.Pose = GetTransform().PoseVersion();
+  in.Rect = rectVersion_;
+  for (int i = 0; i < 4; ++i)
+    if (const GameObject* target = anchors[i]->Target.Get())
+      in.Sides[i].TargetPose = target->GetTransform().PoseVersion();
+  anchorInputs_ = in;
   anchorInputsKnown_ = true;
 }
 

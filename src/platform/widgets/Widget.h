@@ -204,7 +204,7 @@ class Widget : public Component {
   };
   void EvaluateAnchors(uint64_t pass, bool force);
   void ApplyAnchors(uint64_t pass);
-  AnchorInputs ReadAnchorInputs() const;
+  AnchorInputs ReadAnchorInputs(Widget* const targets[4]) const;
 
   Color color_;
   float width_ = 100, height_ = 100;
