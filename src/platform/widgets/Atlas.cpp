@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "platform/core/Mathf.h"
 #include "platform/core/Vector3.h"
+#include "platform/tasks/Jobs.h"
 
 namespace tv {
 
@@ -66,10 +68,16 @@ std::shared_ptr<Atlas> Atlas::BuildDefault() {
   auto atlas = std::make_shared<Atlas>(std::make_shared<Image>(cell * cols, cell * 4));
   Image& img = atlas->GetImage();
   int next = 0;
+  // Cells are painted at the end, side by side on the workers (each writes only its own cell).
+  struct Cell {
+    int X, Y;
+    std::function<bool(float, float)> Shape;
+  };
+  std::vector<Cell> cells;
   auto add = [&](const std::string& name, const std::function<bool(float, float)>& shape, int border = 0) {
     int cx = (next % cols) * cell, cy = (next / cols) * cell;
     ++next;
-    Paint(img, cx, cy, cell, shape);
+    cells.push_back({cx, cy, shape});
     SpriteData s;
     s.Name = name;
     s.X = cx;
@@ -131,6 +139,7 @@ std::shared_ptr<Atlas> Atlas::BuildDefault() {
       return a < Mathf::Pi / 2;
     });
   }
+  Jobs::ParallelFor(cells.size(), [&](size_t i) { Paint(img, cells[i].X, cells[i].Y, cell, cells[i].Shape); });
   img.Touch();
   return atlas;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/tasks/Jobs.h"
 
 namespace tv {
 
@@ -87,8 +88,14 @@ std::string Font::FindSystemFont(std::string_view language, int* faceIndex) {
 
 const std::shared_ptr<Font>& Font::Default() {
   static const std::shared_ptr<Font> font = [] {
-    int index = 0;
-    std::string path = FindSystemFont("zh-cn", &index);
+    // The font lookup runs on a worker while the atlas for the symbols is painted.
+    auto lookup = Job<std::pair<std::string, int>>::Start([] {
+      int face = 0;
+      std::string file = FindSystemFont("zh-cn", &face);
+      return std::make_pair(file, face);
+    });
+    const auto& atlas = Atlas::Default();
+    const auto [path, index] = lookup->Take();
     if (path.empty()) {
       Log::Error(
           "Font: no installed font covers Chinese (install fonts-wqy-microhei or fonts-noto-cjk); labels stay empty");
@@ -96,7 +103,6 @@ const std::shared_ptr<Font>& Font::Default() {
     }
     auto f = Load(path, index);
     if (!f) return f;
-    const auto& atlas = Atlas::Default();
     f->AddSymbol("star", {atlas, "star"});
     f->AddSymbol("星星", {atlas, "star"});
     f->AddSymbol("time", {atlas, "clock"});

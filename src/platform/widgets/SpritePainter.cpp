@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/tasks/Jobs.h"
 #include "platform/widgets/Atlas.h"
 
 namespace tv::SpritePainter {
@@ -18,8 +19,10 @@ bool CellIsFree(const Atlas& atlas, int x, int y) {
   return true;
 }
 
+// Rows are painted side by side on the workers (the shaders are pure functions of the point).
 void FillCell(Image& img, int x0, int y0, const Shader& shader) {
-  for (int py = 0; py < CellSize; ++py)
+  Jobs::ParallelFor(CellSize, [&](size_t row) {
+    const int py = static_cast<int>(row);
     for (int px = 0; px < CellSize; ++px) {
       int r = 0, g = 0, b = 0, a = 0;
       for (int sy = 0; sy < 4; ++sy)
@@ -36,6 +39,7 @@ void FillCell(Image& img, int x0, int y0, const Shader& shader) {
       p[2] = static_cast<uint8_t>(a ? b / a : 255);
       p[3] = static_cast<uint8_t>(a / 16);
     }
+  });
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ inline constexpr int CellSize = 64;
 struct Rgba8 {
   uint8_t r = 0, g = 0, b = 0, a = 0;
 };
-// The colour at a point of the cell (0 .. CellSize, y down); alpha 0 outside the shape.
+// The colour at a point of the cell (0 .. CellSize, y down); alpha 0 outside the shape. Called
+// from several threads at once: it must depend on the point only.
 using Shader = std::function<Rgba8(float x, float y)>;
 
 // Paints `name` into the first free cell (4x4 supersampled, colours weighted by coverage) with
