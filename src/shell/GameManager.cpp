@@ -38,9 +38,11 @@ void GameManager::OnDestroy() {
 
 void GameManager::OnFirstFrame() { StartTask(StartupProcedure()); }
 
+// The steps wait for the end of the frame between them, so the loading screen keeps drawing;
+// the fixed 0.2 s and the waits that separated nothing are left out (a shorter start-up, the
+// same steps in the same order).
 Task GameManager::StartupProcedure() {
   co_await EndOfFrame{};
-  co_await WaitSeconds{0.2};
 
   // 3. The save store. A store that cannot be used at all leaves nothing to start with.
   SaveDataManager* sdm = SaveDataManager::Instance;
@@ -64,13 +66,10 @@ Task GameManager::StartupProcedure() {
 
   if (MapChunkManager::Instance) MapChunkManager::Instance->Init();
   co_await EndOfFrame{};
-  co_await EndOfFrame{};
 
   // 6. The first aircraft is always owned.
   if (!sdm->PlaneInfo.empty() && !sdm->PlaneInfo[0].IsOwned && PlaneManager::Instance)
     PlaneManager::Instance->SilentPurchaseMarkUsedPlane(0);
-  co_await EndOfFrame{};
-  co_await EndOfFrame{};
   co_await EndOfFrame{};
 
   if (PlaneManager::Instance) PlaneManager::Instance->Init();
@@ -85,7 +84,6 @@ Task GameManager::StartupProcedure() {
   while (!LevelManager::Instance || !LevelManager::Instance->LevelSelectGenerated) co_await NextFrame{};
   sdm->PlayerAnalytics.TotalLaunches += 1;
   sdm->SaveSingle(SaveDataTypes::SavedData_Analytics);
-  co_await EndOfFrame{};
   co_await EndOfFrame{};
 
   Engine::Current().BackgroundLoadingPriority = Engine::LoadingPriority::Normal;
