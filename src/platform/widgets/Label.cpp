@@ -176,26 +176,19 @@ void Label::Process() {
     processing_ = false;
     return;
   }
-  auto isSymbol = [&](std::string_view n) { return font->HasSymbol(n); };
-  if (markup_) {
-    for (auto& run : ParseMarkup(text_, isSymbol)) {
-      Item base;
-      base.Colour = run.Colour;
-      base.IgnoreTint = run.IgnoreTint;
-      if (run.Type == MarkupRun::Kind::LineBreak) {
-        base.Break = true;
-        items_.push_back(base);
-      } else if (run.Type == MarkupRun::Kind::Symbol) {
-        base.Symbol = font->FindSymbol(run.Symbol);
-        items_.push_back(base);
-      } else {
-        for (char32_t c : run.Text) {
-          base.Code = c == U'\t' ? U' ' : c;
-          items_.push_back(base);
-        }
-      }
-    }
-  } else {
+  CollectItems(*font);
+  PlaceLines(*font);
+  if (overflow_ == Overflow::ResizeFreely)
+    SetSizeSilently(std::ceil(printed_.x), std::ceil(printed_.y));
+  else if (overflow_ == Overflow::ResizeHeight)
+    SetSizeSilently(Width(), std::ceil(printed_.y));
+  MarkAsChanged();
+  processing_ = false;
+}
+
+// The text as a list of characters, symbols and line breaks, each with its colour.
+void Label::CollectItems(const Font& font) {
+  if (!markup_) {
     for (char32_t c : DecodeUtf8Lenient(text_)) {
       Item it;
       if (c == U'\n')
@@ -206,15 +199,37 @@ void Label::Process() {
         continue;
       items_.push_back(it);
     }
+    return;
   }
+  auto isSymbol = [&](std::string_view n) { return font.HasSymbol(n); };
+  for (auto& run : ParseMarkup(text_, isSymbol)) {
+    Item base;
+    base.Colour = run.Colour;
+    base.IgnoreTint = run.IgnoreTint;
+    if (run.Type == MarkupRun::Kind::LineBreak) {
+      base.Break = true;
+      items_.push_back(base);
+    } else if (run.Type == MarkupRun::Kind::Symbol) {
+      base.Symbol = font.FindSymbol(run.Symbol);
+      items_.push_back(base);
+    } else {
+      for (char32_t c : run.Text) {
+        base.Code = c == U'\t' ? U' ' : c;
+        items_.push_back(base);
+      }
+    }
+  }
+}
 
+float Label::BlockHeight(const Font& font, size_t lines, int px, float k) const {
+  float lh = font.LineHeight(px) * k + lineSpacing_;
+  return lines == 0 ? 0.0f : lh * lines - lineSpacing_;
+}
+
+// Lines at the size the overflow mode allows, placed on their baselines; what fits is kept.
+void Label::PlaceLines(const Font& font) {
   const bool wraps = overflow_ != Overflow::ResizeFreely;
   const float wrapWidth = wraps ? Width() : 0;
-  auto blockHeight = [&](size_t lines, int px, float k) {
-    float lh = font->LineHeight(px) * k + lineSpacing_;
-    return lines == 0 ? 0.0f : lh * lines - lineSpacing_;
-  };
-
   float widest = 0;
   int px = fontSize_;
   float k = 1;
@@ -226,7 +241,7 @@ void Label::Process() {
       s = static_cast<float>(size) / fontSize_;
       float w = 0;
       auto trial = Lines(fontSize_, s, wrapWidth, w);
-      if (blockHeight(trial.size(), fontSize_, s) <= Height() + 0.01f && w <= wrapWidth + 0.01f) break;
+      if (BlockHeight(font, trial.size(), fontSize_, s) <= Height() + 0.01f && w <= wrapWidth + 0.01f) break;
     }
     scale_ = s;
     // Rasterize at the shrunk size so small text stays crisp.
@@ -235,13 +250,13 @@ void Label::Process() {
     lines = Lines(px, k, wrapWidth, widest);
   }
 
-  lineHeight_ = font->LineHeight(px) * k + lineSpacing_;
-  ascender_ = font->Ascender(px) * k;
-  descender_ = font->Descender(px) * k;
+  lineHeight_ = font.LineHeight(px) * k + lineSpacing_;
+  ascender_ = font.Ascender(px) * k;
+  descender_ = font.Descender(px) * k;
   size_t keep = lines.size();
   if (overflow_ == Overflow::ClampContent) {
     keep = 0;
-    while (keep < lines.size() && blockHeight(keep + 1, px, k) <= Height() + 0.01f) ++keep;
+    while (keep < lines.size() && BlockHeight(font, keep + 1, px, k) <= Height() + 0.01f) ++keep;
   }
   renderPx_ = px;
   unit_ = k;
@@ -257,14 +272,7 @@ void Label::Process() {
   lineCount_ = static_cast<int>(keep);
   float shownWidest = 0;
   for (float w : lineWidths_) shownWidest = std::max(shownWidest, w);
-  printed_ = {shownWidest, blockHeight(keep, px, k)};
-
-  if (overflow_ == Overflow::ResizeFreely)
-    SetSizeSilently(std::ceil(printed_.x), std::ceil(printed_.y));
-  else if (overflow_ == Overflow::ResizeHeight)
-    SetSizeSilently(Width(), std::ceil(printed_.y));
-  MarkAsChanged();
-  processing_ = false;
+  printed_ = {shownWidest, BlockHeight(font, keep, px, k)};
 }
 
 bool Label::GlyphQuad(const Placed& p, float penX, float baseline, WidgetGeometry& g, float dx, float dy,

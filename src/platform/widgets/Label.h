@@ -71,6 +71,9 @@ class Label : public Widget {
     float Advance;
   };
   void Process();
+  void CollectItems(const Font& font);
+  void PlaceLines(const Font& font);
+  float BlockHeight(const Font& font, size_t lines, int px, float k) const;
   // The glyph quad of one laid-out character, offset by (dx, dy); false for symbols and blanks.
   bool GlyphQuad(const Placed& p, float penX, float baseline, WidgetGeometry& g, float dx, float dy,
                  const Color* colour);

@@ -50,92 +50,103 @@ size_t ReadColourTag(const std::u32string& t, size_t i, Color& out) {
 
 bool Matches(const std::u32string& t, size_t i, std::u32string_view tag) { return t.compare(i, tag.size(), tag) == 0; }
 
-}  // namespace
+// One pass over the decoded text: runs of equally styled text, symbols and line breaks.
+class MarkupParser {
+ public:
+  MarkupParser(const std::u32string& text, const std::function<bool(std::string_view)>& isSymbol)
+      : t_(text), isSymbol_(isSymbol) {}
 
-std::vector<MarkupRun> ParseMarkup(std::string_view utf8, const std::function<bool(std::string_view)>& isSymbol) {
-  const std::u32string t = DecodeUtf8Lenient(utf8);
-  std::vector<MarkupRun> runs;
-  std::vector<Color> colours;
-  bool ignoreTint = false;
+  std::vector<MarkupRun> Parse() {
+    size_t i = 0;
+    while (i < t_.size()) {
+      char32_t c = t_[i];
+      if (c == U'\n') {
+        MarkupRun r;
+        r.Type = MarkupRun::Kind::LineBreak;
+        Style(r);
+        runs_.push_back(std::move(r));
+        ++i;
+      } else if (c == U'\r') {  // CR LF and lone CR count as one break via the LF / skipped
+        ++i;
+      } else if (size_t n = c == U'[' ? Tag(i) : c == U':' ? Symbol(i) : 0) {
+        i += n;
+      } else {
+        Text(c);
+        ++i;
+      }
+    }
+    return std::move(runs_);
+  }
 
-  auto style = [&](MarkupRun& r) {
-    r.HasColour = !colours.empty();
-    r.Colour = colours.empty() ? Color::White() : colours.back();
-    r.IgnoreTint = ignoreTint;
-  };
-  auto text = [&](char32_t c) {
-    if (!runs.empty() && runs.back().Type == MarkupRun::Kind::Text) {
+ private:
+  void Style(MarkupRun& r) const {
+    r.HasColour = !colours_.empty();
+    r.Colour = colours_.empty() ? Color::White() : colours_.back();
+    r.IgnoreTint = ignoreTint_;
+  }
+  void Text(char32_t c) {
+    if (!runs_.empty() && runs_.back().Type == MarkupRun::Kind::Text) {
       MarkupRun probe;
-      style(probe);
-      auto& last = runs.back();
+      Style(probe);
+      auto& last = runs_.back();
       if (last.HasColour == probe.HasColour && last.Colour == probe.Colour && last.IgnoreTint == probe.IgnoreTint) {
         last.Text += c;
         return;
       }
     }
     MarkupRun r;
-    style(r);
+    Style(r);
     r.Text += c;
-    runs.push_back(std::move(r));
-  };
-
-  size_t i = 0;
-  while (i < t.size()) {
-    char32_t c = t[i];
-    if (c == U'\n') {
-      MarkupRun r;
-      r.Type = MarkupRun::Kind::LineBreak;
-      style(r);
-      runs.push_back(std::move(r));
-      ++i;
-      continue;
-    }
-    if (c == U'\r') {  // CR LF and lone CR count as one break via the LF / skipped
-      ++i;
-      continue;
-    }
-    if (c == U'[') {
-      Color col;
-      if (size_t n = ReadColourTag(t, i, col)) {
-        colours.push_back(col);
-        i += n;
-        continue;
-      }
-      if (Matches(t, i, U"[-]")) {
-        if (!colours.empty()) colours.pop_back();
-        i += 3;
-        continue;
-      }
-      if (Matches(t, i, U"[c]")) {
-        ignoreTint = true;
-        i += 3;
-        continue;
-      }
-      if (Matches(t, i, U"[/c]")) {
-        ignoreTint = false;
-        i += 4;
-        continue;
-      }
-    }
-    if (c == U':' && isSymbol) {
-      size_t close = t.find(U':', i + 1);
-      if (close != std::u32string::npos && close > i + 1) {
-        std::string name = Format::EncodeUtf8(std::u32string_view(t).substr(i + 1, close - i - 1));
-        if (isSymbol(name)) {
-          MarkupRun r;
-          r.Type = MarkupRun::Kind::Symbol;
-          r.Symbol = std::move(name);
-          style(r);
-          runs.push_back(std::move(r));
-          i = close + 1;
-          continue;
-        }
-      }
-    }
-    text(c);
-    ++i;
+    runs_.push_back(std::move(r));
   }
-  return runs;
+  // A colour, colour end or tint tag at i: what it changes, and its length (0: not a tag).
+  size_t Tag(size_t i) {
+    Color col;
+    if (size_t n = ReadColourTag(t_, i, col)) {
+      colours_.push_back(col);
+      return n;
+    }
+    if (Matches(t_, i, U"[-]")) {
+      if (!colours_.empty()) colours_.pop_back();
+      return 3;
+    }
+    if (Matches(t_, i, U"[c]")) {
+      ignoreTint_ = true;
+      return 3;
+    }
+    if (Matches(t_, i, U"[/c]")) {
+      ignoreTint_ = false;
+      return 4;
+    }
+    return 0;
+  }
+  // A known ":name:" at i becomes a symbol run; returns its length (0: not a symbol).
+  size_t Symbol(size_t i) {
+    if (!isSymbol_) return 0;
+    size_t close = t_.find(U':', i + 1);
+    if (close == std::u32string::npos || close <= i + 1) return 0;
+    std::string name = Format::EncodeUtf8(std::u32string_view(t_).substr(i + 1, close - i - 1));
+    if (!isSymbol_(name)) return 0;
+    MarkupRun r;
+    r.Type = MarkupRun::Kind::Symbol;
+    r.Symbol = std::move(name);
+    Style(r);
+    runs_.push_back(std::move(r));
+    return close + 1 - i;
+  }
+
+  const std::u32string& t_;
+  const std::function<bool(std::string_view)>& isSymbol_;
+  std::vector<MarkupRun> runs_;
+  std::vector<Color> colours_;
+  bool ignoreTint_ = false;
+};
+
+}  // namespace
+
+std::vector<MarkupRun> ParseMarkup(std::string_view utf8, const std::function<bool(std::string_view)>& isSymbol) {
+  const std::u32string t = DecodeUtf8Lenient(utf8);
+  return MarkupParser(t, isSymbol).Parse();
 }
 
 std::u32string StripMarkup(std::string_view utf8, const std::function<bool(std::string_view)>& isSymbol) {
