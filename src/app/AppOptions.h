@@ -27,6 +27,16 @@ struct AppOptions {
   std::filesystem::path CacheDir;
   std::string FrameTime;
   bool ListLevels = false;
+  // The mission runner.
+  int MissionLevel = -1;
+  int Aircraft = -1;
+  int Seed = -1;  // -1: seeded from the clock
+  std::string Controls = "buttons";
+  std::string Difficulty;  // empty: as saved
+  std::string Flights = "land";
+  bool Unlocked = false;
+  bool AsIs = false;
+  bool ValidateContent = false;
   bool Help = false;
   // When the process started: the report's times count from here.
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();

@@ -8,6 +8,7 @@
 #include "app/GameRun.h"
 #include "app/ListLevelsRun.h"
 #include "app/MediaRun.h"
+#include "app/MissionRun.h"
 #include "app/TestFlight.h"
 #include "app/WorldTrace.h"
 
@@ -121,6 +122,37 @@ const OptionRow kOptions[] = {
              "their regions and whether it has a bonus star",
      .Target = &AppOptions::ListLevels,
      .Run = RunListLevels},
+    {.Name = "--mission",
+     .Value = "LEVEL",
+     .Help = "fly level LEVEL headless as a player would (the menus' and the cockpit's controls)\n"
+             "and print what happened; without --data-dir the saved game stays in memory",
+     .Target = &AppOptions::MissionLevel,
+     .Max = 1000,
+     .Check = [](const AppOptions& o) { return CheckMissionOptions(o); },
+     .Run = RunMission},
+    {.Name = "--aircraft",
+     .Value = "ID",
+     .Help = "the runner's aircraft (granted if not owned)",
+     .Target = &AppOptions::Aircraft,
+     .Max = 1000},
+    {.Name = "--seed", .Value = "N", .Help = "seed the game's random draws", .Target = &AppOptions::Seed},
+    {.Name = "--controls",
+     .Value = "C",
+     .Help = "the runner's answer to the first flight's control choice",
+     .Target = &AppOptions::Controls,
+     .Choices = "buttons|tilt"},
+    {.Name = "--difficulty",
+     .Value = "D",
+     .Help = "the runner's difficulty (default: as saved)",
+     .Target = &AppOptions::Difficulty,
+     .Choices = "easy|normal|hard"},
+    {.Name = "--flights",
+     .Value = "PLAN",
+     .Help = "the runner's flights, PILOT[:AFTER],... with PILOT land, idle, leave, crash or quit\n"
+             "and AFTER respawn, retry, skip or menu",
+     .Target = &AppOptions::Flights},
+    {.Name = "--unlocked", .Help = "the runner flies a locked level", .Target = &AppOptions::Unlocked},
+    {.Name = "--as-is", .Help = "the runner leaves the aircraft's training as saved", .Target = &AppOptions::AsIs},
     {.Name = "--help", .Alias = "-h", .Help = "this text", .Target = &AppOptions::Help, .Run = RunHelp},
 };
 

@@ -34,9 +34,11 @@ class LevelDataHandler : public Component {
   int GetWaypointID(const WaypointHandler& Waypoint) const;
   bool HasCollectedAllWaypoints() const { return TotalWaypointsCollected >= static_cast<int>(Waypoints.size()); }
 
-  // Where an authored start point stands: at most this far above the ground below it.
+  // A start point finds the ground at most this far below it; the aircraft is handed over this
+  // high above that ground, so that its placement rays start above the ground even from the
+  // wheels of the big aircraft (which then settle it on them).
   static constexpr float StartProbeDistance = 1000;
-  static constexpr float StartLift = 3;
+  static constexpr float StartLift = 20;
 };
 
 }  // namespace tv

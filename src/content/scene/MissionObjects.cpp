@@ -6,6 +6,7 @@
 
 #include "content/data/LevelContentLoader.h"
 #include "content/scene/GameScene.h"
+#include "content/scene/MissionScreens.h"
 #include "flight/FlightManager.h"
 #include "missions/CollectableHandler.h"
 #include "missions/LevelDataHandler.h"
@@ -181,6 +182,8 @@ void BuildMissionObjects(Scene& scene, const GameContent& content, GameObject& m
     return;
   }
   BuildAirports(scene, content, *map, *levels);
+  BuildMissionScreens(scene, *screens, content);
+  BuildMissionHud(scene, *screens);
 }
 
 void RegisterLevelTemplates(Engine& engine, const GameContent& content) {

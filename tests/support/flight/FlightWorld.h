@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "autopilot/Autopilot.h"
 #include "content/data/ContentLoaders.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
@@ -8,7 +9,6 @@
 #include "flight/ThrottleStateHandler.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/Rigidbody.h"
-#include "support/flight/Autopilot.h"
 
 namespace tv {
 

@@ -1,4 +1,4 @@
-#include "support/flight/Autopilot.h"
+#include "autopilot/Autopilot.h"
 
 #include <cmath>
 

@@ -1,0 +1,425 @@
+#include "autopilot/MissionPilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "flight/FlightHandler.h"
+#include "flight/FlightManager.h"
+#include "missions/CollectableHandler.h"
+#include "missions/LevelDataHandler.h"
+#include "missions/WaypointHandler.h"
+#include "platform/core/Mathf.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+#include "views/MinimapManager.h"
+
+namespace tv {
+
+namespace {
+constexpr float kGlideSlope = 0.0524f;  // tan 3°
+constexpr float kEntryDistance = 6000;  // the final starts this far before the touch-down point
+constexpr float kTouchDownInset = 180;  // from the threshold
+
+Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+float BearingTo(const Vector3& from, const Vector3& to) {
+  return std::atan2(to.x - from.x, to.z - from.z) * Mathf::Rad2Deg;
+}
+Vector3 RightOf(const Vector3& d) { return {d.z, 0, -d.x}; }
+}  // namespace
+
+MissionPilot::MissionPilot(FlightManager& fm, Autopilot::Controls controls, Intents intent)
+    : fm_(fm), c_(std::move(controls)), intent_(intent) {}
+
+const char* MissionPilot::PhaseName(Phases p) {
+  switch (p) {
+    case Phases::Start: return "start";
+    case Phases::TakeOffRoll: return "take-off roll";
+    case Phases::Climb: return "climb";
+    case Phases::Enroute: return "en route";
+    case Phases::Final: return "final";
+    case Phases::Flare: return "flare";
+    case Phases::Rollout: return "rollout";
+    case Phases::Stopped: return "stopped";
+    case Phases::Away: return "away";
+    case Phases::Dive: return "dive";
+  }
+  return "?";
+}
+
+FlightHandler* MissionPilot::Plane() const { return fm_.CurrentFlightHandler(); }
+
+void MissionPilot::Enter(Phases p) {
+  if (std::getenv("TV_PILOT_TRACE")) {
+    const Vector3 at = Plane() && Plane()->SelfRigidbody ? Plane()->SelfRigidbody->Position() : Vector3();
+    std::fprintf(stderr, "pilot: %s -> %s at %.0f %.0f %.0f alt %.0f speed %.0f\n", PhaseName(phase_), PhaseName(p),
+                 at.x, at.y, at.z, fm_.Altitude, Plane() ? Plane()->PlaneSpeed : 0.0f);
+  }
+  phase_ = p;
+  phaseTime_ = 0;
+  speedIntegral_ = 0;
+}
+
+float MissionPilot::Heading() const {
+  const Vector3 f = Plane()->GetTransform().Forward();
+  return std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+}
+
+// Pitch target in degrees (negative = nose up) and bank target in degrees (positive = right
+// wing down); the stick follows with gentle proportional gains.
+void MissionPilot::Fly(float pitchTarget, float bankTarget) {
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  const float y = Mathf::Clamp(0.1f * (pitchTarget - Plane()->GetPitchDegrees()), -1, 1);
+  const float maxRoll = cfg.MaxRoll > 0 ? cfg.MaxRoll : 25;
+  c_.SetStick(Mathf::Clamp(bankTarget / maxRoll, -1, 1), y);
+}
+
+float MissionPilot::HoldHeading(float target) const {
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  const float err = Mathf::DeltaAngle(Heading(), target);
+  Rigidbody* body = Plane()->SelfRigidbody.Get();
+  const float turnRate = body ? body->AngularVelocity().y * Mathf::Rad2Deg : 0.0f;
+  return Mathf::Clamp(err * 2.0f - turnRate * 6.0f, -cfg.MaxRoll, cfg.MaxRoll);
+}
+
+float MissionPilot::PitchFor(float targetHeight, float gain, float climb, float dive) const {
+  const float y = Plane()->SelfRigidbody->Position().y;
+  return Mathf::Clamp(-(targetHeight - y) * gain, -climb, dive);
+}
+
+// The highest ground under the straight line between two points (and a little beyond the end),
+// sampled every 400 units; the sea counts as 0.
+float MissionPilot::LegHeight(const Vector3& from, const Vector3& to) const {
+  const Vector3 d = Flat(to - from);
+  const float length = d.Magnitude();
+  const int samples = std::clamp(static_cast<int>(length / 400), 1, 120);
+  float highest = 0;
+  for (int i = 0; i <= samples; ++i) {
+    const Vector3 p = from + d * (static_cast<float>(i) / samples);
+    RaycastHit hit;
+    if (Physics::Raycast({p.x, 6000, p.z}, Vector3::Down(), hit, 7000, fm_.GroundLayerMask, QueryTriggers::Ignore))
+      highest = std::fmax(highest, hit.point.y);
+  }
+  return highest;
+}
+
+// The highest ground below and ahead of the aircraft, along its track for `reach` units.
+float MissionPilot::GroundAhead(float reach) const {
+  Rigidbody* body = Plane()->SelfRigidbody.Get();
+  const Vector3 p = body->Position();
+  Vector3 v = Flat(body->Velocity());
+  v = v.Magnitude() > 1 ? v.Normalized() : Flat(Plane()->GetTransform().Forward()).Normalized();
+  float highest = p.y - fm_.Altitude;
+  for (float d = 150; d <= reach; d += 150) {
+    const Vector3 at = p + v * d;
+    RaycastHit hit;
+    if (Physics::Raycast({at.x, 6000, at.z}, Vector3::Down(), hit, 7000, fm_.GroundLayerMask, QueryTriggers::Ignore))
+      highest = std::fmax(highest, hit.point.y);
+  }
+  return highest;
+}
+
+void MissionPilot::Steer(const Vector3& target, float height, float throttle) {
+  Rigidbody* body = Plane()->SelfRigidbody.Get();
+  const Vector3 p = body->Position();
+  // Never lower than the clearance over the ground below and ahead.
+  const float floor = GroundAhead(1500) + MinClearance;
+  const float h = std::fmax(height, floor);
+  c_.SetThrottle(throttle);
+  Fly(PitchFor(h, 0.08f, 12, 8), HoldHeading(BearingTo(p, target)));
+}
+
+bool MissionPilot::NextWaypoint(Vector3& out) const {
+  const LevelDataHandler* level = fm_.LoadedLevelHandler.Get();
+  if (!level) return false;
+  for (const Ref<WaypointHandler>& w : level->Waypoints)
+    if (WaypointHandler* gate = w.Get(); gate && gate->WaypointState == WaypointHandler::WaypointStates::Active &&
+                                         gate->GetGameObject().ActiveInHierarchy()) {
+      out = gate->GetTransform().Position();
+      return true;
+    }
+  return false;
+}
+
+// The bonus star, when flying through it costs little more than flying straight on.
+bool MissionPilot::StarOnTheWay(const Vector3& next, Vector3& out) const {
+  const LevelDataHandler* level = fm_.LoadedLevelHandler.Get();
+  if (!level || fm_.BonusStarCollected || level->Collectables.empty()) return false;
+  const CollectableHandler* star = level->Collectables.front().Get();
+  if (!star || !star->GetGameObject().ActiveInHierarchy()) return false;
+  const Vector3 p = Plane()->SelfRigidbody->Position(), s = star->GetTransform().Position();
+  const Vector3 ahead = Flat(s - p);
+  const Vector3 forward = Flat(Plane()->GetTransform().Forward());
+  if (Vector3::Dot(ahead, forward) < 0.3f * ahead.Magnitude() * forward.Magnitude()) return false;
+  const float straight = Flat(next - p).Magnitude();
+  if (ahead.Magnitude() + Flat(next - s).Magnitude() > straight * 1.25f + 1500) return false;
+  out = s;
+  return true;
+}
+
+// The runway the minimap marks as the landing zone: its touch-down point and the landing
+// direction that faces the aircraft's side of it.
+bool MissionPilot::FindLanding(Runway& out) const {
+  const MinimapManager* map = MinimapManager::Instance;
+  const MinimapManager::MarkerData* marker = map ? map->GetMarker(MinimapManager::MarkerType::LandingZone, 0) : nullptr;
+  if (!marker) return false;
+  const Vector3 at = marker->Location;
+  // The zone that stands at the marker.
+  const BoxCollider* best = nullptr;
+  float bestDistance = 1e30f;
+  for (BoxCollider* box : fm_.GetScene().FindComponents<BoxCollider>()) {
+    const GameObject& o = box->GetGameObject();
+    if (!o.HasTag("Landing Zone") || !o.ActiveInHierarchy()) continue;
+    const float d = Flat(o.GetTransform().Position() - at).Magnitude();
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = box;
+    }
+  }
+  if (!best || bestDistance > 500) return false;
+  const Transform& t = best->GetGameObject().GetTransform();
+  const Vector3 centre = t.Position();
+  const Vector3 p = Plane()->SelfRigidbody->Position();
+  const float length = best->Size().z;
+  // Of the two ends, the approach with the gentler glide over the ground before it; the near
+  // side when both are easy.
+  Runway ends[2];
+  for (int i = 0; i < 2; ++i) {
+    const Vector3 d = Flat(t.Forward()).Normalized() * (i == 0 ? 1.0f : -1.0f);
+    Runway& r = ends[i];
+    r.Length = length;
+    r.Direction = d;
+    r.Aim = centre - d * (length * 0.5f - kTouchDownInset);
+    r.Aim.y = centre.y;
+    r.Slope = ApproachSlope(r);
+    r.Valid = true;
+  }
+  const bool nearFirst = Vector3::Dot(centre - p, ends[0].Direction) >= 0;
+  const Runway& nearEnd = ends[nearFirst ? 0 : 1];
+  const Runway& farEnd = ends[nearFirst ? 1 : 0];
+  out = nearEnd.Slope <= kGlideSlope * 1.2f || nearEnd.Slope <= farEnd.Slope ? nearEnd : farEnd;
+  return true;
+}
+
+// The glide slope that keeps 50 units over the ground on the way in (3° at least, 7° at most).
+float MissionPilot::ApproachSlope(const Runway& r) const {
+  float slope = kGlideSlope;
+  for (float d = 400; d <= kEntryDistance; d += 200) {
+    const Vector3 at = r.Aim - r.Direction * d;
+    RaycastHit hit;
+    if (Physics::Raycast({at.x, 6000, at.z}, Vector3::Down(), hit, 7000, fm_.GroundLayerMask, QueryTriggers::Ignore))
+      slope = std::fmax(slope, (hit.point.y + 50 - r.Aim.y) / d);
+  }
+  return std::fmin(slope, 0.123f);
+}
+
+void MissionPilot::UpdateGround() {
+  FlightHandler* fh = Plane();
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  if (phase_ == Phases::Start) {
+    if (!fm_.IsEngineStarted) c_.PressEngine();
+    c_.SetThrottle(1);
+    c_.SetStick(0, 0);
+    if (!fm_.IsOnGround && fm_.Altitude > 50) {  // an air start
+      liftedOff_ = true;
+      Enter(intent_ == Intents::Land ? Phases::Enroute : Phases::Climb);
+      return;
+    }
+    runway_.Direction = Flat(fh->GetTransform().Forward()).Normalized();
+    runway_.Aim = fh->SelfRigidbody->Position();
+    sawGround_ = false;
+    Enter(Phases::TakeOffRoll);
+    return;
+  }
+  // Take-off roll: keep the line with the nose wheel, rotate once the nose has authority.
+  const Vector3 rel = fh->SelfRigidbody->Position() - runway_.Aim;
+  const float cross = Vector3::Dot(rel, RightOf(runway_.Direction));
+  const float headingErr = Mathf::DeltaAngle(Heading(), BearingTo({}, runway_.Direction));
+  const float steer = Mathf::Clamp(-cross * 0.2f + headingErr * 0.05f, -1, 1);
+  const float pull = fh->PlaneSpeed >= cfg.UpliftFactor * cfg.MaxSpeed * 1.1f ? -0.8f : 0.0f;
+  c_.SetThrottle(1);
+  c_.SetStick(steer, pull);
+  // The altimeter of a standing aircraft reads its own height over the wheels.
+  if (fm_.IsOnGround) {
+    sawGround_ = true;
+    groundAltitude_ = fm_.Altitude;
+  }
+  if (sawGround_ && !fm_.IsOnGround && fm_.Altitude > groundAltitude_ + 3) {
+    liftedOff_ = true;
+    Enter(Phases::Climb);
+  }
+}
+
+void MissionPilot::UpdateEnroute() {
+  Rigidbody* body = Plane()->SelfRigidbody.Get();
+  const Vector3 p = body->Position();
+  Vector3 gate;
+  if (NextWaypoint(gate)) {
+    Vector3 star;
+    const bool viaStar = StarOnTheWay(gate, star);
+    const Vector3 target = viaStar ? star : gate;
+    const float distance = Flat(target - p).Magnitude();
+    // Far out, clear of the terrain on the way; close in, the gate's own height.
+    const float height = distance > 3000 ? std::fmax(target.y, LegHeight(p, target) + LegMargin) : target.y;
+    Steer(target, height, 1);
+    return;
+  }
+  Runway runway;
+  if (!FindLanding(runway)) {
+    Steer(p + Plane()->GetTransform().Forward() * 1000, p.y, 1);
+    return;
+  }
+  runway_ = runway;
+  const Vector3 entry = runway.Aim - runway.Direction * kEntryDistance;
+  const float entryHeight = runway.Aim.y + kEntryDistance * runway.Slope;
+  Vector3 star;
+  const bool viaStar = StarOnTheWay(entry, star);
+  const Vector3 target = viaStar ? star : entry;
+  const float height = viaStar ? star.y : std::fmax(entryHeight, LegHeight(p, runway.Aim) + LegMargin);
+  Steer(target, height, 1);
+  // On the extended centre line, heading in: the final begins.
+  const Vector3 rel = p - runway.Aim;
+  const float along = Vector3::Dot(rel, runway.Direction);
+  const float cross = Vector3::Dot(rel, RightOf(runway.Direction));
+  const float headingErr = Mathf::DeltaAngle(Heading(), BearingTo({}, runway.Direction));
+  const bool atEntry = Flat(entry - p).Magnitude() < 1200;
+  if (!viaStar && (atEntry || (along < -kEntryDistance * 0.6f && along > -kEntryDistance * 1.6f &&
+                               std::fabs(cross) < 800 && std::fabs(headingErr) < 60)))
+    Enter(Phases::Final);
+}
+
+void MissionPilot::UpdateFinal(float dt) {
+  FlightHandler* fh = Plane();
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  Rigidbody* body = fh->SelfRigidbody.Get();
+  const Vector3 p = body->Position();
+  const Vector3 rel = p - runway_.Aim;
+  const float along = Vector3::Dot(rel, runway_.Direction);  // negative before the touch-down point
+  const float cross = Vector3::Dot(rel, RightOf(runway_.Direction));
+  const float speed = fh->PlaneSpeed;
+  // Close on the centre line: the further off it, the steeper the intercept (at most 40°).
+  const float track = BearingTo({}, runway_.Direction) - Mathf::Clamp(cross * 0.04f, -40, 40);
+  // The glide path down to the touch-down point, once on the line; level until then, and
+  // never close to the ground short of the runway.
+  const float entryHeight = runway_.Aim.y + kEntryDistance * runway_.Slope;
+  float glideHeight = runway_.Aim.y + std::fmax(0.0f, -along) * runway_.Slope;
+  if (std::fabs(cross) > 150 && along < -1500) glideHeight = std::fmax(glideHeight, std::fmin(p.y, entryHeight));
+  bool terrain = false;
+  if (along < -1200) {
+    const float floor = GroundAhead(std::fmin(2500.0f, -along - 600)) + 60;
+    terrain = floor > glideHeight;
+    glideHeight = std::fmax(glideHeight, floor);
+  }
+  const float glideAngle = std::atan(runway_.Slope) * Mathf::Rad2Deg;
+  const float pitch = Mathf::Clamp(glideAngle - (glideHeight - p.y) * 0.12f, terrain ? -14.0f : -8.0f, 10.0f);
+  // Approach speed: well above lift-off, well below the gear's speed limit.
+  const float approach = cfg.MaxSpeed * Mathf::Clamp(cfg.UpliftFactor * 1.5f, 0.42f, 0.56f);
+  const float error = approach - speed;
+  speedIntegral_ = Mathf::Clamp(speedIntegral_ + error * dt * 0.01f, -0.4f, 0.4f);
+  // Rising ground ahead: full power to climb over it.
+  throttle_ = terrain ? 1.0f : Mathf::Clamp(0.45f + error * 0.05f + speedIntegral_, 0.0f, 1.0f);
+  c_.SetThrottle(throttle_);
+  Fly(pitch, HoldHeading(track));
+  if (fm_.CurrentHasLandingGear() && !fm_.IsLandingGearDown && (p.y - runway_.Aim.y < 90 || along > -2500))
+    c_.PressGear();
+  const bool aligned = std::fabs(cross) < 20;
+  if (aligned && fm_.Altitude < std::fmax(6.0f, speed * 0.04f) && along > -600) {
+    Enter(Phases::Flare);
+    return;
+  }
+  // Too far off the line or too high too close: round again.
+  if ((along > -800 && (std::fabs(cross) > 60 || p.y - glideHeight > 60)) || along > 400) Enter(Phases::Climb);
+}
+
+void MissionPilot::UpdateRollout(float dt) {
+  FlightHandler* fh = Plane();
+  const Vector3 rel = fh->SelfRigidbody->Position() - runway_.Aim;
+  const float cross = Vector3::Dot(rel, RightOf(runway_.Direction));
+  const float headingErr = Mathf::DeltaAngle(Heading(), BearingTo({}, runway_.Direction));
+  c_.SetThrottle(0);
+  c_.SetStick(Mathf::Clamp(-cross * 0.2f + headingErr * 0.05f, -1, 1), 0);
+  stoppedTime_ = fh->PlaneSpeed <= 1 && fm_.IsOnGround ? stoppedTime_ + dt : 0;
+  if (stoppedTime_ > 1) {
+    const MinimapManager::MarkerData* m =
+        MinimapManager::Instance ? MinimapManager::Instance->GetMarker(MinimapManager::MarkerType::LandingZone, 0)
+                                 : nullptr;
+    lastMarker_ = m ? m->Location : Vector3();
+    Enter(Phases::Stopped);
+  }
+}
+
+void MissionPilot::Update(float dt) {
+  FlightHandler* fh = Plane();
+  if (!fh || !fh->SelfRigidbody || !fm_.IsControllable || fm_.IsCrashed) return;
+  phaseTime_ += dt;
+  if (std::getenv("TV_PILOT_TRACE") && std::fmod(phaseTime_, 5.0f) < dt) {
+    const Vector3 at = fh->SelfRigidbody->Position();
+    std::fprintf(stderr, "pilot: %s at %.0f %.0f %.0f alt %.0f speed %.0f heading %.0f pitch %.1f roll %.1f\n",
+                 PhaseName(phase_), at.x, at.y, at.z, fm_.Altitude, fh->PlaneSpeed, Heading(), fh->GetPitchDegrees(),
+                 fh->GetRollDegrees());
+  }
+  if (liftedOff_ && !fm_.IsOnGround) airborne_ += dt;
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  switch (phase_) {
+    case Phases::Start:
+    case Phases::TakeOffRoll: UpdateGround(); break;
+    case Phases::Climb: {
+      c_.SetThrottle(1);
+      if (!gearUp_ && fm_.Altitude > groundAltitude_ + 30 && fm_.CurrentHasLandingGear() && fm_.IsLandingGearDown) {
+        c_.PressGear();
+        gearUp_ = true;
+      }
+      Fly(-8, HoldHeading(Heading()));
+      if (fm_.Altitude > groundAltitude_ + 70 || phaseTime_ > 60) {
+        gearUp_ = false;
+        Enter(intent_ == Intents::Leave ? Phases::Away : intent_ == Intents::Crash ? Phases::Dive : Phases::Enroute);
+      }
+      break;
+    }
+    case Phases::Enroute:
+      if (fm_.CurrentHasLandingGear() && fm_.IsLandingGearDown && fm_.Altitude > 30) c_.PressGear();
+      UpdateEnroute();
+      break;
+    case Phases::Final: UpdateFinal(dt); break;
+    case Phases::Flare:
+      c_.SetThrottle(0);
+      Fly(-1, HoldHeading(BearingTo({}, runway_.Direction)));
+      if (fm_.IsOnGround) Enter(Phases::Rollout);
+      if (phaseTime_ > 20) Enter(Phases::Climb);
+      break;
+    case Phases::Rollout: UpdateRollout(dt); break;
+    case Phases::Stopped: {
+      // A mission that goes on marks its next landing zone elsewhere: off again from here.
+      const MinimapManager::MarkerData* m =
+          MinimapManager::Instance ? MinimapManager::Instance->GetMarker(MinimapManager::MarkerType::LandingZone, 0)
+                                   : nullptr;
+      if (m && Flat(m->Location - lastMarker_).Magnitude() > 100) {
+        runway_.Direction = Flat(fh->GetTransform().Forward()).Normalized();
+        runway_.Aim = fh->SelfRigidbody->Position();
+        sawGround_ = false;
+        Enter(Phases::TakeOffRoll);
+      }
+      break;
+    }
+    case Phases::Away: {
+      // Straight out from the island's centre, high above everything.
+      const Vector3 p = fh->SelfRigidbody->Position();
+      const Vector3 out = Flat(p).Magnitude() > 1 ? Flat(p).Normalized() : Vector3(0, 0, 1);
+      Steer(p + out * 5000, std::fmax(p.y, 2500.0f), 1);
+      break;
+    }
+    case Phases::Dive:
+      // A shallow dive at full power: the belly meets the ground hard (a steep one can bury the
+      // nose without breaking anything).
+      c_.SetThrottle(1);
+      Fly(10, 0);
+      break;
+  }
+  (void)cfg;
+}
+
+}  // namespace tv
