@@ -205,7 +205,8 @@ bool MissionPilot::FindLanding(Runway& out) const {
   return true;
 }
 
-// The glide slope that keeps 50 units over the ground on the way in (3° at least, 7° at most).
+// The glide slope that keeps 50 units over the ground on the way in (3° at least, 5° at most:
+// steeper sinks too fast for the flare).
 float MissionPilot::ApproachSlope(const Runway& r) const {
   float slope = kGlideSlope;
   for (float d = 400; d <= kEntryDistance; d += 200) {
@@ -214,7 +215,7 @@ float MissionPilot::ApproachSlope(const Runway& r) const {
     if (Physics::Raycast({at.x, 6000, at.z}, Vector3::Down(), hit, 7000, fm_.GroundLayerMask, QueryTriggers::Ignore))
       slope = std::fmax(slope, (hit.point.y + 50 - r.Aim.y) / d);
   }
-  return std::fmin(slope, 0.123f);
+  return std::fmin(slope, 0.0875f);
 }
 
 void MissionPilot::UpdateGround() {
