@@ -70,7 +70,7 @@ TEST(MissionRun, PlansAreReadOrRefused) {
     std::vector<PlannedFlight> plan;
     const std::string refused = ParseFlightPlan(c.plan, plan);
     EXPECT_EQ(refused.empty(), c.ok) << c.plan << ": " << refused;
-    if (c.ok) EXPECT_EQ(plan.size(), c.flights) << c.plan;
+    if (c.ok) { EXPECT_EQ(plan.size(), c.flights) << c.plan; }
   }
   std::vector<PlannedFlight> plan;
   ParseFlightPlan("crash:respawn,land", plan);
