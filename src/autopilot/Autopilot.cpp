@@ -81,7 +81,6 @@ void Autopilot::Update(float dt) {
   if (!rb) return;
   // x across the runway (+ right of the line), z along it from its start.
   const Vector3 pos = RunwayCoordinates(rb->Position());
-  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
   const bool onGround = fm_.IsOnGround;
   if (fm_.IsCrashed) {
     report_.Crashed = true;
@@ -89,15 +88,7 @@ void Autopilot::Update(float dt) {
     Enter(Phases::Failed);
     return;
   }
-  if (!wasOnGround_ && onGround)
-    report_.MaxTouchdownSink = std::fmax(report_.MaxTouchdownSink, fm_.GroundHitForce / dt);
-  wasOnGround_ = onGround;
-
-  // Level, wings-level flight at full throttle measures the top speed.
-  const bool fullPower = phase_ == Phases::Climb || phase_ == Phases::TurnOut || phase_ == Phases::Downwind;
-  if (fullPower && fm_.Altitude > 30 && std::fabs(rb->Velocity().y) < 1.5f && std::fabs(plane_.GetRollDegrees()) < 5)
-    report_.TopSpeed = std::fmax(report_.TopSpeed, plane_.PlaneSpeed);
-
+  Measure(*rb, onGround, dt);
   switch (phase_) {
     case Phases::Start:
       startZ_ = pos.z;
@@ -106,34 +97,63 @@ void Autopilot::Update(float dt) {
       c_.SetStick(0, 0);
       Enter(Phases::TakeOffRoll);
       break;
-    case Phases::TakeOffRoll: {
-      // Rotate once the nose has authority; keep the line with the nose wheel.
-      float steer = Mathf::Clamp(-pos.x * 0.2f, -1, 1);
-      float pull = plane_.PlaneSpeed >= cfg.UpliftFactor * cfg.MaxSpeed * 1.1f ? -0.8f : 0.0f;
-      c_.SetStick(steer, pull);
-      if (!onGround && fm_.Altitude > 2) {
-        report_.TakeoffDistance = pos.z - startZ_;
-        Enter(Phases::Climb);
-      } else if (phaseTime_ > 90) {
-        report_.Note = "never left the ground";
-        Enter(Phases::Failed);
-      }
-      break;
-    }
-    case Phases::Climb:
-      if (!gearRaised_ && fm_.Altitude > 30 && c_.PressGear) {
-        // Fixed gear stays down (the controller says so in the log); retractable gear folds.
-        c_.PressGear();
-        gearRaised_ = true;
-      }
-      Fly(HoldAltitude(CruiseAltitude), HoldHeading(0));
-      if (pos.z - startZ_ > UpwindLength && fm_.Altitude > CruiseAltitude * 0.8f) {
-        turnStartHeading_ = Heading();
-        Enter(Phases::TurnOut);
-      }
-      break;
+    case Phases::TakeOffRoll: FlyTakeOffRoll(pos, onGround); break;
+    case Phases::Climb: FlyClimb(pos); break;
     case Phases::TurnOut:
-      Fly(HoldAltitude(CruiseAltitude), cfg.MaxRoll);
+    case Phases::Downwind:
+    case Phases::TurnIn: FlyCircuit(pos); break;
+    case Phases::Final: FlyFinal(pos, dt); break;
+    case Phases::Flare: FlyFlare(pos, onGround); break;
+    case Phases::Rollout: FlyRollout(pos, onGround, dt); break;
+    case Phases::Done:
+    case Phases::Failed: break;
+  }
+}
+
+void Autopilot::Measure(const Rigidbody& rb, bool onGround, float dt) {
+  if (!wasOnGround_ && onGround)
+    report_.MaxTouchdownSink = std::fmax(report_.MaxTouchdownSink, fm_.GroundHitForce / dt);
+  wasOnGround_ = onGround;
+  // Level, wings-level flight at full throttle measures the top speed.
+  const bool fullPower = phase_ == Phases::Climb || phase_ == Phases::TurnOut || phase_ == Phases::Downwind;
+  if (fullPower && fm_.Altitude > 30 && std::fabs(rb.Velocity().y) < 1.5f && std::fabs(plane_.GetRollDegrees()) < 5)
+    report_.TopSpeed = std::fmax(report_.TopSpeed, plane_.PlaneSpeed);
+}
+
+void Autopilot::FlyTakeOffRoll(const Vector3& pos, bool onGround) {
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  // Rotate once the nose has authority; keep the line with the nose wheel.
+  float steer = Mathf::Clamp(-pos.x * 0.2f, -1, 1);
+  float pull = plane_.PlaneSpeed >= cfg.UpliftFactor * cfg.MaxSpeed * 1.1f ? -0.8f : 0.0f;
+  c_.SetStick(steer, pull);
+  if (!onGround && fm_.Altitude > 2) {
+    report_.TakeoffDistance = pos.z - startZ_;
+    Enter(Phases::Climb);
+  } else if (phaseTime_ > 90) {
+    report_.Note = "never left the ground";
+    Enter(Phases::Failed);
+  }
+}
+
+void Autopilot::FlyClimb(const Vector3& pos) {
+  if (!gearRaised_ && fm_.Altitude > 30 && c_.PressGear) {
+    // Fixed gear stays down (the controller says so in the log); retractable gear folds.
+    c_.PressGear();
+    gearRaised_ = true;
+  }
+  Fly(HoldAltitude(CruiseAltitude), HoldHeading(0));
+  if (pos.z - startZ_ > UpwindLength && fm_.Altitude > CruiseAltitude * 0.8f) {
+    turnStartHeading_ = Heading();
+    Enter(Phases::TurnOut);
+  }
+}
+
+// The racetrack at cruise height: a full-bank turn, the downwind leg, a full-bank turn back.
+void Autopilot::FlyCircuit(const Vector3& pos) {
+  const float fullBank = fm_.GetActivePlaneConfig().MaxRoll;
+  switch (phase_) {
+    case Phases::TurnOut:
+      Fly(HoldAltitude(CruiseAltitude), fullBank);
       if (phaseTime_ > 3 && std::fabs(Mathf::DeltaAngle(Heading(), 180)) < 25) {
         legStartZ_ = pos.z;
         Enter(Phases::Downwind);
@@ -144,52 +164,54 @@ void Autopilot::Update(float dt) {
       if (legStartZ_ - pos.z > DownwindLength) Enter(Phases::TurnIn);
       break;
     case Phases::TurnIn:
-      Fly(HoldAltitude(CruiseAltitude), cfg.MaxRoll);
+      Fly(HoldAltitude(CruiseAltitude), fullBank);
       if (phaseTime_ > 3 && std::fabs(Mathf::DeltaAngle(Heading(), 0)) < 25) Enter(Phases::Final);
       break;
-    case Phases::Final: {
-      // Converge on the take-off line, then a shallow descent at moderate power.
-      if (LowerGearForLanding && !fm_.IsLandingGearDown && c_.PressGear) c_.PressGear();
-      float track = TrackHeading(pos.x);
-      // Hold a low circuit height until settled on the line, then a shallow descent.
-      const bool aligned = std::fabs(pos.x) < 8 && std::fabs(Mathf::DeltaAngle(Heading(), 0)) < 3;
-      if (aligned) alignedTime_ += dt;
-      // A glide that sinks about 4 units/s whatever the approach speed.
-      const float speed = std::fmax(plane_.PlaneSpeed, 30.0f);
-      const float glide = Mathf::Clamp(std::asin(Mathf::Clamp(4.0f / speed, 0, 1)) * Mathf::Rad2Deg, 0.8f, 3.0f);
-      float pitch = alignedTime_ > 3 ? glide : HoldAltitude(CruiseAltitude * 0.5f);
-      c_.SetThrottle(Mathf::Clamp(1.7f * cfg.UpliftFactor, 0.4f, 0.8f));
-      Fly(pitch, HoldHeading(track));
-      if (alignedTime_ > 3 && fm_.Altitude < std::fmax(6.0f, plane_.PlaneSpeed * 0.04f)) Enter(Phases::Flare);
-      break;
-    }
-    case Phases::Flare:
-      c_.SetThrottle(0);
-      Fly(-1, HoldHeading(TrackHeading(pos.x)));
-      if (onGround) {
-        touchdownZ_ = pos.z;
-        Enter(Phases::Rollout);
-      } else if (phaseTime_ > 30) {
-        report_.Note = "floated without touching down";
-        Enter(Phases::Failed);
-      }
-      break;
-    case Phases::Rollout:
-      c_.SetThrottle(0);
-      c_.SetStick(Mathf::Clamp(-pos.x * 0.2f, -1, 1), 0);
-      groundTime_ = onGround ? groundTime_ + dt : 0;
-      if (plane_.PlaneSpeed <= 1 && groundTime_ > 1) {
-        report_.LandingRoll = pos.z - touchdownZ_;
-        report_.Landed = true;
-        c_.PressEngine();
-        Enter(Phases::Done);
-      } else if (phaseTime_ > 60) {
-        report_.Note = "did not stop";
-        Enter(Phases::Failed);
-      }
-      break;
-    case Phases::Done:
-    case Phases::Failed: break;
+    default: break;
+  }
+}
+
+void Autopilot::FlyFinal(const Vector3& pos, float dt) {
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  // Converge on the take-off line, then a shallow descent at moderate power.
+  if (LowerGearForLanding && !fm_.IsLandingGearDown && c_.PressGear) c_.PressGear();
+  float track = TrackHeading(pos.x);
+  // Hold a low circuit height until settled on the line, then a shallow descent.
+  const bool aligned = std::fabs(pos.x) < 8 && std::fabs(Mathf::DeltaAngle(Heading(), 0)) < 3;
+  if (aligned) alignedTime_ += dt;
+  // A glide that sinks about 4 units/s whatever the approach speed.
+  const float speed = std::fmax(plane_.PlaneSpeed, 30.0f);
+  const float glide = Mathf::Clamp(std::asin(Mathf::Clamp(4.0f / speed, 0, 1)) * Mathf::Rad2Deg, 0.8f, 3.0f);
+  float pitch = alignedTime_ > 3 ? glide : HoldAltitude(CruiseAltitude * 0.5f);
+  c_.SetThrottle(Mathf::Clamp(1.7f * cfg.UpliftFactor, 0.4f, 0.8f));
+  Fly(pitch, HoldHeading(track));
+  if (alignedTime_ > 3 && fm_.Altitude < std::fmax(6.0f, plane_.PlaneSpeed * 0.04f)) Enter(Phases::Flare);
+}
+
+void Autopilot::FlyFlare(const Vector3& pos, bool onGround) {
+  c_.SetThrottle(0);
+  Fly(-1, HoldHeading(TrackHeading(pos.x)));
+  if (onGround) {
+    touchdownZ_ = pos.z;
+    Enter(Phases::Rollout);
+  } else if (phaseTime_ > 30) {
+    report_.Note = "floated without touching down";
+    Enter(Phases::Failed);
+  }
+}
+
+void Autopilot::FlyRollout(const Vector3& pos, bool onGround, float dt) {
+  c_.SetThrottle(0);
+  c_.SetStick(Mathf::Clamp(-pos.x * 0.2f, -1, 1), 0);
+  groundTime_ = onGround ? groundTime_ + dt : 0;
+  if (plane_.PlaneSpeed <= 1 && groundTime_ > 1) {
+    report_.LandingRoll = pos.z - touchdownZ_;
+    report_.Landed = true;
+    c_.PressEngine();
+    Enter(Phases::Done);
+  } else if (phaseTime_ > 60) {
+    report_.Note = "did not stop";
+    Enter(Phases::Failed);
   }
 }
 

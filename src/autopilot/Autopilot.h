@@ -8,6 +8,7 @@ namespace tv {
 
 class FlightHandler;
 class FlightManager;
+class Rigidbody;
 
 // Flies an aircraft through the pilot's controls only: engine button, throttle, stick, gear.
 // It takes off, climbs, flies a racetrack circuit (two 180° right turns with a level leg at
@@ -60,6 +61,15 @@ class Autopilot {
   float Heading() const;
   Vector3 RunwayCoordinates(const Vector3& world) const;
   void Enter(Phases p);
+  // The report's touch-down sink and top speed, from this frame.
+  void Measure(const Rigidbody& rb, bool onGround, float dt);
+  // One per phase of the circuit; each may enter the next.
+  void FlyTakeOffRoll(const Vector3& pos, bool onGround);
+  void FlyClimb(const Vector3& pos);
+  void FlyCircuit(const Vector3& pos);
+  void FlyFinal(const Vector3& pos, float dt);
+  void FlyFlare(const Vector3& pos, bool onGround);
+  void FlyRollout(const Vector3& pos, bool onGround, float dt);
 
   FlightManager& fm_;
   FlightHandler& plane_;
