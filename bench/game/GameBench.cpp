@@ -23,6 +23,7 @@
 
 #include "app/GameRun.h"
 #include "app/TestFlight.h"
+#include "autopilot/Autopilot.h"
 #include "content/scene/GameScene.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
@@ -45,7 +46,6 @@
 #include "platform/widgets/ScrollBar.h"
 #include "platform/widgets/UiSystem.h"
 #include "shell/GameManager.h"
-#include "support/flight/Autopilot.h"
 #include "ui/MenuButtonHandler.h"
 
 using namespace tv;
