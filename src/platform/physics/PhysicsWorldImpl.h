@@ -16,7 +16,7 @@
 
 namespace tv {
 
-class CollisionMesh;
+struct CollisionMesh;
 struct HeightfieldData;
 
 inline btVector3 Bt(const Vector3& v) { return {v.x, v.y, v.z}; }
