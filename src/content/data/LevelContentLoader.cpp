@@ -1,8 +1,6 @@
 #include "content/data/LevelContentLoader.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "content/data/ContentReader.h"
 #include "platform/core/Mathf.h"
@@ -119,30 +117,13 @@ LevelContentData Read(const json& doc, const Places& places) {
 
 LoadResult<LevelContentData> ParseLevelContent(std::string_view text, const std::string& fileName,
                                                const std::vector<AirportSiteData>& airports) {
-  LoadResult<LevelContentData> result;
-  try {
-    const json doc = json::parse(text.begin(), text.end());
-    result.Value = Read(doc, Places{airports});
-  } catch (const json::parse_error& e) {
-    std::string what = e.what();
-    auto pos = what.find("parse error");
-    result.Error = fileName + ": not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos));
-  } catch (const std::exception& e) { result.Error = fileName + ": " + e.what(); }
-  if (!result.Ok()) result.Value = {};
-  return result;
+  return ReadContent<LevelContentData>(text, fileName, [&](const json& doc) { return Read(doc, Places{airports}); });
 }
 
 LoadResult<LevelContentData> LoadLevelContent(const std::filesystem::path& file,
                                               const std::vector<AirportSiteData>& airports) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    LoadResult<LevelContentData> r;
-    r.Error = file.generic_string() + ": cannot be opened";
-    return r;
-  }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return ParseLevelContent(buf.str(), file.generic_string(), airports);
+  return LoadContentFile<LevelContentData>(
+      file, [&](std::string_view text, const std::string& name) { return ParseLevelContent(text, name, airports); });
 }
 
 std::filesystem::path LevelContentFile(const std::filesystem::path& contentDir, int id) {

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "content/data/ContentReader.h"
@@ -17,14 +16,13 @@ constexpr std::string_view Families[] = {"SingleProp", "TwinProp", "Turboprop", 
 
 std::string At(const std::string& list, size_t i) { return list + "[" + std::to_string(i) + "]"; }
 
+// Through the shared parser, so a key given twice is refused here as in every other file.
 json ReadJson(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ContentError(file.generic_string() + ": cannot be opened");
-  std::ostringstream buf;
-  buf << in.rdbuf();
+  std::string text, error;
+  if (!ReadContentText(file, text, error)) throw ContentError(error);
   try {
-    return json::parse(buf.str());
-  } catch (const json::parse_error& e) { throw ContentError(file.generic_string() + ": not valid JSON: " + e.what()); }
+    return ParseContent(text);
+  } catch (const std::exception& e) { throw ContentError(file.generic_string() + ": " + ContentProblem(e)); }
 }
 
 uint32_t Seed(ContentReader& r) { return static_cast<uint32_t>(r.Int("Seed", Range::Closed(1, 2147483647))); }
@@ -174,7 +172,7 @@ LoadResult<SoundRecipes> LoadSoundRecipes(const std::filesystem::path& folder) {
     result.Value.Music = ReadMusic(ReadJson(folder / "music.json"), file("music.json"));
     ReadEngines(ReadJson(folder / "engines.json"), file("engines.json"), result.Value);
   } catch (const std::exception& e) {
-    result.Error = e.what();
+    result.Error = ContentProblem(e);
     result.Value = {};
   }
   return result;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -7,6 +8,8 @@
 #include "content/data/ContentLoaders.h"
 #include "content/data/ContentReader.h"
 #include "content/data/ContentTestSupport.h"
+#include "content/data/LevelContentLoader.h"
+#include "content/data/SoundContent.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 
@@ -319,6 +322,24 @@ TEST(ContentValidation, AKeyGivenTwiceIsRefusedWithItsPath) {
             "content/roster.json: planes[0].PlaneSettings.MaxSpeed is given twice");
   auto settings = ParseSettings(R"({"EncryptionKey": "Qm7&Hx2@Lw\u00e5p#9", "EncryptionKey": "x"})", "settings.json");
   EXPECT_EQ(settings.Error, "settings.json: EncryptionKey is given twice");
+
+  const auto airports = LoadAirports(ContentDir() / "airports.json");
+  ASSERT_TRUE(airports.Ok()) << airports.Error;
+  std::string level = ReadContentFile("levels/lev_0.json");
+  level.replace(level.find("\"Height\": "), 10, "\"Height\": 1, \"Height\": ");
+  EXPECT_EQ(ParseLevelContent(level, "lev_0.json", airports.Value.Airports).Error,
+            "lev_0.json: Collectables[0].Position.Height is given twice");
+
+  // The sound recipes are a folder of files: a copy with one key doubled.
+  const auto sounds = std::filesystem::temp_directory_path() / ("tv-sounds-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(sounds);
+  std::filesystem::copy(ContentDir() / "sounds", sounds);
+  std::string clips = ReadContentFile("sounds/clips.json");
+  clips.replace(clips.find("\"Seed\": "), 8, "\"Seed\": 1, \"Seed\": ");
+  std::ofstream(sounds / "clips.json", std::ios::binary | std::ios::trunc) << clips;
+  const std::string soundError = LoadSoundRecipes(sounds).Error;
+  std::filesystem::remove_all(sounds);
+  EXPECT_NE(soundError.find("clips.json: Clips[0].Seed is given twice"), std::string::npos) << soundError;
 }
 
 TEST(ContentValidation, TextFromADamagedFileIsPrintedWithInvalidUtf8Escaped) {
