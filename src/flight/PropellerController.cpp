@@ -40,10 +40,15 @@ void PropellerController::Advance(float dt) {
     T lever = TotalEngines < 2 ? T::Middle : (PropellerID < TotalEngines / 2 ? T::Left : T::Right);
     t = Mathf::Clamp(levers->GetThrottle(lever), 0.05f, 1.0f);
   }
-  // A zero authored spin-up time reaches the top rate at once.
-  const float s = TimeToMax > 0 ? a * dt * MaxSpeed / TimeToMax : a * MaxSpeed;
-  CurSpeed = Mathf::Clamp(CurSpeed + s, 0, std::fmax(MaxSpeed, 0.0f));
-  if (s >= 0 && MaxSpeed > 0) CurSpeed = Mathf::Lerp(CurSpeed / MaxSpeed, t, 3 * dt) * MaxSpeed;
+  // Without a top rate or a spin-up time the propeller cannot spin: no rate to reach, and the
+  // step would divide by zero.
+  if (MaxSpeed <= 0 || TimeToMax <= 0) {
+    CurSpeed = 0;
+    return;
+  }
+  const float s = a * dt * MaxSpeed / TimeToMax;
+  CurSpeed = Mathf::Clamp(CurSpeed + s, 0, MaxSpeed);
+  if (s >= 0) CurSpeed = Mathf::Lerp(CurSpeed / MaxSpeed, t, 3 * dt) * MaxSpeed;
   Angle = std::fmod(Angle + CurSpeed * dt, 360.0f);
   GetTransform().SetLocalRotation(Quaternion::AngleAxis(Angle, Vector3::Forward()));
 }

@@ -19,6 +19,7 @@
 #include "ui/QuestionPopupManager.h"
 #include "ui/SoundManager.h"
 #include "views/CameraFollow.h"
+#include "views/MinimapManager.h"
 
 namespace tv {
 
@@ -80,6 +81,12 @@ bool RunFlightAction(MenuButtonHandler& self, bool IsDown) {
       return true;
     case BA::NextCamera:
       if (CameraFollow::Instance) CameraFollow::Instance->NextCameraAngle();
+      return true;
+    case BA::MinimapZoomIn:
+      if (MinimapManager::Instance) MinimapManager::Instance->ZoomIn(2);
+      return true;
+    case BA::MinimapZoomOut:
+      if (MinimapManager::Instance) MinimapManager::Instance->ZoomOut(2);
       return true;
     case BA::ToggleDoubleSpeed:
       if (fm) fm->ToggleDoubleSpeed();

@@ -5,7 +5,9 @@
 namespace tv {
 
 void DragCameraRotation::OnPointerDrag(Vector2 deltaPixels, const PointerInfo& /*p*/) {
-  if (CameraFollow* follow = PrimaryCameraFollow.Get()) follow->UserRotationAngleInput(deltaPixels.x, deltaPixels.y);
+  // The scene's chase camera unless one was given (the display is built before the cameras).
+  CameraFollow* follow = PrimaryCameraFollow ? PrimaryCameraFollow.Get() : CameraFollow::Instance;
+  if (follow) follow->UserRotationAngleInput(deltaPixels.x, deltaPixels.y);
 }
 
 }  // namespace tv

@@ -4,6 +4,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "content/scene/HudInstruments.h"
+#include "content/scene/HudLayout.h"
+#include "content/scene/HudMinimap.h"
 #include "content/scene/HudSprites.h"
 #include "content/scene/HudTimer.h"
 #include "content/scene/MissionSystems.h"
@@ -41,6 +44,9 @@
 #include "ui/MessageLogManager.h"
 #include "ui/OnShown.h"
 #include "views/CockpitViewport.h"
+#include "views/DragCameraRotation.h"
+#include "views/HudControlGroup.h"
+#include "views/ShowInViewpoint.h"
 
 namespace tv {
 
@@ -55,15 +61,15 @@ const Color kCaption(0.7f, 0.75f, 0.85f);
 
 // The stick lives under the game manager's joystick object, which is shown only in the joystick
 // control modes.
-void BuildJoystick(Scene& s, Transform* holder) {
+void BuildJoystick(Scene& s, Transform* holder, GameObject* screen) {
+  using namespace HudLayout;
   GameObject* pad = s.CreateObject("Joystick Pad", holder);
-  pad->GetTransform().SetLocalPosition({-470, -195, 0});
   Sprite* bg = AddSprite(s, &pad->GetTransform(),
                          {.name = "Joystick Background",
                           .sprite = "circle",
-                          .size = {300, 300},
                           .depth = 2,
-                          .color = Color(0.1f, 0.13f, 0.2f, 0.55f)});
+                          .color = Color(0.1f, 0.13f, 0.2f, 0.55f),
+                          .anchor = Corner(screen, -1, -1, {Margin, Margin}, {JoystickSize, JoystickSize})});
   Transform* rim = &bg->GetTransform();
   Sprite* knob = AddSprite(s, rim,
                            {.name = "Joystick Knob",
@@ -77,7 +83,7 @@ void BuildJoystick(Scene& s, Transform* holder) {
     AddSprite(s, rim,
               {.name = "Joystick Arrow",
                .sprite = "arrow",
-               .pos = {118 * std::cos(a * Mathf::Deg2Rad), 118 * std::sin(a * Mathf::Deg2Rad)},
+               .pos = {106 * std::cos(a * Mathf::Deg2Rad), 106 * std::sin(a * Mathf::Deg2Rad)},
                .angle = a,
                .size = {34, 34},
                .depth = 2,
@@ -184,22 +190,26 @@ void BindLevers(ThrottleStateHandler& levers, const Lever& left, const Lever& ri
 
 void BuildThrottle(Scene& s, Transform* hud, ThrottleStateHandler* levers) {
   TV_ERR_FAIL_COND_MSG(!levers, "Flight HUD: the managers have no ThrottleStateHandler for the throttle levers");
+  using namespace HudLayout;
   Sprite* frame = AddSprite(s, hud,
                             {.name = "Throttle Frame",
                              .sprite = "panel",
-                             .pos = {530, -110},
-                             .size = {170, 400},
                              .depth = 2,
-                             .color = Palette::Plate});
+                             .color = Palette::Plate,
+                             .anchor = Corner(nullptr, 1, -1, {Margin, Margin}, {ThrottleWidth, ThrottleHeight})});
   GameObject* f = &frame->GetGameObject();
+  // Its levers and the middle handle overlap by design: one control for the layout checks.
+  f->AddComponent<HudControlGroup>();
   Transform* ft = &frame->GetTransform();
   AddLabel(s, ft,
            {.name = "Throttle Caption",
             .text = "油门",
-            .size = 22,
-            .pos = {0, 218},
+            .size = 20,
             .depth = 3,
-            .color = Color(0.8f, 0.85f, 0.95f)});
+            .color = HudLayout::Caption,
+            .anchor = HudLayout::At(f, {0.5f, 1}, {0, -14}, {80, 24}),
+            .outline = 2,
+            .outlineColor = HudLayout::Outline});
   // The middle handle is laid out against the left part of the frame: relative 1.85 of it is
   // the whole frame (one engine), 0.5 .. 1.333 runs from lever centre to lever centre.
   Widget* scale = AddWidget(s, ft,
@@ -208,7 +218,7 @@ void BuildThrottle(Scene& s, Transform* hud, ThrottleStateHandler* levers) {
                              .anchor = {.left = {.rel = 0, .abs = 10},
                                         .bottom = {.rel = 0, .abs = 20},
                                         .right = {.rel = 1 / 1.85f, .abs = -5},
-                                        .top = {.rel = 1, .abs = -20}},
+                                        .top = {.rel = 1, .abs = -30}},
                              .enabled = false});  // measures only
 
   const Color tint(0.9f, 0.92f, 1.0f);
@@ -220,7 +230,7 @@ void BuildThrottle(Scene& s, Transform* hud, ThrottleStateHandler* levers) {
                            .anchor = {.left = {.rel = 0, .abs = 10},
                                       .bottom = {.rel = 0, .abs = 20},
                                       .right = {.rel = 0.5f, .abs = -5},
-                                      .top = {.rel = 1, .abs = -20}}});
+                                      .top = {.rel = 1, .abs = -30}}});
   Lever right = BuildLever(s, ft,
                            {.name = "Right Throttle",
                             .type = TT::Right,
@@ -229,7 +239,7 @@ void BuildThrottle(Scene& s, Transform* hud, ThrottleStateHandler* levers) {
                             .anchor = {.left = {.rel = 0.5f, .abs = -10},
                                        .bottom = {.rel = 0, .abs = 20},
                                        .right = {.rel = 1, .abs = -10},
-                                       .top = {.rel = 1, .abs = -20}}});
+                                       .top = {.rel = 1, .abs = -30}}});
   Lever middle = BuildLever(s, ft,
                             {.name = "Middle Throttle",
                              .type = TT::Middle,
@@ -289,13 +299,12 @@ AnchorDef TextAnchor(bool besideIcon) {
           .top = {.rel = 1, .abs = -16}};
 }
 
-HudKeys::Binding BuildToggle(Scene& s, Transform* parent, const ToggleDef& d, Vector2 pos) {
+HudKeys::Binding BuildToggle(Scene& s, Transform* parent, const ToggleDef& d, const AnchorDef& place) {
   MenuButton key = AddButton(s, parent,
                              {.name = d.name,
                               .sprite = "DarkButton2",
-                              .pos = pos,
-                              .size = {104, 92},
                               .depth = 4,
+                              .anchor = place,
                               .action = d.action,
                               .requireClick = false,
                               .tint = false});
@@ -320,12 +329,14 @@ HudKeys::Binding BuildToggle(Scene& s, Transform* parent, const ToggleDef& d, Ve
                      .color = kKey,
                      .anchor = TextAnchor(both),
                      .overflow = Label::Overflow::ShrinkContent,
-                     .alignment = Label::Alignment::Center});
+                     .alignment = Label::Alignment::Center,
+                     .outline = 2,
+                     .outlineColor = HudLayout::Outline});
   AddLabel(s, kt,
            {.name = std::string(d.name) + " Caption",
             .text = d.caption,
-            .size = 16,
-            .pos = {0, -32},
+            .size = 15,
+            .pos = {0, -30},
             .depth = 5,
             .color = kCaption});
   auto* look = key.Key->GetGameObject().AddComponent<ButtonStateHandler>();
@@ -342,35 +353,21 @@ HudKeys::Binding BuildToggle(Scene& s, Transform* parent, const ToggleDef& d, Ve
   return {.Key = d.key, .Pad = d.pad, .Action = key.Action, .Look = look};
 }
 
-// The camera: the next viewpoint of the aircraft, on a click (its key clicks it too).
-void BuildCameraButton(Scene& s, Transform* hud) {
-  MenuButton cam = AddButton(s, hud,
-                             {.name = "Camera Button",
-                              .sprite = "DarkButton2",
-                              .pos = {570, 215},
-                              .size = {92, 80},
-                              .depth = 4,
-                              .action = BA::NextCamera,
-                              .pressedColor = Color(0.7f, 0.75f, 0.8f)});
-  Transform* ct = &cam.Key->GetTransform();
-  AddSprite(s, ct,
-            {.name = "Camera Icon", .sprite = "circle", .pos = {0, 12}, .size = {30, 30}, .depth = 5, .color = kKey});
-  AddLabel(s, ct,
-           {.name = "Camera Caption", .text = "视角 V", .size = 16, .pos = {0, -22}, .depth = 5, .color = kCaption});
-  cam.Key->GetGameObject().AddComponent<ClickKey>()->Set(KeyCode::V, KeyCode::GamepadStart, cam.Action);
-}
-
+// The five toggles in one row between the thumbs: centred between the joystick and the throttle.
 void BuildButtons(Scene& s, Transform* hud, FlightManager* fm) {
-  GameObject* row = s.CreateObject("Cockpit Buttons", hud);
-  row->GetTransform().SetLocalPosition({20, -300, 0});
+  using namespace HudLayout;
+  Widget* rowWidget =
+      AddWidget(s, hud,
+                {.name = "Cockpit Buttons",
+                 .anchor = At(nullptr, {0.5f, 0}, {ToggleRowCentre, Margin + Thumb / 2.0f}, {ToggleRowWidth, Thumb})});
+  GameObject* row = &rowWidget->GetGameObject();
   Transform* t = &row->GetTransform();
   AddSprite(s, t,
             {.name = "Cockpit Buttons Plate",
              .sprite = "panel",
-             .pos = {0, 2},
-             .size = {620, 116},
              .depth = 2,
-             .color = Palette::Plate});
+             .color = Palette::Plate,
+             .anchor = AnchorDef::Fill(row, {.left = -8, .bottom = -6, .right = -8, .top = -6})});
   const ToggleDef toggles[] = {
       {.name = "Engine Button",
        .action = BA::EngineToggle,
@@ -395,7 +392,7 @@ void BuildButtons(Scene& s, Transform* hud, FlightManager* fm) {
       {.name = "Double Speed Button",
        .action = BA::ToggleDoubleSpeed,
        .type = BT::DoubleSpeed,
-       .icon = "arrow",
+       .icon = "icon_speed",
        .text = "X1",
        .caption = "加速 F",
        .key = KeyCode::F},
@@ -408,67 +405,73 @@ void BuildButtons(Scene& s, Transform* hud, FlightManager* fm) {
        .pad = KeyCode::GamepadX},
   };
   auto* keys = row->AddComponent<HudKeys>();
-  float x = -240;
+  float x = Thumb / 2.0f;
   for (const ToggleDef& d : toggles) {
-    keys->Bindings.push_back(BuildToggle(s, t, d, {x, 10}));
+    keys->Bindings.push_back(BuildToggle(s, t, d, At(row, {0, 0.5f}, {x, 0}, {Thumb, Thumb})));
     // The flight makes the special button act on release too for aircraft that hold it.
     if (fm && d.action == BA::ToggleSpecial) fm->SpecialButtonHandler = keys->Bindings.back().Action;
-    x += 120;
+    x += Thumb + 8;
   }
-  BuildCameraButton(s, hud);
 }
 
+// The cockpit status strip: seven plates over the toggles, shown on the front viewpoint.
 void BuildStatusPanels(Scene& s, Transform* hud) {
+  using namespace HudLayout;
   using DT = DisplayCurrentButtonState::ButtonType;
-  // A row along the top of the screen, captions above their plates.
-  GameObject* row = s.CreateObject("Status Panels", hud);
-  row->GetTransform().SetLocalPosition({-390, 292, 0});
-  auto panel = [&](Transform* parent, const char* name, const char* caption, DT type, float x) {
-    AddLabel(s, parent,
-             {.name = std::string(name) + " Caption",
-              .text = caption,
-              .size = 16,
-              .pos = {x, 32},
-              .depth = 4,
-              .color = Color(0.85f, 0.9f, 1)});
+  Widget* strip = AddWidget(
+      s, hud,
+      {.name = "Status Panels",
+       .anchor = At(nullptr, {0.5f, 0}, {ToggleRowCentre, Margin + Thumb + Gap + 8 + 26}, {ToggleRowWidth, 52})});
+  GameObject* so = &strip->GetGameObject();
+  struct PanelRow {
+    const char* name;
+    const char* caption;
+    DT type;
+  };
+  const PanelRow rows[] = {{"Engine State", "引擎", DT::Engine},       {"Wipers State", "雨刷", DT::Wipers},
+                           {"Radio State", "无线电", DT::Radio},       {"Cargo Door State", "舱门", DT::CargoDoor},
+                           {"Drive State", "方向", DT::DrivingGear},   {"Gear State", "起落架", DT::LandingGear},
+                           {"Cargo Drop State", "货物", DT::CargoDrop}};
+  float x = 32;
+  for (const PanelRow& r : rows) {
     Sprite* plate =
-        AddSprite(s, parent, {.name = name, .sprite = "panel", .pos = {x, 0}, .size = {120, 40}, .depth = 3});
-    Label* text =
-        AddLabel(s, &plate->GetTransform(),
-                 {.name = std::string(name) + " Text", .size = 16, .depth = 4, .alignment = Label::Alignment::Center});
-    auto* d = plate->GetGameObject().AddComponent<DisplayCurrentButtonState>();
-    d->SelectedButtonType = type;
+        AddSprite(s, &so->GetTransform(),
+                  {.name = r.name, .sprite = "panel", .depth = 3, .anchor = At(so, {0, 0.5f}, {x, 0}, {64, 52})});
+    GameObject* po = &plate->GetGameObject();
+    AddLabel(s, &plate->GetTransform(),
+             {.name = std::string(r.name) + " Caption",
+              .text = r.caption,
+              .size = 12,
+              .depth = 4,
+              .color = Color(0.92f, 0.95f, 1),
+              .anchor = At(po, {0.5f, 1}, {0, -9}, {60, 14}),
+              .width = 10,
+              .height = 10,
+              .overflow = Label::Overflow::ShrinkContent,
+              .alignment = Label::Alignment::Center});
+    Label* text = AddLabel(s, &plate->GetTransform(),
+                           {.name = std::string(r.name) + " Text",
+                            .size = 13,
+                            .depth = 4,
+                            .anchor = At(po, {0.5f, 0}, {0, 17}, {60, 30}),
+                            .width = 10,
+                            .height = 10,
+                            .overflow = Label::Overflow::ShrinkContent,
+                            .alignment = Label::Alignment::Center,
+                            .outline = 1.5f,
+                            .outlineColor = HudLayout::Outline});
+    auto* d = po->AddComponent<DisplayCurrentButtonState>();
+    d->SelectedButtonType = r.type;
     d->OnOffBG = plate;
     d->OnOffLabel = text;
     d->Refresh();
-  };
-  Transform* t = &row->GetTransform();
-  AddSprite(s, t,
-            {.name = "Status Plate",
-             .sprite = "panel",
-             .pos = {195, 12},
-             .size = {520, 84},
-             .depth = 2,
-             .color = Palette::Plate});
-  panel(t, "Engine State", "引擎", DT::Engine, 0);
-  panel(t, "Gear State", "起落架", DT::LandingGear, 130);
-  panel(t, "Drive State", "方向", DT::DrivingGear, 260);
-  panel(t, "Radio State", "无线电", DT::Radio, 390);
-  // The cargo panels matter only on the freighter.
-  GameObject* cargo = s.CreateObject("Cargo Panels", t);
-  Transform* ct = &cargo->GetTransform();
-  AddSprite(s, ct,
-            {.name = "Cargo Plate",
-             .sprite = "panel",
-             .pos = {585, 12},
-             .size = {260, 84},
-             .depth = 2,
-             .color = Palette::Plate});
-  panel(ct, "Cargo Door State", "舱门", DT::CargoDoor, 520);
-  panel(ct, "Cargo Drop State", "货物", DT::CargoDrop, 650);
-  auto* only = row->AddComponent<ShowForAircraft>();
-  only->Aircraft = {9};
-  only->Content = cargo;
+    x += 68;
+  }
+  // The strip belongs to the cockpit: shown while the front viewpoint is on.
+  auto* only = hud->GetGameObject().AddComponent<ShowInViewpoint>();
+  only->CameraAngleID = 1;
+  only->Content = so;
+  so->SetActive(false);
 }
 
 // The cockpit lever's view: a small scene of its own, drawn by its own camera into the screen
@@ -526,20 +529,26 @@ void BuildWaterLever(Scene& s, Transform* hud) {
   cockpit->AddComponent<CockpitLayerGuard>()->View = cam;
 
   // On the display: the touch box the view is drawn into, shown for the water bombers only.
-  GameObject* group = s.CreateObject("Water Lever Group", hud);
-  group->GetTransform().SetLocalPosition({380, -150, 0});
+  // Left of the altitude gauge, over the throttle's corner; the water gauge sits below it.
+  using namespace HudLayout;
+  GameObject* group = &AddWidget(s, hud,
+                                 {.name = "Water Lever Group",
+                                  .anchor = At(nullptr, {1, 0.5f}, {-(Margin + 240 + Gap + 48), -35}, {96, 150})})
+                           ->GetGameObject();
   GameObject* content = s.CreateObject("Water Lever Box", &group->GetTransform());
   Transform* t = &content->GetTransform();
   AddLabel(s, t,
            {.name = "Water Lever Caption",
             .text = "水",
-            .size = 22,
-            .pos = {0, 110},
-            .depth = 3,
-            .color = Color(0.6f, 0.8f, 1)});
+            .size = 20,
+            .pos = {0, 62},
+            .depth = 6,
+            .color = Color(0.6f, 0.8f, 1),
+            .outline = 2,
+            .outlineColor = HudLayout::Outline});
   GameObject* touch = s.CreateObject("Water Lever", t);
   auto* area = touch->AddComponent<TouchArea>();
-  area->Size = {96, 190};
+  area->Size = {96, 150};
   auto* lever = touch->AddComponent<WaterLever3D>();
   lever->UI3DCamera = cam;
   lever->LeverCollider = travel;
@@ -556,26 +565,77 @@ void BuildWaterLever(Scene& s, Transform* hud) {
 
 }  // namespace
 
-// The in-flight message log, top left of the display.
+// The in-flight message log, top left of the display under the pause button.
 void BuildMessageLog(GameSceneContext& ctx, Transform& hud) {
+  using namespace HudLayout;
   auto* messageLog = ctx.Managers->AddComponent<MessageLogManager>();
   messageLog->MessageLogLabel =
       AddLabel(ctx.TheScene, &hud,
-               {.name = "Message Log", .size = 26, .pos = {-600, 250}, .depth = 10, .pivot = Widget::Pivot::TopLeft});
+               {.name = "Message Log",
+                .size = 24,
+                .depth = 10,
+                .pivot = Widget::Pivot::TopLeft,
+                .anchor = {.left = {.rel = 0, .abs = Margin}, .top = {.rel = 1, .abs = -(Margin + Thumb + Gap)}},
+                .outline = 2,
+                .outlineColor = Outline});
 }
 
-void BuildIngameScreen(GameSceneContext& ctx, Transform& hud) {
+// Pauses the flight (the Back action), top left.
+void BuildPauseButton(Scene& s, Transform* frame) {
+  using namespace HudLayout;
+  MenuButton pause = AddButton(s, frame,
+                               {.name = "PauseButton",
+                                .sprite = "DarkButton2",
+                                .depth = 20,
+                                .anchor = Corner(nullptr, -1, 1, {Margin, Margin}, {Thumb, Thumb}),
+                                .action = BA::Back,
+                                .pressedColor = Color(0.7f, 0.75f, 0.8f)});
+  AddSprite(s, &pause.Key->GetTransform(),
+            {.name = "PauseButton Icon", .sprite = "icon_pause", .size = {48, 48}, .depth = 21});
+}
+
+// Open sky: a drag that starts on no control turns the chase camera. It lies under everything.
+void BuildCameraDragArea(Scene& s, Transform* frame) {
+  Widget* sky = AddWidget(s, frame, {.name = "Camera Drag Area", .depth = -100, .anchor = AnchorDef::Fill()});
+  sky->GetGameObject().AddComponent<TouchArea>();
+  sky->GetGameObject().AddComponent<DragCameraRotation>();
+}
+
+// Where the other parts of the display hang their widgets: the gauges row over the cockpit status
+// strip (the water gauge, the cargo read-out, the wiper dial).
+GameObject* BuildGaugeSlot(Scene& s, Transform* frame) {
+  using namespace HudLayout;
+  return &AddWidget(s, frame,
+                    {.name = "Gauge Slot",
+                     .anchor = At(nullptr, {0.5f, 0}, {ToggleRowCentre, Margin + Thumb + Gap + 8 + 52 + 8 + 28},
+                                  {ToggleRowWidth, 56})})
+              ->GetGameObject();
+}
+
+void BuildIngameScreen(GameSceneContext& ctx, Transform& screen) {
   Scene& scene = ctx.TheScene;
+  RegisterHudSprites();
+  // The frame is the whole screen; every control hangs on it by anchors.
+  Widget* frameWidget =
+      AddWidget(scene, &screen, {.name = "HUD", .anchor = AnchorDef::Fill(&ctx.UiRoot->GetGameObject())});
+  GameObject& frame = frameWidget->GetGameObject();
+  Transform& hud = frame.GetTransform();
+  ctx.HudFrame = &frame;
+  BuildCameraDragArea(scene, &hud);
+  BuildPauseButton(scene, &hud);
   BuildMessageLog(ctx, hud);
   ctx.Joystick = HiddenObject(scene, ctx.UiRoot, "Joystick");
-  RegisterHudSprites();
-  BuildJoystick(scene, &ctx.Joystick->GetTransform());
+  BuildJoystick(scene, &ctx.Joystick->GetTransform(), &ctx.UiRoot->GetGameObject());
   BuildThrottle(scene, &hud, ctx.Managers->GetComponent<ThrottleStateHandler>());
   BuildButtons(scene, &hud, ctx.Managers->GetComponent<FlightManager>());
   BuildStatusPanels(scene, &hud);
+  ctx.HudGauges = BuildGaugeSlot(scene, &hud);
   BuildWaterLever(scene, &hud);
   BuildMissionSystems(scene, *ctx.Managers, &hud);
-  BuildHudTimer(scene, hud.GetGameObject());
+  GameObject* compass = BuildHudInstruments(scene, frame);
+  BuildHudMinimap(ctx, frame);
+  // The mission's countdown right of the heading strip.
+  BuildHudTimer(scene, frame, HudLayout::At(compass, {1, 0.5f}, {HudLayout::Gap + 65, 0}, {130, 56}));
 }
 
 }  // namespace tv

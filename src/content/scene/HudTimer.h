@@ -1,12 +1,13 @@
 #pragma once
+#include "platform/widgets/Widget.h"
 
 namespace tv {
 
 class GameObject;
 class Scene;
 
-// The countdown of timed missions, top right of the head-up display, with its manager on the
+// The countdown of timed missions at `place` on the head-up display, with its manager on the
 // display itself (hidden with it).
-void BuildHudTimer(Scene& scene, GameObject& hud);
+void BuildHudTimer(Scene& scene, GameObject& hud, const AnchorDef& place);
 
 }  // namespace tv

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/aircraft/AircraftBuilder.h"
+#include "content/scene/HudLayout.h"
 #include "content/scene/SceneWidgets.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
@@ -83,15 +84,14 @@ GameObject* BuildJeep(Scene& scene, Transform* parent) {
   return jeep;
 }
 
-// Bottom right of the head-up display, hidden until a crash.
+// The centre of the head-up display, hidden until a crash.
 GameObject* BuildRespawnButton(Scene& scene, Transform* hud) {
   // A full retry of the mission (the respawn counts no extra failure; the crash did).
   return &AddButton(scene, hud,
                     {.name = "Respawn Button",
-                     .pos = {0, -120},
-                     .size = {260, 80},
                      .depth = 40,
                      .color = Color(0.8f, 0.3f, 0.2f, 1),
+                     .anchor = HudLayout::At(nullptr, {0.5f, 0.5f}, {0, 0}, {230, 96}),
                      .active = false,
                      .action = MenuButtonHandler::ButtonAction::ResetAndFreezePlane,
                      .text = "重新起飞",

@@ -18,6 +18,10 @@ struct GameSceneContext {
   Transform* UiRoot = nullptr;
   MenuScreenManager* Screens = nullptr;
   GameObject* Joystick = nullptr;  // the stick's holder, shown in the joystick control modes
+  // The head-up display's frame (the whole screen; anchor to it) and the row over the cockpit
+  // status strip where gauges and dials of other parts hang (anchor to it).
+  GameObject* HudFrame = nullptr;
+  GameObject* HudGauges = nullptr;
 
   // The object of an open-able screen (null for the unused slot).
   Transform* Screen(MenuScreenManager::ScreenNames s) const;

@@ -68,6 +68,9 @@ enum class KeyCode {
   F10,
   F11,
   F12,
+  // The "=" key (with Shift "+") and the keypad's plus; the "-" key and the keypad's minus.
+  Plus,
+  Minus,
   // Gamepad buttons arrive as keys too, so menus and tests treat them alike.
   GamepadA,
   GamepadB,

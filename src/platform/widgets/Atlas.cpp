@@ -64,8 +64,8 @@ float Dist(float x, float y, float cx, float cy) { return std::hypot(x - cx, y -
 std::shared_ptr<Atlas> Atlas::BuildDefault() {
   constexpr int cell = 64;
   constexpr int cols = 8;
-  // The last row is left free for sprites the game paints in at run time.
-  auto atlas = std::make_shared<Atlas>(std::make_shared<Image>(cell * cols, cell * 4));
+  // The lower half is left free for sprites the game paints in at run time.
+  auto atlas = std::make_shared<Atlas>(std::make_shared<Image>(cell * cols, cell * 8));
   Image& img = atlas->GetImage();
   int next = 0;
   // Cells are painted at the end, side by side on the workers (each writes only its own cell).

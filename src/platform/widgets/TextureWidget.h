@@ -24,6 +24,9 @@ class TextureWidget : public Widget {
   void SetRenderTarget(const RenderTexture* target);
   const UvRect& GetUvRect() const { return uv_; }
   void SetUvRect(const UvRect& r);
+  // Drawn as the circle inside the rectangle (the round minimap), in horizontal strips.
+  bool IsRound() const { return round_; }
+  void SetRound(bool round);
 
  protected:
   void OnFill(WidgetGeometry& g) override;
@@ -32,6 +35,7 @@ class TextureWidget : public Widget {
   std::shared_ptr<Image> texture_;
   const RenderTexture* target_ = nullptr;
   UvRect uv_;
+  bool round_ = false;
 };
 
 }  // namespace tv

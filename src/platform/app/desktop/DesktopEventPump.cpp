@@ -44,6 +44,10 @@ KeyCode FromScancode(SDL_Scancode s) {
     case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
     case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
     case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
+    case SDL_SCANCODE_EQUALS: return KeyCode::Plus;
+    case SDL_SCANCODE_KP_PLUS: return KeyCode::Plus;
+    case SDL_SCANCODE_MINUS: return KeyCode::Minus;
+    case SDL_SCANCODE_KP_MINUS: return KeyCode::Minus;
     default: return KeyCode::None;
   }
 }
