@@ -23,6 +23,7 @@ struct Mode {
 };
 const Mode kModes[] = {
     {"terrain", "terrain --out FILE [--content DIR] [--seed N] [--jobs N]", BakeTerrain},
+    {"hd", "hd --out DIR [--terrain FILE] [--content DIR] [--seed N] [--jobs N]", BakeHd},
     {"survey", "survey [--content DIR] [--seed N]", SurveyAirports},
     {"probe", "probe --x X --z Z [--terrain FILE] [--content DIR] [--seed N]", Probe},
     {"map", "map --out FILE.png [--terrain FILE] [--content DIR] [--seed N] [--size PIXELS] [--x X --z Z --span U]",

@@ -151,6 +151,7 @@ int RunWorldTrace(const AppOptions& options) {
   {
     Engine engine;
     AddHeadlessSystems(engine);
+    if (!options.CacheDir.empty()) engine.GetResources().Bundles().SetDirectory(options.CacheDir);
     RegisterScenes(engine, content);
     engine.LoadScene("scene_loader");
     for (int i = 0; i < 2000 && !(GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure); ++i)

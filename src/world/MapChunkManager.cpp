@@ -9,6 +9,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "roster/PlaneManager.h"
@@ -208,16 +209,73 @@ Task MapChunkManager::AsyncLoadMapChunk(int CurX, int CurY) {
     while (!request->IsDone()) co_await NextFrame{};
     chunk = GetScene().Instantiate(*request->Template());
   } else {
-    // Until the bundle cache is in the game, no HD copy can be found: the cell stays as it is.
-    Log::Error("Failed to download HD map chunk!the HD map is not in the bundle cache");
-    IsHDMapAvailable = false;
-    if (SaveDataManager* sdm = SaveDataManager::Instance) {
-      sdm->PlayerAnalytics.HasDownloadedHDMap = false;
-      sdm->SaveSingle(SaveDataTypes::SavedData_Analytics);
-    }
-    co_return;
+    co_await LoadHighDefinition(CurX, CurY, chunk);
+    if (!chunk) co_return;
+    state = ChunkStates::HighDefinition;
   }
   ShowLoadedChunk(cell, CurX, CurY, chunk, state);
+}
+
+// Holds IsHDMapLoading through one HD load and lets go of it (closing the bundle) however the
+// load ends, also when its task is stopped with the map hidden: otherwise every later HD load
+// would wait for ever.
+class HDMapLoadingHold {
+ public:
+  explicit HDMapLoadingHold(MapChunkManager& m) : manager_(&m) { m.isHDMapLoading_ = true; }
+  ~HDMapLoadingHold() { Release(); }
+  HDMapLoadingHold(const HDMapLoadingHold&) = delete;
+  HDMapLoadingHold& operator=(const HDMapLoadingHold&) = delete;
+  void Release() {
+    if (Bundle) Bundle->Unload(false);
+    Bundle.reset();
+    if (Request) Request->Dispose();
+    Request.reset();
+    if (manager_ && MapChunkManager::Instance == manager_) manager_->isHDMapLoading_ = false;
+    manager_ = nullptr;
+  }
+  std::shared_ptr<BundleRequest> Request;
+  std::shared_ptr<AssetBundle> Bundle;
+
+ private:
+  MapChunkManager* manager_;
+};
+
+void MapChunkManager::ForgetHDMap(const std::string& reason) {
+  Log::Error("Failed to download HD map chunk!" + reason);
+  IsHDMapAvailable = false;
+  if (SaveDataManager* sdm = SaveDataManager::Instance) {
+    sdm->PlayerAnalytics.HasDownloadedHDMap = false;
+    sdm->SaveSingle(SaveDataTypes::SavedData_Analytics);
+  }
+}
+
+Task MapChunkManager::LoadHighDefinition(int x, int y, GameObject*& out) {
+  BundleCache& cache = Engine::Current().GetResources().Bundles();
+  while (!cache.Ready()) co_await NextFrame{};
+  while (isHDMapDownloading_) co_await NextFrame{};
+  while (isHDMapLoading_) co_await NextFrame{};
+  HDMapLoadingHold hold(*this);
+  // The chunk loader only ever opens the cached copy; downloading is the HD map's own task.
+  hold.Request = cache.LoadFromCache(AssetServerURL + ChunkBundlePath, 0);
+  while (!hold.Request->IsDone()) co_await NextFrame{};
+  if (!hold.Request->Error().empty()) {
+    ForgetHDMap(hold.Request->Error());
+    co_return;
+  }
+  hold.Bundle = hold.Request->Bundle();
+  auto asset = hold.Bundle->LoadAssetWithSubAssetsAsync(ChunkName(HighDefinitionLoadPrepend, x, y) + TemplateSuffix);
+  while (!asset->IsDone()) co_await NextFrame{};
+  if (!asset->Template()) {
+    ForgetHDMap(asset->Error());
+    co_return;
+  }
+  GameObject* chunk = GetScene().Instantiate(*asset->Template());
+  if (auto* r = chunk->GetComponentInChildren<MeshRenderer>(true); r && r->SharedMaterial())
+    r->SharedMaterial()->SetTexture("_OverlayTex", GrassTexture);
+  else
+    Log::Error("Could not find MeshRenderer on NewChunkObj!");
+  hold.Release();
+  out = chunk;
 }
 
 void MapChunkManager::UnLoadMapChunk(int CurX, int CurY) {

@@ -65,6 +65,10 @@ class MapChunkManager : public Component {
   MapChunkDataStorage MapChunk;
   // Frames an asynchronous high-quality load takes: fixed, so that runs repeat frame for frame.
   int HighQualityLoadFrames = 2;
+  // The asset server's base address (a setting); the chunk loader names its bundle below it.
+  std::string AssetServerURL;
+  static constexpr const char* ChunkBundlePath = "/assetbundles/com.Quelbo.Morwick_2/mountolympusmap.hd";
+  static constexpr const char* TemplateSuffix = ".tvt";
 
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {
@@ -76,6 +80,8 @@ class MapChunkManager : public Component {
   // The staged load of one cell, to be run by the caller (a chunk's handler).
   Task AsyncLoadMapChunk(int CurX, int CurY);
   void UnLoadMapChunk(int CurX, int CurY);
+  // The download task (the HD map's own) marks the bundle as being written while it runs.
+  void SetHDMapDownloading(bool downloading) { isHDMapDownloading_ = downloading; }
   // The one-step high-quality load; nothing in the game calls it.
   void LoadMapChunk(int CurX, int CurY);
 
@@ -92,6 +98,11 @@ class MapChunkManager : public Component {
   // The common finish of a load: the new object replaces the cell's current one.
   void ShowLoadedChunk(MapChunkDataStorageY& cell, int x, int y, GameObject* chunk, ChunkStates state);
   MapChunkHandler* AddHandler(GameObject& chunk, int x, int y, ChunkStates state);
+  friend class HDMapLoadingHold;
+  // The HD path of a load; `out` stays null when the cell keeps what it has.
+  Task LoadHighDefinition(int x, int y, GameObject*& out);
+  // A bundle that cannot be read: the HD map counts as not downloaded, saved.
+  void ForgetHDMap(const std::string& reason);
   bool isHDMapDownloading_ = false;
   bool isHDMapLoading_ = false;
 };

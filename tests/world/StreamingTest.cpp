@@ -3,15 +3,22 @@
 #include <set>
 #include <utility>
 
+#include <unistd.h>
+#include <filesystem>
 #include "app/TestFlight.h"
 #include "app/WorldTrace.h"
+#include "content/scene/GameScene.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Time.h"
+#include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
 #include "roster/PlaneManager.h"
 #include "support/GameHarness.h"
 #include "ui/MenuScreenManager.h"
@@ -211,6 +218,129 @@ TEST_F(Streaming, AskingForTheStateACellAlreadyHasOnlyLogs) {
   EXPECT_TRUE(log.Contains("MapChunk data already exists! Clearing MapChunk data."));
   for (const auto& column : chunks->MapChunk.X)
     for (const auto& cell : column.Y) EXPECT_EQ(cell.ChunkState, ChunkStates::None);
+}
+
+// The HD map from the build's bundle, through a cache folder of this test's own.
+class HDStreaming : public Streaming {
+ protected:
+  void SetUp() override {
+    cache = std::filesystem::temp_directory_path() / ("tv_bundles_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(cache);
+    Streaming::SetUp();
+    game.GetEngine().GetResources().Bundles().SetDirectory(cache);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(cache);
+    Streaming::TearDown();
+  }
+  void FillCache() {
+    const auto baked = DefaultAssetDirectory() / "hd/assetbundles/com.Quelbo.Tervalis/mountolympusmap.hd";
+    std::filesystem::create_symlink(std::filesystem::absolute(baked), cache / "mountolympusmap.hd.v0");
+  }
+  void HaveHDMap(bool yes) {
+    chunks->IsHDMapAvailable = yes;
+    SaveDataManager::Instance->PlayerAnalytics.HasDownloadedHDMap = yes;
+  }
+  ChunkStates State(int x, int y) const {
+    return chunks->MapChunk.X[static_cast<size_t>(x)].Y[static_cast<size_t>(y)].ChunkState;
+  }
+  std::filesystem::path cache;
+};
+
+// Near cells load their HD chunks one at a time, each with the game's grass over its ground and
+// the very heights the built-in qualities collide with.
+TEST_F(HDStreaming, NearCellsLoadHDChunksOneAtATimeOverTheSameCollider) {
+  FillCache();
+  HaveHDMap(true);
+  SetQuality(1);
+  ChunkWatcher watcher;
+  watcher.Look(*chunks, Time::FrameCount());
+  std::set<int64_t> frames;
+  for (int i = 0; i < 300; ++i) {
+    const int64_t frame = Time::FrameCount();
+    Hold({0, 300, 0}, 1);
+    EXPECT_FALSE(chunks->IsHDMapLoading() && i > 290);
+    for (const auto& c : watcher.Look(*chunks, frame)) {
+      EXPECT_EQ(c.State, ChunkStates::HighDefinition);
+      EXPECT_TRUE(frames.insert(c.Frame).second) << "two HD chunks arrived in frame " << c.Frame;
+    }
+  }
+  EXPECT_EQ(Upgraded(), (Cells{{3, 3}, {3, 4}, {4, 3}, {4, 4}}));
+  ExpectConsistent();
+  const auto& cell = chunks->MapChunk.X[3].Y[3];
+  auto* r = cell.ChunkObject->GetComponentInChildren<MeshRenderer>();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->SharedMaterial()->GetTexture("_OverlayTex"), chunks->GrassTexture);
+  auto* hd = cell.ChunkObject->GetComponentInChildren<HeightfieldCollider>();
+  auto* low = cell.CachedLowQualityChunkObject->GetComponentInChildren<HeightfieldCollider>(true);
+  ASSERT_TRUE(hd && low);
+  EXPECT_EQ(hd->Data()->Heights, low->Data()->Heights);
+  EXPECT_EQ(chunks->GetScene().Find("HD X3 Y3")->GetTransform().Position(),
+            cell.CachedLowQualityChunkObject->GetTransform().Position());
+  EXPECT_EQ(game.GetEngine().GetResources().Bundles().OpenBundles(), 0);
+
+  // The HD map removed: the HD cells fall back to the built-in high quality.
+  HaveHDMap(false);
+  Hold({0, 300, 0}, 260);
+  EXPECT_EQ(Upgraded(), (Cells{{3, 3}, {3, 4}, {4, 3}, {4, 4}}));
+  EXPECT_EQ(State(3, 3), ChunkStates::HighQuality);
+  ExpectConsistent();
+}
+
+TEST_F(HDStreaming, ADownloadReturnsEveryCellToTheLowQuality) {
+  SetQuality(1);
+  Hold({0, 300, 0}, 260);
+  ASSERT_EQ(Upgraded().size(), 4u);
+  chunks->SetHDMapDownloading(true);
+  Hold({0, 300, 0}, 256);
+  EXPECT_TRUE(Upgraded().empty());
+  // Nothing is upgraded while it runs.
+  Hold({0, 300, 0}, 256);
+  EXPECT_TRUE(Upgraded().empty());
+  ExpectConsistent();
+}
+
+// No copy in the cache: the HD map counts as not downloaded (and is saved so), the loading flag
+// is let go, and the cell keeps its low quality until it is shown anew.
+TEST_F(HDStreaming, AnEmptyCacheForgetsTheHDMap) {
+  HaveHDMap(true);
+  SetQuality(1);
+  Log::Capture log;
+  Hold({0, 300, 0}, 260);
+  EXPECT_TRUE(log.Contains(LogType::Error, "Failed to download HD map chunk!no copy of mountolympusmap.hd.v0"));
+  EXPECT_FALSE(chunks->IsHDMapAvailable);
+  EXPECT_FALSE(chunks->IsHDMapLoading());
+  EXPECT_FALSE(SaveDataManager::Instance->PlayerAnalytics.HasDownloadedHDMap);
+  // The first cell that tried stays low; the rest load the built-in high quality.
+  Cells upgraded = Upgraded();
+  EXPECT_EQ(upgraded.size(), 3u);
+  for (const auto& c : upgraded) EXPECT_EQ(State(c.first, c.second), ChunkStates::HighQuality);
+}
+
+// Leaving the flight while an HD chunk loads: the flag is let go with the stopped task, so a
+// later flight loads HD chunks again.
+TEST_F(HDStreaming, QuittingMidHDLoadDoesNotBlockLaterLoads) {
+  FillCache();
+  HaveHDMap(true);
+  SetQuality(1);
+  while (Time::FrameCount() % 256 != 20) Hold({0, 300, 60000}, 1);
+  while (Time::FrameCount() % 256 != 29) Hold({0, 300, 0}, 1);
+  ASSERT_TRUE(chunks->IsHDMapLoading());
+  LevelManager::Instance->QuitLevel();
+  game.Step(5);
+  EXPECT_FALSE(chunks->IsHDMapLoading());
+  EXPECT_EQ(game.GetEngine().GetResources().Bundles().OpenBundles(), 0);
+  MenuScreenManager::Instance->MainMap->SetActive(true);
+  std::string failure;
+  ASSERT_TRUE(TestFlight::Prepare(0, game.Content().Airports, failure)) << failure;
+  game.Step(1);
+  TestFlight::Start(game.Content().Airports);
+  fh = FlightManager::Instance->CurrentFlightHandler();
+  fh->SelfRigidbody->SetIsKinematic(true);
+  Hold({0, 300, 0}, 300);
+  EXPECT_EQ(State(3, 3), ChunkStates::HighDefinition);
+  EXPECT_EQ(Upgraded().size(), 4u);
+  ExpectConsistent();
 }
 
 }  // namespace

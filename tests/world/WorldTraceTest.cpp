@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,11 @@ fs::path SourceDir() {
 }
 
 // The trace's output, or empty when it did not end well.
-std::string Trace(const std::string& path, const std::string& quality) {
+std::string Trace(const std::string& path, const std::string& quality, const std::string& extra = "") {
   const fs::path exe = fs::path(TV_BUILD_DIR) / "tervalis";
-  const std::string cmd = "timeout 120 '" + exe.string() + "' --headless --content '" +
+  const std::string cmd = "timeout 300 '" + exe.string() + "' --headless --content '" +
                           (SourceDir() / "content").string() + "' --world-trace '" +
-                          (SourceDir() / "tests/world/paths" / path).string() + "' --quality " + quality +
+                          (SourceDir() / "tests/world/paths" / path).string() + "' --quality " + quality + " " + extra +
                           " 2>/dev/null";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -69,6 +70,39 @@ TEST(WorldTrace, HoldingStillUpgradesTheNearCellsOnTheirOwnFrames) {
   }
   // The same run twice prints the same lines.
   EXPECT_EQ(Trace("origin.path", "mid"), Trace("origin.path", "mid"));
+}
+
+// Across the island with the HD map in the cache: every fall-back on its cell's examination frame,
+// HD chunks arriving one at a time, and the same lines on a rerun.
+TEST(WorldTrace, ACrossingWithTheHDMapLoadsItsChunksOneAtATime) {
+  const fs::path cache = fs::temp_directory_path() / ("tv_trace_bundles_" + std::to_string(::getpid()));
+  fs::create_directories(cache);
+  fs::create_symlink(fs::path(TV_BUILD_DIR) / "baked/hd/assetbundles/com.Quelbo.Tervalis/mountolympusmap.hd",
+                     cache / "mountolympusmap.hd.v0");
+  const std::string hd = "--hd --cache-dir '" + cache.string() + "'";
+  const std::string out = Trace("crossing.path", "mid", hd);
+  ASSERT_NE(out.find("world-trace: frames="), std::string::npos) << out;
+  std::map<int, int> hdPerFrame;
+  int lows = 0;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int frame = 0, x = 0, y = 0;
+    char quality[32] = {};
+    if (std::sscanf(line.c_str(), "frame %d: chunk %d,%d quality=%31s", &frame, &x, &y, quality) != 4) continue;
+    const std::string q = quality;
+    EXPECT_NE(q, "HighQuality") << line;
+    if (q == "HighDefinition") {
+      EXPECT_EQ(++hdPerFrame[frame], 1) << line;
+    } else if (q == "LowQuality") {
+      EXPECT_EQ(frame % 256, (x + y) * 4 + 4) << line;
+      ++lows;
+    }
+  }
+  EXPECT_GT(hdPerFrame.size(), 8u);
+  EXPECT_GT(lows, 8);
+  EXPECT_EQ(Trace("crossing.path", "mid", hd), out);
+  fs::remove_all(cache);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bake/terrain/BakeArgs.h"
+#include "bake/terrain/HdBundleBake.h"
 #include "content/island/IslandTerrain.h"
 #include "content/island/TerrainBake.h"
 #include "content/island/WorldChecks.h"
@@ -44,6 +45,33 @@ int BakeTerrain(const std::vector<std::string>& args) {
   // breaks it still gets written, so the game can be run and looked at.
   for (const auto& r : WorldChecks::All(*bake, world.World, world.Airports.Airports, world.Airports.Regions))
     if (!r.Ok) std::fprintf(stderr, "terrain: check %s failed %s\n", r.Name.c_str(), r.Detail.c_str());
+  return 0;
+}
+
+int BakeHd(const std::vector<std::string>& args) {
+  BakeArgs a(args);
+  const std::string out = a.Value("--out"), bakeFile = a.Value("--terrain");
+  const int threads = a.Jobs(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  const auto dir = a.ContentDir();
+  const auto seed = a.Seed();
+  WorldContent world;
+  std::string error;
+  if (out.empty() || !a.Finish(error) || !LoadWorldContent(dir, world, error, seed)) {
+    std::fprintf(stderr, "hd: %s\n", error.empty() ? "--out DIR is needed" : error.c_str());
+    return 2;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  std::shared_ptr<TerrainBake> bake;
+  if (!bakeFile.empty()) bake = TerrainBake::Read(bakeFile, world.Key(), error);
+  if (!bake) bake = TerrainBake::Generate(IslandTerrain(world.World, world.Airports.Airports), world.Key(), threads);
+  HdBundle bundle;
+  if (!BakeHdBundle(world, *bake, out, threads, bundle, error)) {
+    std::fprintf(stderr, "hd: %s\n", error.c_str());
+    return 1;
+  }
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("hd: bundle=%s size=%llu sha256=%s templates=%d seconds=%.2f\n", bundle.File.generic_string().c_str(),
+              static_cast<unsigned long long>(bundle.Size), bundle.Sha256.c_str(), bundle.Templates, s);
   return 0;
 }
 

@@ -6,6 +6,8 @@ namespace tv {
 
 // `terrain --out FILE [--content DIR] [--seed N]`: samples the island into a terrain bake.
 int BakeTerrain(const std::vector<std::string>& args);
+// `hd --out DIR [--terrain FILE] [--content DIR] [--seed N] [--jobs N]`: the HD map's bundle.
+int BakeHd(const std::vector<std::string>& args);
 // `survey [--content DIR] [--seed N]`: the ground under and around every runway before it is
 // levelled, for placing airports.
 int SurveyAirports(const std::vector<std::string>& args);

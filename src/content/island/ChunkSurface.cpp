@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/island/Noise.h"
 #include "content/island/RoadAtlas.h"
 #include "content/island/TerrainBake.h"
 #include "platform/core/Mathf.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Texture2D.h"
 
 namespace tv::ChunkSurface {
 
@@ -133,6 +135,20 @@ std::shared_ptr<Mesh> Roads(const TerrainBake& bake, const WorldData& world, int
       }
     }
   return strip.Done();
+}
+
+std::shared_ptr<Texture2D> GroundGrain(int size, uint32_t seed) {
+  auto tex = std::make_shared<Texture2D>(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Tileable: the noise wraps at the texture's edge.
+      const float n = IslandNoise::Lattice(x % size, y % size, seed) * 0.5f +
+                      IslandNoise::Lattice((x / 2) % (size / 2), (y / 2) % (size / 2), seed + 1) * 0.5f;
+      const float v = 0.86f + 0.22f * n;
+      tex->SetPixel(x, y, Color(v, v, v, 1));
+    }
+  tex->Apply();
+  return tex;
 }
 
 }  // namespace tv::ChunkSurface

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 namespace tv {
 
 class Mesh;
+class Texture2D;
 class TerrainBake;
 
 // The drawn pieces of one terrain chunk, in the chunk's container-local units (the chunk object
@@ -26,6 +28,9 @@ std::shared_ptr<Mesh> Runways(const std::vector<AirportSiteData>& airports, int 
 
 // The roads crossing this chunk, each quad on the collision surface; null when there are none.
 std::shared_ptr<Mesh> Roads(const TerrainBake& bake, const WorldData& world, int cx, int cy);
+
+// A tileable grain laid over the ground colours (finer textures for the finer qualities).
+std::shared_ptr<Texture2D> GroundGrain(int size, uint32_t seed);
 
 // How far above the collision surface the runways and roads are drawn (world units).
 inline constexpr float RunwayLift = 0.06f;

@@ -46,8 +46,8 @@ class IslandTerrain {
   struct RoadPath {
     float HalfWidth;
     float MinX, MinZ, MaxX, MaxZ;
-    std::vector<Vector2> Points;
-    std::vector<float> Heights;  // at each point, smoothed along the road
+    std::vector<Vector2> Points{};
+    std::vector<float> Heights{};  // at each point, smoothed along the road
   };
   float WaterDistance(float x, float z) const;
   float NaturalHeight(float x, float z, float water) const;
@@ -57,8 +57,8 @@ class IslandTerrain {
   void PlanRoads();
 
   WorldData world_;
-  std::vector<Flat> flats_;
-  std::vector<RoadPath> roads_;
+  std::vector<Flat> flats_{};
+  std::vector<RoadPath> roads_{};
 };
 
 }  // namespace tv

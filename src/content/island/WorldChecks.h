@@ -15,9 +15,9 @@ class TerrainBake;
 namespace WorldChecks {
 
 struct Result {
-  std::string Name;
+  std::string Name{};
   bool Ok = true;
-  std::string Detail;  // what failed, or a figure worth printing
+  std::string Detail{};  // what failed, or a figure worth printing
 };
 
 // The largest gap between a drawn quality (collider samples `stride` apart) and the collider,

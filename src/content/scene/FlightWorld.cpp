@@ -42,27 +42,27 @@ struct Qualities {
   static constexpr int Low = 8, High = 2;  // collider samples between drawn vertices
 };
 
-// A grain laid over the ground colours, finer on the finer qualities.
-std::shared_ptr<Texture2D> GroundGrain(int size, uint32_t seed) {
-  auto tex = std::make_shared<Texture2D>(size, size);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      // Tileable: the noise wraps at the texture's edge.
-      const float n = IslandNoise::Lattice(x % size, y % size, seed) * 0.5f +
-                      IslandNoise::Lattice((x / 2) % (size / 2), (y / 2) % (size / 2), seed + 1) * 0.5f;
-      const float v = 0.86f + 0.22f * n;
-      tex->SetPixel(x, y, Color(v, v, v, 1));
-    }
-  tex->Apply();
-  return tex;
-}
-
 std::shared_ptr<Material> GroundMaterial(int grainSize, float tiles, uint32_t seed) {
   auto m = std::make_shared<Material>(Shaders::Terrain);
   m->SetMainColor(Color::White());
-  m->SetMainTexture(GroundGrain(grainSize, seed));
+  m->SetMainTexture(ChunkSurface::GroundGrain(grainSize, seed));
   m->SetTextureScale("_MainTex", {tiles, tiles});
   return m;
+}
+
+// Blades of grass in two greens, half see-through so the ground's own colour shows.
+std::shared_ptr<Texture2D> GrassTexture(uint32_t seed) {
+  constexpr int size = 128;
+  auto tex = std::make_shared<Texture2D>(size, size);
+  tex->Name = "GrassTexture";
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float n = IslandNoise::Lattice(x, y, seed + 61), m = IslandNoise::Lattice(x / 3, y, seed + 62);
+      const Color c = Color::Lerp(Color(0.26f, 0.46f, 0.16f), Color(0.45f, 0.62f, 0.25f), n);
+      tex->SetPixel(x, y, Color(c.r, c.g, c.b, 0.25f + 0.35f * m));
+    }
+  tex->Apply();
+  return tex;
 }
 
 MeshRenderer* Draw(GameObject* o, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
@@ -237,6 +237,8 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   else
     Log::Error("The island's terrain is not registered; the world has no city");
   LightTheWorld(scene, mainCamera);
+  // Laid over the HD chunks' ground.
+  if (MapChunkManager* chunks = MapChunkManager::Instance) chunks->GrassTexture = GrassTexture(content.World.Seed);
 
   // Until a flight takes it, the camera looks across the sea at the island (behind the menus).
   const Vector2 city = content.World.City.Centre;

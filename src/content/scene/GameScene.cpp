@@ -69,6 +69,7 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   }
   out.EncryptionKey = std::move(settings.Value.Save.EncryptionKey);
   out.MoreGamesURL = settings.Value.GetString("MoreGamesURL", "");
+  out.AssetServerURL = settings.Value.GetString("AssetServerURL", "");
   auto roster = LoadRoster(dir / "roster.json");
   if (!roster.Ok()) {
     error = roster.Error;
@@ -257,6 +258,7 @@ void BuildSoundAndMap(GameSceneContext& ctx) {
   auto* chunks = ctx.Managers->AddComponent<MapChunkManager>();
   ctx.Map = ctx.TheScene.CreateObject("Map");
   chunks->MapContainer = CreateMapContainer(ctx.TheScene, ctx.Map);
+  chunks->AssetServerURL = ctx.Content.AssetServerURL;
 }
 
 // The UI root and the screen stack with every screen of the screen table.

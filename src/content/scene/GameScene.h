@@ -33,6 +33,7 @@ struct GameContent {
   Color InactiveWaypointColor, ActiveWaypointColor, CollectedWaypointColor;
   std::u16string EncryptionKey;
   std::string MoreGamesURL;
+  std::string AssetServerURL;  // the asset server's base address (empty: none)
   GameTexts Texts;
 };
 

@@ -23,6 +23,7 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& name, i
 }
 
 void Resources::AdvanceRequests() {
+  bundles_.Advance();
   for (auto& r : pending_) {
     if (r->done_) continue;
     if (r->unconditional_) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/assets/BundleCache.h"
 #include "platform/scene/Scene.h"
 #include "platform/tasks/Task.h"
 
@@ -67,7 +68,11 @@ class Resources {
 
   void Clear();
 
+  // The local cache of asset bundles (advanced with the requests).
+  BundleCache& Bundles() { return bundles_; }
+
  private:
+  BundleCache bundles_;
   std::unordered_map<std::string, TemplateBuilder> templates_;
   std::unordered_map<std::string, std::any> assets_;
   std::vector<std::shared_ptr<ResourceRequest>> pending_;

@@ -61,7 +61,7 @@ struct WorldData {
     float BeachWidth = 450;        // sand between the water line and the grass
     float SeaDepth = 45;           // the open sea's floor below the surface
     float ShelfWidth = 2500;       // from the water line to the full depth
-    std::vector<Lobe> Lobes;
+    std::vector<Lobe> Lobes{};
     // The farthest the coast can reach from the origin.
     float Reach() const {
       float out = 0;
@@ -75,24 +75,24 @@ struct WorldData {
   };
   // A mountain ridge along a segment: a smooth crest `Height` high, `Width` its half-width.
   struct Ridge {
-    Vector2 From, To;
+    Vector2 From{}, To{};
     float Width = 3000;
     float Height = 1500;
   };
   // A sheltered inlet from the coast: open water along Points from the mouth (the first) to the
   // head (the last), narrower at the mouth.
   struct BayShape {
-    std::vector<Vector2> Points;
+    std::vector<Vector2> Points{};
     float MouthWidth = 1400;
     float Width = 2600;
   };
   // The coastal city: levelled ground, a harbour of open sea beside it and its buildings.
   struct CityShape {
-    std::string Name;
-    Vector2 Centre;
+    std::string Name{};
+    Vector2 Centre{};
     float Radius = 1800;
     float Elevation = 6;
-    Vector2 Harbour;
+    Vector2 Harbour{};
     float HarbourRadius = 1400;
     int Buildings = 90;
   };
@@ -105,17 +105,17 @@ struct WorldData {
   // A road: level across, following the ground along its points.
   struct Road {
     float Width = 14;
-    std::vector<Vector2> Points;
+    std::vector<Vector2> Points{};
   };
 
   uint32_t Seed = 1;
   IslandShape Island;
   HillShape Hills;
-  std::vector<Ridge> Mountains;
+  std::vector<Ridge> Mountains{};
   BayShape Bay;
   CityShape City;
   ForestShape Forests;
-  std::vector<Road> Roads;
+  std::vector<Road> Roads{};
 };
 
 }  // namespace tv

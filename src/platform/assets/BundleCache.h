@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/assets/BundleFile.h"
+#include "platform/scene/Scene.h"
+#include "platform/tasks/Task.h"
+
+namespace tv {
+
+// The load of one template (with the entries it names) from an open bundle.
+class BundleAssetRequest : public AsyncOperation {
+ public:
+  bool IsDone() const override { return framesLeft_ <= 0; }
+  const TemplateBuilder* Template() const { return IsDone() && templ_ ? &templ_ : nullptr; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  friend class AssetBundle;
+  friend class BundleCache;
+  int framesLeft_ = 1;
+  TemplateBuilder templ_;
+  std::string error_;
+};
+
+// A bundle opened from the cache. Unloading closes its file; what was loaded from it stays.
+class AssetBundle {
+ public:
+  std::shared_ptr<BundleAssetRequest> LoadAssetWithSubAssetsAsync(const std::string& name);
+  void Unload(bool unloadAllLoadedObjects);
+  bool IsOpen() const { return file_ != nullptr; }
+  const BundleFile* File() const { return file_.get(); }
+
+ private:
+  friend class BundleCache;
+  class BundleCache* cache_ = nullptr;
+  std::unique_ptr<BundleFile> file_;
+};
+
+// Opening a cached bundle.
+class BundleRequest : public AsyncOperation {
+ public:
+  bool IsDone() const override { return framesLeft_ <= 0; }
+  float Progress() const override { return IsDone() ? 1.0f : 0.5f; }
+  // Empty while running and when the bundle opened.
+  const std::string& Error() const { return error_; }
+  std::shared_ptr<AssetBundle> Bundle() const { return IsDone() ? bundle_ : nullptr; }
+  // Lets go of the request; a bundle it opened and nobody took is closed, so a load stopped
+  // before the request was done leaves no file open.
+  void Dispose();
+
+ private:
+  friend class BundleCache;
+  int framesLeft_ = 1;
+  std::string error_;
+  std::shared_ptr<AssetBundle> bundle_;
+};
+
+// The local cache of asset bundles: a folder with one file per bundle and version,
+// "NAME.vVERSION", NAME the last part of the bundle's address. Requests complete a fixed number
+// of frames later, so runs repeat.
+class BundleCache {
+ public:
+  BundleCache();
+  void SetDirectory(std::filesystem::path dir) { directory_ = std::move(dir); }
+  const std::filesystem::path& Directory() const { return directory_; }
+  bool Ready() const { return true; }
+  int RequestFrames = 1;
+
+  // The cached copy of the bundle at `url` in `version`. Nothing is downloaded here: without a
+  // usable copy the request ends with an error saying why.
+  std::shared_ptr<BundleRequest> LoadFromCache(const std::string& url, uint32_t version);
+  // Where that copy is (empty when the address names no usable file).
+  std::filesystem::path CachedFile(const std::string& url, uint32_t version) const;
+  // Removes every cached bundle; false (and nothing removed) while a bundle is open.
+  bool ClearCache();
+  int OpenBundles() const { return open_; }
+
+  // Called once per frame.
+  void Advance();
+
+  // $XDG_CACHE_HOME/tervalis/bundles, else ~/.cache/tervalis/bundles.
+  static std::filesystem::path DefaultDirectory();
+
+ private:
+  friend class AssetBundle;
+  std::filesystem::path directory_;
+  std::vector<std::shared_ptr<BundleRequest>> opening_;
+  std::vector<std::shared_ptr<BundleAssetRequest>> loading_;
+  int open_ = 0;
+};
+
+}  // namespace tv
