@@ -37,6 +37,9 @@ struct AppOptions {
   bool Unlocked = false;
   bool AsIs = false;
   bool ValidateContent = false;
+  // The world's validation (with --seed, the island's seed): the baked assets it reads.
+  bool ValidateWorld = false;
+  std::filesystem::path AssetDir;
   bool Help = false;
   // When the process started: the report's times count from here.
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();

@@ -10,6 +10,7 @@
 #include "app/MediaRun.h"
 #include "app/MissionRun.h"
 #include "app/TestFlight.h"
+#include "app/ValidateWorldRun.h"
 #include "app/WorldTrace.h"
 
 using namespace tv;
@@ -135,7 +136,11 @@ const OptionRow kOptions[] = {
      .Help = "the runner's aircraft (granted if not owned)",
      .Target = &AppOptions::Aircraft,
      .Max = 1000},
-    {.Name = "--seed", .Value = "N", .Help = "seed the game's random draws", .Target = &AppOptions::Seed},
+    {.Name = "--seed",
+     .Value = "N",
+     .Help = "seed the game's random draws; with --validate-world, the island's seed instead of\n"
+             "world.json's",
+     .Target = &AppOptions::Seed},
     {.Name = "--controls",
      .Value = "C",
      .Help = "the runner's answer to the first flight's control choice",
@@ -153,6 +158,15 @@ const OptionRow kOptions[] = {
      .Target = &AppOptions::Flights},
     {.Name = "--unlocked", .Help = "the runner flies a locked level", .Target = &AppOptions::Unlocked},
     {.Name = "--as-is", .Help = "the runner leaves the aircraft's training as saved", .Target = &AppOptions::AsIs},
+    {.Name = "--validate-world",
+     .Help = "(headless) build the island and check it: terrain, chunks, colliders, sea, layers,\n"
+             "sky and the HD map's bundle; one line per check, then \"problems: N\"",
+     .Target = &AppOptions::ValidateWorld,
+     .Run = RunValidateWorld},
+    {.Name = "--assets",
+     .Value = "DIR",
+     .Help = "the baked assets the world validation reads (default: the build's)",
+     .Target = &AppOptions::AssetDir},
     {.Name = "--help", .Alias = "-h", .Help = "this text", .Target = &AppOptions::Help, .Run = RunHelp},
 };
 

@@ -105,4 +105,34 @@ TEST(WorldTrace, ACrossingWithTheHDMapLoadsItsChunksOneAtATime) {
   fs::remove_all(cache);
 }
 
+// The validation of the built island: every check passes, and two start-ups build the same
+// terrain.
+TEST(ValidateWorld, TheBuildsIslandPassesEveryCheck) {
+  const fs::path exe = fs::path(TV_BUILD_DIR) / "tervalis";
+  const std::string cmd = "timeout 300 '" + exe.string() + "' --headless --content '" +
+                          (SourceDir() / "content").string() + "' --validate-world 2>/dev/null";
+  auto run = [&] {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[1024];
+      while (fgets(buf, sizeof buf, p)) out += buf;
+      EXPECT_EQ(pclose(p), 0) << out;
+    }
+    return out;
+  };
+  const std::string out = run();
+  EXPECT_EQ(out.rfind("world: seed=", 0), 0u) << out;
+  EXPECT_NE(out.find(" chunks=64 airports="), std::string::npos) << out;
+  for (const char* check : {"names", "placement", "collision", "drawn-vs-collision", "seams", "heights", "runways",
+                            "approaches", "airports", "water", "layers", "sky", "bundle"})
+    EXPECT_NE(out.find(std::string("check ") + check + ": ok"), std::string::npos) << check << "\n" << out;
+  EXPECT_NE(out.find("\nproblems: 0\n"), std::string::npos) << out;
+  auto hash = [](const std::string& s) {
+    const size_t at = s.find("heights_sha256=");
+    return at == std::string::npos ? std::string() : s.substr(at, 15 + 64);
+  };
+  ASSERT_FALSE(hash(out).empty()) << out;
+  EXPECT_EQ(hash(run()), hash(out));
+}
+
 }  // namespace

@@ -134,8 +134,9 @@ void BuildSea(Scene& scene, Transform* map, WaterReferences* water) {
   sea->SetTag("Water");
   Draw(sea, Mesh::CreatePlane(kSeaSize, kSeaSize), seaMat);
   sea->GetTransform().SetPosition({0, WorldGrid::SeaLevel, 0});
-  // One slab per chunk over the grid (rays and contacts against one vast box are off by a
-  // good fraction of a unit, against these they are exact), four wide ones beyond it.
+  // One slab per chunk over the grid and a ring of them around it (rays and contacts against
+  // one vast box are off by a unit or more, against these they are exact), four wide ones
+  // beyond, far past the no-fly sphere.
   auto slab = [&](float x0, float z0, float x1, float z1) {
     GameObject* tile = scene.CreateObject("Sea Slab", &sea->GetTransform());
     tile->SetTag("Water");
@@ -145,9 +146,10 @@ void BuildSea(Scene& scene, Transform* map, WaterReferences* water) {
     c->SetIsTrigger(true);
     if (water) water->WaterColliders.emplace_back(c);
   };
-  const float edge = WorldGrid::HalfExtent, far = kSeaSize * 0.5f, half = WorldGrid::ChunkWorldSize * 0.5f;
-  for (int x = 0; x < WorldGrid::Chunks; ++x)
-    for (int y = 0; y < WorldGrid::Chunks; ++y) {
+  const float edge = WorldGrid::HalfExtent + WorldGrid::ChunkWorldSize, far = kSeaSize * 0.5f;
+  const float half = WorldGrid::ChunkWorldSize * 0.5f;
+  for (int x = -1; x <= WorldGrid::Chunks; ++x)
+    for (int y = -1; y <= WorldGrid::Chunks; ++y) {
       const float cx = WorldGrid::CellCentre(x), cz = WorldGrid::CellCentre(y);
       slab(cx - half, cz - half, cx + half, cz + half);
     }

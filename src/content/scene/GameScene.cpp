@@ -101,6 +101,10 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   }
   out.World = std::move(world.Value);
   out.AssetDir = DefaultAssetDirectory();
+  if (auto hd = LoadHdMapSettings(out.AssetDir / "hd" / "settings.json"); hd.Ok())
+    out.HdMap = std::move(hd.Value);
+  else
+    Log::Warning("The HD map's settings are not installed (" + hd.Error + "); no download can be checked");
   return true;
 }
 
@@ -224,8 +228,8 @@ void BuildFlight(GameSceneContext& ctx) {
   TV_ERR_FAIL_COND_MSG(!planes, "Game scene: the managers have no PlaneManager for the aircraft models");
   auto* flight = managers->AddComponent<FlightManager>();
   flight->PlaneSettings = ctx.Content.GlobalSettings;
-  flight->GroundLayerMask = Layers::Mask(AircraftBuilder::GroundLayer()) |
-                            Layers::Mask(Layers::NameToLayer("Terrain")) | Layers::Mask(Layers::NameToLayer("Water"));
+  flight->GroundLayerMask =
+      Layers::Mask(AircraftBuilder::GroundLayer()) | Layers::GetMask({"Terrain", "Water", "Buildings"});
   flight->FakeWheelPhysicsMaterial = std::make_shared<PhysicsMaterial>("FakeWheel", 0.0f);
   flight->FakeWheelPhysicsMaterial->FrictionCombine = PhysicsMaterial::Combines::Minimum;
   flight->FireEffect = BuildFireEffect;

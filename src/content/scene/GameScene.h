@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/data/HdMapSettingsLoader.h"
 #include "content/data/TextsLoader.h"
 #include "flight/config/PlaneConfig.h"
 #include "missions/data/LevelContentData.h"
@@ -34,6 +35,9 @@ struct GameContent {
   std::u16string EncryptionKey;
   std::string MoreGamesURL;
   std::string AssetServerURL;  // the asset server's base address (empty: none)
+  // The HD map's bundle as the build baked it: what a download must match (empty when the bake
+  // installed none).
+  HdMapSettings HdMap;
   GameTexts Texts;
 };
 

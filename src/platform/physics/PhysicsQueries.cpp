@@ -29,6 +29,29 @@ bool ProxyPasses(btBroadphaseProxy* proxy, uint32_t mask, bool ignoreTriggers) {
 
 }  // namespace
 
+namespace {
+// Where the segment a..b (box space) enters the box of half size h: its fraction and face normal.
+bool EnterBox(const btVector3& a, const btVector3& b, const btVector3& h, btScalar& fraction, btVector3& normal) {
+  btScalar enter = 0, leave = 1;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar d = b[i] - a[i];
+    if (std::abs(d) < 1e-12f) {
+      if (a[i] < -h[i] || a[i] > h[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-h[i] - a[i]) / d, t1 = (h[i] - a[i]) / d;
+    btVector3 n(0, 0, 0);
+    n[i] = d > 0 ? -1 : 1;
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > enter) enter = t0, normal = n;
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  fraction = enter;
+  return true;
+}
+}  // namespace
+
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                            uint32_t layerMask, QueryTriggers triggers) {
   hit = RaycastHit{};
@@ -41,7 +64,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
 
   struct Callback : btCollisionWorld::RayResultCallback {
     Impl* m;
-    btVector3 from;
+    btVector3 from, to;
     uint32_t mask;
     bool ignoreTriggers;
     Collider* collider = nullptr;
@@ -54,6 +77,9 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
       if (!Passes(c, mask, ignoreTriggers)) return m_closestHitFraction;
       ShapeRec* s = m->ShapeOf(c);
       if (!s) return m_closestHitFraction;
+      btScalar fraction = r.m_hitFraction;
+      btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       if (s->convex) {
         // A ray that starts inside a collider passes out of it unseen.
         btTransform w = s->isChild ? s->owner->body->getWorldTransform() * s->owner->com.inverse() * s->rel * s->offset
@@ -61,17 +87,24 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
         btGjkEpaSolver2::sResults res;
         if (btGjkEpaSolver2::SignedDistance(from, 0, static_cast<btConvexShape*>(s->shape.get()), w, res) < 0)
           return m_closestHitFraction;
+        // Bullet's convex ray cast puts the hit on a large box (the sea's slabs) units off its
+        // face; a box's own faces give the exact point.
+        btVector3 local;
+        if (auto* box = dynamic_cast<btBoxShape*>(s->shape.get());
+            box && EnterBox(w.invXform(from), w.invXform(to), box->getHalfExtentsWithMargin(), fraction, local))
+          n = w.getBasis() * local;
+        if (fraction > m_closestHitFraction) return m_closestHitFraction;
       }
-      m_closestHitFraction = r.m_hitFraction;
+      m_closestHitFraction = fraction;
       m_collisionObject = r.m_collisionObject;
-      normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      normal = n;
       collider = c;
-      return r.m_hitFraction;
+      return fraction;
     }
   } cb;
   cb.m = &m;
   cb.from = from;
+  cb.to = to;
   cb.mask = layerMask;
   cb.ignoreTriggers = triggers == QueryTriggers::Ignore;
   cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;

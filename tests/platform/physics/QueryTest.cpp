@@ -73,6 +73,37 @@ TEST(Queries, RaysAndSegmentsChooseLayersAndTriggers) {
   EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::Zero(), hit));
 }
 
+// A box the size of a sea slab: rays land on its faces exactly, wherever they strike it, also
+// slanted and on a turned box.
+TEST(Queries, RaysLandOnTheFacesOfLargeBoxes) {
+  PhysicsFixture f;
+  GameObject* slab = f.Object("Slab", {3000, -10, -2000});
+  slab->AddComponent<BoxCollider>(Vector3(10500, 20, 10500));
+  GameObject* turned = f.Object("Turned", {40000, -10, 0});
+  turned->GetTransform().SetEulerAngles({0, 30, 0});
+  turned->AddComponent<BoxCollider>(Vector3(10500, 20, 10500));
+  for (float x = -2200; x <= 8200; x += 731)
+    for (float z = -7200; z <= 3200; z += 677) {
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({x, 2500, z}, Vector3::Down(), hit, 5000)) << x << " " << z;
+      EXPECT_NEAR(hit.point.y, 0, 1e-3f) << x << " " << z;
+      // Slanted towards the middle, so it lands on the top.
+      const Vector3 slant((x < 3000 ? 0.3f : -0.3f), -1, (z < -2000 ? 0.2f : -0.2f));
+      ASSERT_TRUE(Physics::Raycast({x, 2500, z}, slant, hit, 5000)) << x << " " << z;
+      EXPECT_NEAR(hit.point.y, 0, 1e-2f) << x << " " << z;
+      EXPECT_GT(hit.normal.y, 0.999f);
+      const Vector3 onTurned(x + 37000, 2500, z + 2000);  // within 5250 of its centre: inside it however turned
+      if (std::hypot(onTurned.x - 40000, onTurned.z) > 5200) continue;
+      ASSERT_TRUE(Physics::Raycast(onTurned, Vector3::Down(), hit, 5000)) << x << " " << z;
+      EXPECT_NEAR(hit.point.y, 0, 1e-3f) << x << " " << z;
+    }
+  // From the side, the side face.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-5000, -5, -2000}, Vector3::Right(), hit, 5000));
+  EXPECT_NEAR(hit.point.x, 3000 - 5250, 1e-2f);
+  EXPECT_LT(hit.normal.x, -0.999f);
+}
+
 TEST(Queries, SphereCastsAndOverlaps) {
   QueryScene s;
   RaycastHit hit;
