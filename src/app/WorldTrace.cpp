@@ -103,8 +103,6 @@ bool ParseQuality(const std::string& text, int& quality) {
   return true;
 }
 
-namespace {
-// Aircraft 0 out in flight: its body kinematic, so only the path moves it.
 FlightHandler* StartTraceFlight(Engine& engine, const GameContent& content, std::string& failure) {
   if (!TestFlight::Prepare(0, content.Airports, failure)) return nullptr;
   engine.RunFrame(1.0 / 60.0);
@@ -125,7 +123,6 @@ void PlaceOnPath(FlightHandler& fh, const Vector3& p) {
   fh.GetTransform().SetPosition(p);
   fh.PrevPlanePosition = p;
 }
-}  // namespace
 
 int RunWorldTrace(const AppOptions& options) {
   std::string error;

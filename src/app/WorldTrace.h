@@ -10,6 +10,9 @@
 namespace tv {
 
 struct AppOptions;
+struct GameContent;
+class Engine;
+class FlightHandler;
 
 // A flight path for the world trace: points "T X Y Z" (seconds, world position), flown straight
 // from one to the next.
@@ -48,6 +51,11 @@ double FrameTimeOf(const AppOptions& options);
 
 // "low", "mid", "high" or a whole number; false when it is none of those.
 bool ParseQuality(const std::string& text, int& quality);
+
+// Aircraft 0 out in flight over the shown map after start-up, its body kinematic so that only
+// PlaceOnPath moves it; null with the reason.
+FlightHandler* StartTraceFlight(Engine& engine, const GameContent& content, std::string& failure);
+void PlaceOnPath(FlightHandler& fh, const Vector3& p);
 
 // tervalis --headless --world-trace PATH: aircraft 0 flown along the path over the map, one line
 // per cell that changes quality.
