@@ -40,6 +40,7 @@ void Sha256::Block(const uint8_t* p) {
 }
 
 void Sha256::Update(const void* data, size_t size) {
+  if (size == 0) return;  // an empty payload's bytes may be null
   const auto* p = static_cast<const uint8_t*>(data);
   length_ += size;
   if (buffered_) {

@@ -34,6 +34,8 @@ TEST(Sha256, KnownDigests) {
       {std::string(1000, 'a'), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sha256::Hex(Sha256::Of(c.Text.data(), c.Text.size())), c.Hex) << c.Text.size();
+  // An empty payload read into an empty vector hands over no bytes at all.
+  EXPECT_EQ(Sha256::Hex(Sha256::Of(nullptr, 0)), cases[0].Hex);
 }
 
 // A small but complete bundle: a 4 x 4 grid, a triangle, a texture, a terrain material and a
