@@ -89,7 +89,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
           return m_closestHitFraction;
         // Bullet's convex ray cast puts the hit on a large box (the sea's slabs) units off its
         // face; a box's own faces give the exact point.
-        btVector3 local;
+        btVector3 local(0, 1, 0);
         if (auto* box = dynamic_cast<btBoxShape*>(s->shape.get());
             box && EnterBox(w.invXform(from), w.invXform(to), box->getHalfExtentsWithMargin(), fraction, local))
           n = w.getBasis() * local;
