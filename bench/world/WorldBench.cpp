@@ -1,8 +1,8 @@
 // The island streaming under a flight: aircraft 0 flown along a path (kinematic, as the world
 // trace does) with the OpenGL renderer drawing every frame offscreen at 1280 x 720, or headless.
-// Prints the start-up's RSS, the frame times along the path (median, p99, worst), the peak RSS,
-// then, timed on their own, the 64 PRELOAD loads of the map's Init (ms and MB) and the first
-// activation of MainMap.
+// Prints the start-up frame holding the map's Init (its 64 PRELOAD loads: ms and MB), the
+// start-up's time and RSS, the frame times along the path (median, p99, worst), the peak RSS and
+// the time of (re)activating MainMap.
 //   bench_world [--gl] [--path FILE] [--quality low|mid|high] [--hd --cache-dir DIR]
 //               [--no-streaming] [--seconds S]
 #include <algorithm>
@@ -122,16 +122,22 @@ void Fly(Engine& engine, FlightHandler& fh, const TracePath& path, double second
   PrintFrames(std::move(ms));
 }
 
-// The map's Init again on a fresh grid (the first grid's objects stay, hidden): its 64 loads.
-void TimeInit(MapChunkManager& chunks) {
-  for (auto& column : chunks.MapChunk.X)
-    for (auto& cell : column.Y)
-      if (GameObject* o = cell.ChunkObject.Get()) o->SetActive(false);
-  const double before = StatusMb("VmRSS:");
-  const auto t = Clock::now();
-  chunks.PrepareChunkData();
-  chunks.LoadPreMap();
-  std::printf("init: preload_loads=64 ms=%.1f mb=%.1f\n", Ms(t), StatusMb("VmRSS:") - before);
+// Start-up frame by frame; the frame in which the map's Init builds its 64 PRELOAD chunks is
+// timed with the memory it adds.
+bool StartUp(Engine& engine) {
+  const auto started = Clock::now();
+  engine.LoadScene("scene_loader");
+  auto done = [] { return GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure; };
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    const bool empty = !MapChunkManager::Instance || MapChunkManager::Instance->MapChunk.X.empty();
+    const double rss = StatusMb("VmRSS:");
+    const auto t = Clock::now();
+    engine.RunFrame(1.0 / 60);
+    if (empty && MapChunkManager::Instance && !MapChunkManager::Instance->MapChunk.X.empty())
+      std::printf("init_frame: frame=%d ms=%.1f mb=%.1f\n", i, Ms(t), StatusMb("VmRSS:") - rss);
+  }
+  std::printf("startup: ms=%.1f rss_mb=%.1f\n", Ms(started), StatusMb("VmRSS:"));
+  return done();
 }
 
 void TimeMainMapActivation() {
@@ -153,11 +159,10 @@ int Run(const Args& a, Engine& engine, const GameContent& content) {
   }
   if (!a.CacheDir.empty()) engine.GetResources().Bundles().SetDirectory(a.CacheDir);
   RegisterScenes(engine, content);
-  const auto started = Clock::now();
-  engine.LoadScene("scene_loader");
-  for (int i = 0; i < 2000 && !(GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure); ++i)
-    engine.RunFrame(1.0 / 60);
-  std::printf("startup: ms=%.1f rss_mb=%.1f\n", Ms(started), StatusMb("VmRSS:"));
+  if (!StartUp(engine)) {
+    std::fprintf(stderr, "bench_world: start-up did not finish\n");
+    return 1;
+  }
   MapChunkManager* chunks = MapChunkManager::Instance;
   FlightHandler* fh = chunks && SaveDataManager::Instance ? StartTraceFlight(engine, content, error) : nullptr;
   if (!fh) {
@@ -173,7 +178,6 @@ int Run(const Args& a, Engine& engine, const GameContent& content) {
   Fly(engine, *fh, path, a.Seconds);
   std::printf("rss: now_mb=%.1f peak_mb=%.1f\n", StatusMb("VmRSS:"), StatusMb("VmHWM:"));
   TimeMainMapActivation();
-  TimeInit(*chunks);
   return 0;
 }
 }  // namespace
