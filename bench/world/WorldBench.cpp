@@ -4,7 +4,7 @@
 // start-up's time and RSS, the frame times along the path (median, p99, worst), the peak RSS and
 // the time of (re)activating MainMap.
 //   bench_world [--gl] [--path FILE] [--quality low|mid|high] [--hd --cache-dir DIR]
-//               [--no-streaming] [--seconds S]
+//               [--no-streaming] [--seconds S] [--screenshot FILE.png]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,7 +46,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 struct Args {
   bool Gl = false, Hd = false, Streaming = true;
-  std::string Path = "tests/world/paths/crossing.path", Quality = "mid", CacheDir;
+  std::string Path = "tests/world/paths/crossing.path", Quality = "mid", CacheDir, Screenshot;
   double Seconds = 0;  // 0: the whole path
 };
 
@@ -68,6 +68,8 @@ bool Parse(int argc, char** argv, Args& a) {
       a.CacheDir = argv[++i];
     else if (s == "--seconds" && more)
       a.Seconds = std::atof(argv[++i]);
+    else if (s == "--screenshot" && more)
+      a.Screenshot = argv[++i];
     else
       return false;
   }
@@ -176,6 +178,8 @@ int Run(const Args& a, Engine& engine, const GameContent& content) {
   std::printf("flight: path=%s quality=%s hd=%d streaming=%d renderer=%s\n", a.Path.c_str(), a.Quality.c_str(),
               a.Hd ? 1 : 0, a.Streaming ? 1 : 0, a.Gl ? "gl-1280x720" : "headless");
   Fly(engine, *fh, path, a.Seconds);
+  if (RenderSystem* render = engine.GetSystem<RenderSystem>(); render && !a.Screenshot.empty())
+    render->Screenshot(a.Screenshot);
   std::printf("rss: now_mb=%.1f peak_mb=%.1f\n", StatusMb("VmRSS:"), StatusMb("VmHWM:"));
   TimeMainMapActivation();
   return 0;
@@ -187,7 +191,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, a)) {
     std::fprintf(stderr,
                  "usage: bench_world [--gl] [--path FILE] [--quality Q] [--hd --cache-dir DIR] "
-                 "[--no-streaming] [--seconds S]\n");
+                 "[--no-streaming] [--seconds S] [--screenshot FILE.png]\n");
     return 2;
   }
   Log::SetEcho(false);
