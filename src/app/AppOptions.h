@@ -40,6 +40,10 @@ struct AppOptions {
   // The world's validation (with --seed, the island's seed): the baked assets it reads.
   bool ValidateWorld = false;
   std::filesystem::path AssetDir;
+  // The head-up display's checks, the screen size and the screenshots' folder of a headless run.
+  bool HudCheck = false;
+  std::string Size;
+  std::filesystem::path Screenshots;
   bool Help = false;
   // When the process started: the report's times count from here.
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AudioRun.h"
+#include "app/CameraViewsRun.h"
 #include "app/MediaRun.h"
 #include "app/SoundTour.h"
 
@@ -285,6 +286,7 @@ int Finish(const RunReport& report, int status) {
 
 int RunGame(const AppOptions& o) {
   if (o.Scene == "sound-tour") return RunSoundTour(o);
+  if (o.Scene == "camera-views") return RunCameraViews(o);
   RunReport report;
   // Recorded sound is mixed in step with the fixed headless clock, never in a window.
   if (!o.Headless && !WantsRecording(AudioRecordingFrom(o))) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/GameRun.h"
+#include "app/HudRun.h"
 #include "autopilot/MissionPilot.h"
 #include "content/scene/GameScene.h"
 #include "flight/FlightHandler.h"
@@ -115,6 +116,7 @@ class Runner {
   Scene& GetScene() { return engine_.GetScene(); }
   void Step() {
     engine_.RunFrame(kFrameTime);
+    if (Hud) Hud->AfterFrame();
     simSeconds_ += kFrameTime * Time::TimeScale();
     wallFrames_ += 1;
   }
@@ -148,6 +150,7 @@ class Runner {
 
  public:
   std::vector<std::string> out_;
+  HudRunExtras* Hud = nullptr;
 
  private:
   Engine& engine_;
@@ -546,9 +549,17 @@ MissionReport FlyMission(const AppOptions& o) {
     Preferences::Install(nullptr);
     return report;
   }
+  HudRunExtras hud(o);
   {
     Engine engine;
-    InputSystem& input = AddHeadlessSystems(engine);
+    InputSystem* systems = hud.AddSystems(engine);
+    if (!systems) {
+      report.Lines.push_back("error: no screenshots: " + hud.Failure());
+      report.Status = 3;
+      Preferences::Install(nullptr);
+      return report;
+    }
+    InputSystem& input = *systems;
     RegisterScenes(engine, content);
     engine.LoadScene("scene_loader");
     for (int i = 0; i < 3000 && !(GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure); ++i) {
@@ -560,8 +571,11 @@ MissionReport FlyMission(const AppOptions& o) {
       report.Status = 3;
     } else {
       Runner runner(engine, input, o, content);
+      hud.Start(engine);
+      runner.Hud = &hud;
       report.Status = runner.Run();
       report.Lines = std::move(runner.out_);
+      hud.Report(report.Lines);
     }
     engine.Shutdown();
   }

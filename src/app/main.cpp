@@ -6,6 +6,7 @@
 #include "app/Arguments.h"
 #include "app/AudioRun.h"
 #include "app/GameRun.h"
+#include "app/HudRun.h"
 #include "app/ListLevelsRun.h"
 #include "app/MediaRun.h"
 #include "app/MissionRun.h"
@@ -27,9 +28,10 @@ const OptionRow kOptions[] = {
      .Target = &AppOptions::Headless},
     {.Name = "--scene",
      .Value = "S",
-     .Help = "the game (default), the media showcase, or every sound of the game in turn",
+     .Help = "the game (default), the media showcase, every sound of the game in turn, or\n"
+             "every aircraft's camera views (with --screenshots DIR)",
      .Target = &AppOptions::Scene,
-     .Choices = "game|showcase|sound-tour"},
+     .Choices = "game|showcase|sound-tour|camera-views"},
     {.Name = "--fly",
      .Value = "N",
      .Help = "a free test flight with aircraft N on the first runway, engine off;\n"
@@ -167,6 +169,21 @@ const OptionRow kOptions[] = {
      .Value = "DIR",
      .Help = "the baked assets the world validation reads (default: the build's)",
      .Target = &AppOptions::AssetDir},
+    {.Name = "--hud-check",
+     .Help = "the runner compares every head-up read-out with the flight each frame and the\n"
+             "display's controls with each other (hud_mismatches, hud_overlaps)",
+     .Target = &AppOptions::HudCheck},
+    {.Name = "--size",
+     .Value = "WxH",
+     .Help = "the screen size of a headless run (default 1280x720)",
+     .Target = &AppOptions::Size,
+     .Check = [](const AppOptions& o) { return CheckHudRunOptions(o); }},
+    {.Name = "--screenshots",
+     .Value = "DIR",
+     .Help = "the runner draws the flight with OpenGL and writes DIR/takeoff.png, turn.png,\n"
+             "approach.png and landing.png",
+     .Target = &AppOptions::Screenshots,
+     .Check = [](const AppOptions& o) { return CheckHudRunOptions(o); }},
     {.Name = "--help", .Alias = "-h", .Help = "this text", .Target = &AppOptions::Help, .Run = RunHelp},
 };
 

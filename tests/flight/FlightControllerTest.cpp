@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "content/aircraft/AircraftBuilder.h"
@@ -486,6 +487,29 @@ TEST(FlightController, PropellerSpinsWithTheEngineAndFlapsFollowTheStick) {
   EXPECT_FALSE(prop->IsBroken);
   EXPECT_FLOAT_EQ(prop->CurSpeed, 0);
   EXPECT_FLOAT_EQ(aileron->Angle, 0);
+}
+
+// A top rate or a spin-up time of 0 in the tuning used to divide by zero; such a propeller stays put.
+TEST(FlightController, APropellerWithoutARateOrSpinUpTimeStaysPut) {
+  struct Case {
+    float maxSpeed, timeToMax;
+  };
+  for (const Case& c : {Case{0, 5}, Case{50, 0}, Case{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.maxSpeed << " " << c.timeToMax);
+    FlightWorld w(0);
+    PropellerController* prop = w.Plane().SelfPlanePartHandler->PlaneParts.Propeller.SelfPropeller.Get();
+    ASSERT_NE(prop, nullptr);
+    prop->MaxSpeed = c.maxSpeed;
+    prop->TimeToMax = c.timeToMax;
+    w.StartFlight();
+    w.PressEngineButton();
+    w.SetThrottle(1);
+    const float angle = prop->Angle;
+    w.Step(50);
+    EXPECT_FLOAT_EQ(prop->CurSpeed, 0);
+    EXPECT_FLOAT_EQ(prop->Angle, angle);
+    EXPECT_FALSE(std::isnan(prop->Angle));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

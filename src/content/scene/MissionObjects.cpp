@@ -183,7 +183,6 @@ void BuildMissionObjects(Scene& scene, const GameContent& content, GameObject& m
   }
   BuildAirports(scene, content, *map, *levels);
   BuildMissionScreens(scene, *screens, content);
-  BuildMissionHud(scene, *screens);
 }
 
 void RegisterLevelTemplates(Engine& engine, const GameContent& content) {

@@ -109,14 +109,6 @@ void BuildControlSelection(Screen s) {
 }
 }  // namespace
 
-void BuildMissionHud(Scene& scene, MenuScreenManager& screens) {
-  GameObject* hud = ScreenObject(screens, Screens::Ingame);
-  if (!hud) return;
-  AddLabel(scene, &hud->GetTransform(), {.name = "Altitude", .size = 24, .pos = {0, 262}, .depth = 12})
-      ->GetGameObject()
-      .AddComponent<DisplayDistance>();
-}
-
 void BuildMissionScreens(Scene& scene, MenuScreenManager& screens, const GameContent& content) {
   struct Entry {
     Screens screen;

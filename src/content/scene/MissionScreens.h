@@ -8,8 +8,7 @@ struct GameContent;
 
 // A plain layout for the mission's screens until the menus restyle them: the pass and fail
 // screens with their read-outs and buttons, the training's fail screen, the pause screen and the
-// first flight's control choice; on the head-up display the altitude read-out.
+// first flight's control choice. (The head-up display's altitude read-out is the display's own.)
 void BuildMissionScreens(Scene& scene, MenuScreenManager& screens, const GameContent& content);
-void BuildMissionHud(Scene& scene, MenuScreenManager& screens);
 
 }  // namespace tv
