@@ -233,6 +233,7 @@ void FlightHandler::OnFrame() {
       fm->OnPlaneLiftOff();
     UpdateEngineTarget();
     UpdateEngineOutput();
+    AltitudeAlertCheck();
     const float q = FlightModel::SpeedRatio(PlaneSpeed, fm->GetActivePlaneConfig().MaxSpeed);
     WindVolume = FlightModel::WindVolume(q, FallingSpeed);
     if (AudioSource* a = WindSource.Get()) {

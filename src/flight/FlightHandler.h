@@ -121,6 +121,11 @@ class FlightHandler : public Component {
   void UpdateEngineOutput();
   void MeasureSpeed();
   void MeasureAltitude();
+  // The pull-up, terrain-ahead and rapid-descent warnings, once a frame while controllable.
+  void AltitudeAlertCheck();
+  bool IsTerrainAhead();
+  void TerrainAlertCheck(float dt);
+  void DescentAlertCheck(float dt, int altimeter);
   void SpecialLockRule();
   // The seaplane's floats skim water: the tank fills by the wheel slots times the frame time.
   void CollectWaterFromFloats();
