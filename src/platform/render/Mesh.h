@@ -25,6 +25,8 @@ class Mesh {
   std::vector<Color> Colors;       // empty: white
   std::vector<uint32_t> Indices;   // triangles
   std::vector<SubMesh> SubMeshes;  // empty: one sub-mesh with every index
+  // Per vertex, which node of its PartsRenderer moves it; empty: the renderer's own transform.
+  std::vector<uint8_t> Nodes;
 
   // Call after editing the arrays: refreshes the bounds and tells the GPU copy to upload again.
   void Apply();

@@ -15,6 +15,8 @@ class MeshRenderer : public Renderer {
 
   Bounds WorldBounds() const override;
   bool IsEmpty() const override { return !mesh_ || mesh_->Indices.empty(); }
+  // Per-vertex node matrices (PartsRenderer); null: every vertex follows this transform.
+  virtual const std::vector<Matrix4x4>* NodeMatrices() const { return nullptr; }
 
  private:
   std::shared_ptr<Mesh> mesh_;

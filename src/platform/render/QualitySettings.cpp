@@ -9,9 +9,9 @@ namespace tv {
 namespace {
 // Low keeps software rasterizers and small phones smooth; High is what a desktop GPU shrugs at.
 const QualitySettings::Preset kPresets[3] = {
-    {"Low", 0, 0.6f, 0.25f, 4},
-    {"Mid", 2, 0.8f, 0.5f, 6},
-    {"High", 4, 1.0f, 1.0f, 8},
+    {"Low", 0, 0.6f, 0.25f, 4, 0},
+    {"Mid", 2, 0.8f, 0.5f, 6, 1024},
+    {"High", 4, 1.0f, 1.0f, 8, 2048},
 };
 }  // namespace
 

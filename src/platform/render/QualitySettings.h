@@ -12,6 +12,7 @@ class QualitySettings {
     float DrawDistanceScale;  // multiplies the per-layer cull distances
     float ParticleBudget;     // multiplies every particle system's maximum count
     int MeshUploadsPerFrame;  // mesh uploads the GL backend allows per frame
+    int ShadowMapSize;        // texels a side of the sun's shadow of the casters (0: no shadow)
   };
 
   static int Count() { return 3; }

@@ -28,6 +28,9 @@ struct DrawItem {
   float Distance = 0;  // camera to bounds centre, for sorting
   int Queue = 0;       // the material's render queue, for sorting
   uint32_t Order = 0;  // when it was collected: equal keys keep this order
+  // Set for a mesh whose vertices follow several objects (PartsRenderer): each vertex's node
+  // matrix replaces Model.
+  const std::vector<Matrix4x4>* Nodes = nullptr;
 };
 
 struct LightingState {
@@ -63,6 +66,11 @@ struct CameraView {
   float NoiseIntensity = 0;
   double Time = 0;  // real seconds (noise animation)
   LightingState Lighting;
+  // The sun's shadow of the casters: drawn from the sun into a map of ShadowSize texels a side
+  // (0: no shadow this view) through ShadowViewProj, which covers every caster.
+  std::vector<DrawItem> ShadowCasters;
+  Matrix4x4 ShadowViewProj;
+  int ShadowSize = 0;
 
   // Back to a fresh view; the lists keep their storage so a frame's cameras do not allocate.
   void Reset() {
@@ -77,6 +85,7 @@ struct CameraView {
     fresh.Particles = emptied(Particles);
     fresh.Trails = emptied(Trails);
     fresh.Flares = emptied(Flares);
+    fresh.ShadowCasters = emptied(ShadowCasters);
     *this = std::move(fresh);
   }
 };

@@ -13,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/PngFile.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/GameObject.h"
@@ -75,6 +76,42 @@ void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double 
   const ViewFrustum frustum = ViewFrustum::FromMatrix(v.Projection * v.View);
   CollectMeshes(cam, frustum, v);
   CollectEffects(cam, frustum, v, faceRotation != nullptr);
+  if (!faceRotation && !v.Target) CollectShadowCasters(v);
+}
+
+// The casters' opaque sub-meshes and a box from the sun that holds them all, so the map's
+// texels go where the shadow is.
+void RenderSystem::CollectShadowCasters(CameraView& v) {
+  const int size = QualitySettings::Current().ShadowMapSize;
+  if (size <= 0 || v.Lighting.SunIntensity <= 0) return;
+  Bounds all;
+  bool any = false;
+  for (MeshRenderer* r : meshRenderers_) {
+    if (!r->CastsShadow || !r->IsActiveAndEnabled() || r->IsEmpty()) continue;
+    const Bounds b = r->WorldBounds();
+    if (any)
+      all.Encapsulate(b);
+    else
+      all = b;
+    any = true;
+    const Mesh* mesh = r->GetMesh().get();
+    const auto& mats = r->SharedMaterials();
+    for (int i = 0; i < mesh->SubMeshCount() && !mats.empty(); ++i) {
+      const Material* m = mats[std::min<size_t>(i, mats.size() - 1)].get();
+      if (!m || m->IsTransparent() || mesh->GetSubMesh(i).IndexCount == 0) continue;
+      v.ShadowCasters.push_back({mesh, m, r, r->GetTransform().LocalToWorldMatrix(), i, 0, 0, 0, r->NodeMatrices()});
+    }
+  }
+  if (v.ShadowCasters.empty()) return;
+  // A box about the casters, seen along the sun; deep enough behind them to reach the ground.
+  const float radius = std::max(all.Extents.Magnitude(), 1.0f);
+  const Vector3 sun = v.Lighting.SunDirection.Normalized();
+  const Vector3 eye = all.Center - sun * (radius * 2);
+  const Quaternion facing =
+      Quaternion::LookRotation(sun, std::fabs(sun.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+  const Matrix4x4 view = Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(eye, facing, Vector3::One()).Inverse();
+  v.ShadowViewProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 40) * view;
+  v.ShadowSize = size;
 }
 
 void RenderSystem::SetViewPose(Camera& cam, CameraView& v, const Quaternion* faceRotation) {
@@ -121,10 +158,12 @@ void RenderSystem::CollectMeshes(Camera& cam, const ViewFrustum& frustum, Camera
     Matrix4x4 model = r->GetTransform().LocalToWorldMatrix();
     float dist = Vector3::Distance(b.Center, v.Position);
     int subs = mesh->SubMeshCount();
+    const std::vector<Matrix4x4>* nodes = r->NodeMatrices();
     for (int i = 0; i < subs; ++i) {
       const Material* m = mats.empty() ? nullptr : mats[std::min<size_t>(i, mats.size() - 1)].get();
-      if (!m) continue;  // a renderer without a material draws nothing
-      DrawItem d{mesh, m, r, model, i, dist, m->EffectiveRenderQueue(), order++};
+      if (!m) continue;                                               // a renderer without a material draws nothing
+      if (subs > 1 && mesh->GetSubMesh(i).IndexCount == 0) continue;  // a slot this mesh leaves empty
+      DrawItem d{mesh, m, r, model, i, dist, m->EffectiveRenderQueue(), order++, nodes};
       if (IsSky(m))
         v.Sky.push_back(d);
       else if (m->IsTransparent())

@@ -59,6 +59,7 @@ class RenderSystem : public EngineSystem {
                  const Quaternion* faceRotation = nullptr);
   void SetViewPose(Camera& cam, CameraView& view, const Quaternion* faceRotation);
   void CollectMeshes(Camera& cam, const ViewFrustum& frustum, CameraView& view);
+  void CollectShadowCasters(CameraView& view);
   void CollectEffects(Camera& cam, const ViewFrustum& frustum, CameraView& view, bool cubeFace);
   void AdvanceEffects(const TimeState& time);
   LightingState SceneLighting() const;

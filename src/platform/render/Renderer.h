@@ -22,6 +22,8 @@ class Renderer : public Component {
   std::shared_ptr<Material> GetMaterial();
 
   bool IsVisible() const { return visible_; }
+  // Drawn into the sun's shadow map (the flown aircraft); the shadow falls on everything else.
+  bool CastsShadow = false;
   // World-space bounds of what is drawn.
   virtual Bounds WorldBounds() const = 0;
   // Nothing to draw (no mesh, no particles): culling skips it.

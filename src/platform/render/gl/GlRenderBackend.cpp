@@ -82,6 +82,7 @@ struct MeshVertex {
   float N[3];
   float Uv[2];
   uint8_t C[4];
+  uint8_t Node[4];  // [0]: the vertex's node (PartsRenderer)
 };
 
 struct SpriteVertex {
@@ -189,7 +190,10 @@ struct GlRenderBackend::Impl {
   std::shared_ptr<GlContext> Ctx;
   std::shared_ptr<Garbage> Bin = std::make_shared<Garbage>();
 
-  GLuint MeshProg = 0, SkyProg = 0, SpriteProg = 0, UiProg = 0, PostProg = 0;
+  GLuint MeshProg = 0, SkyProg = 0, SpriteProg = 0, UiProg = 0, PostProg = 0, ShadowProg = 0;
+  // The sun's shadow map, remade when the quality asks for another size.
+  GLuint ShadowFbo = 0, ShadowTex = 0;
+  int ShadowTexSize = 0;
   GLuint White = 0;
   GLuint SpriteVao = 0, SpriteVbo = 0, SpriteIbo = 0;
   GLuint UiVao = 0, UiVbo = 0, UiIbo = 0;
@@ -223,8 +227,12 @@ struct GlRenderBackend::Impl {
   // Uniform locations.
   struct {
     GLint Model, ViewProj, NormalMat, Mode, MainTex, MainST, Color, Lighting, ReflTex, ReflST, ReflAmount, OverlayTex,
-        OverlayST, HasOverlay, SunDir, SunColor, Ambient, CamPos, FogMode, FogColor, FogParams, TwoSided;
+        OverlayST, HasOverlay, SunDir, SunColor, Ambient, CamPos, FogMode, FogColor, FogParams, TwoSided, NodeCount,
+        Nodes, Gloss, Glass, HasShadow, ShadowMat, ShadowTex;
   } M{};
+  struct {
+    GLint Model, ViewProj, NodeCount, Nodes;
+  } D{};
   struct {
     GLint ModelRot, ViewRot, Proj, MainTex, NextTex, MainST, NextST, Blending, Lighting, Color;
   } S{};
@@ -258,6 +266,9 @@ struct GlRenderBackend::Impl {
   void UploadMesh(GlMesh& gm, const Mesh& m);
   void DrawSubMesh(const GlMesh& gm, const DrawItem& d);
   void DrawMesh(const DrawItem& d);
+  void SetNodes(const std::vector<Matrix4x4>* nodes, GLint count, GLint matrices);
+  bool EnsureShadowMap(int size);
+  void DrawShadowMap(const CameraView& v);
   void DrawSky(const CameraView& v, const float proj[16]);
   void DrawSkyDome(const DrawItem& d);
   void DrawTransparent(const CameraView& v);
@@ -274,7 +285,8 @@ bool GlRenderBackend::Impl::Init() {
   SpriteProg = Link(glsl::SpriteVertex, glsl::SpriteFragment, "sprite");
   UiProg = Link(glsl::UiVertex, glsl::UiFragment, "ui");
   PostProg = Link(glsl::PostVertex, glsl::PostFragment, "post");
-  if (!MeshProg || !SkyProg || !SpriteProg || !UiProg || !PostProg) return false;
+  ShadowProg = Link(glsl::MeshVertex, glsl::ShadowFragment, "shadow");
+  if (!MeshProg || !SkyProg || !SpriteProg || !UiProg || !PostProg || !ShadowProg) return false;
 
   auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   M = {loc(MeshProg, "uModel"),     loc(MeshProg, "uViewProj"),   loc(MeshProg, "uNormalMat"),
@@ -284,7 +296,11 @@ bool GlRenderBackend::Impl::Init() {
        loc(MeshProg, "uOverlayST"), loc(MeshProg, "uHasOverlay"), loc(MeshProg, "uSunDir"),
        loc(MeshProg, "uSunColor"),  loc(MeshProg, "uAmbient"),    loc(MeshProg, "uCamPos"),
        loc(MeshProg, "uFogMode"),   loc(MeshProg, "uFogColor"),   loc(MeshProg, "uFogParams"),
-       loc(MeshProg, "uTwoSided")};
+       loc(MeshProg, "uTwoSided"),  loc(MeshProg, "uNodeCount"),  loc(MeshProg, "uNodes"),
+       loc(MeshProg, "uGloss"),     loc(MeshProg, "uGlass"),      loc(MeshProg, "uHasShadow"),
+       loc(MeshProg, "uShadowMat"), loc(MeshProg, "uShadowTex")};
+  D = {loc(ShadowProg, "uModel"), loc(ShadowProg, "uViewProj"), loc(ShadowProg, "uNodeCount"),
+       loc(ShadowProg, "uNodes")};
   S = {loc(SkyProg, "uModelRot"), loc(SkyProg, "uViewRot"), loc(SkyProg, "uProj"),   loc(SkyProg, "uMainTex"),
        loc(SkyProg, "uNextTex"),  loc(SkyProg, "uMainST"),  loc(SkyProg, "uNextST"), loc(SkyProg, "uBlending"),
        loc(SkyProg, "uLighting"), loc(SkyProg, "uColor")};
@@ -296,6 +312,7 @@ bool GlRenderBackend::Impl::Init() {
   glUniform1i(M.MainTex, 0);
   glUniform1i(M.ReflTex, 1);
   glUniform1i(M.OverlayTex, 2);
+  glUniform1i(M.ShadowTex, 3);
   glUseProgram(SkyProg);
   glUniform1i(S.MainTex, 0);
   glUniform1i(S.NextTex, 1);
@@ -596,7 +613,9 @@ GlRenderBackend::~GlRenderBackend() {
   GLuint bufs[] = {I.SpriteVbo, I.SpriteIbo, I.UiVbo, I.UiIbo};
   glDeleteBuffers(4, bufs);
   glDeleteTextures(1, &I.White);
-  for (GLuint p : {I.MeshProg, I.SkyProg, I.SpriteProg, I.UiProg, I.PostProg}) glDeleteProgram(p);
+  glDeleteFramebuffers(1, &I.ShadowFbo);
+  glDeleteTextures(1, &I.ShadowTex);
+  for (GLuint p : {I.MeshProg, I.SkyProg, I.SpriteProg, I.UiProg, I.PostProg, I.ShadowProg}) glDeleteProgram(p);
   // Meshes and textures that outlive the backend find their bin gone and free nothing; the
   // context's destruction takes their names with it.
 }
@@ -633,11 +652,21 @@ uint32_t Pack(const Color& c) { return c.ToRGBA8(); }
 void GlRenderBackend::DrawCamera(const CameraView& v) {
   Impl& I = *impl_;
   ++stats_.Cameras;
+  const bool shadow = v.ShadowSize > 0 && !v.ShadowCasters.empty();
+  if (shadow) I.DrawShadowMap(v);
   const GLuint fbo = I.BeginCamera(v);
   float viewProj[16], proj[16];
   ToGl(v.Projection * v.View, viewProj);
   ToGl(v.Projection, proj);
   I.SetMeshUniforms(v, viewProj);
+  glUniform1i(I.M.HasShadow, shadow && I.ShadowTexSize == v.ShadowSize ? 1 : 0);
+  if (shadow) {
+    float sm[16];
+    ToGl(v.ShadowViewProj, sm);
+    glUniformMatrix4fv(I.M.ShadowMat, 1, GL_FALSE, sm);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, I.ShadowTex);
+  }
 
   stats_.VisibleRenderers +=
       static_cast<int>(v.Opaque.size() + v.Sky.size() + v.Transparent.size() + v.Particles.size() + v.Trails.size());
@@ -742,6 +771,8 @@ GlMesh* GlRenderBackend::Impl::CreateGlMesh(const Mesh& m) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(24));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(32));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(36));
   GlMesh* gm = fresh.get();
   m.Gpu = std::move(fresh);
   return gm;
@@ -758,7 +789,8 @@ void GlRenderBackend::Impl::UploadMesh(GlMesh& gm, const Mesh& m) {
     o = {{p.x, p.y, p.z},
          {n.x, n.y, n.z},
          {uv.x, uv.y},
-         {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), uint8_t(c >> 24)}};
+         {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), uint8_t(c >> 24)},
+         {i < m.Nodes.size() ? m.Nodes[i] : uint8_t(0), 0, 0, 0}};
   }
   // Indices past the vertex array would read out of bounds on the GPU: drop those triangles.
   std::vector<uint32_t> idx;
@@ -814,7 +846,11 @@ void GlRenderBackend::Impl::DrawMesh(const DrawItem& d) {
   ToGl3(nmat, nm);
   glUniformMatrix4fv(M.Model, 1, GL_FALSE, model);
   glUniformMatrix3fv(M.NormalMat, 1, GL_FALSE, nm);
+  SetNodes(d.Nodes, M.NodeCount, M.Nodes);
   glUniform1i(M.Mode, mode);
+  // Painted metal and glass opt in by their material; everything else keeps its plain look.
+  glUniform1f(M.Gloss, mode == 0 ? mat.GetFloat("_Glossiness") : 0.0f);
+  glUniform1i(M.Glass, mode == 0 && mat.GetFloat("_Glass") > 0 ? 1 : 0);
   Color c = mat.GetColor("_Color");
   glUniform4f(M.Color, c.r, c.g, c.b, c.a);
   float lighting =
@@ -837,6 +873,74 @@ void GlRenderBackend::Impl::DrawMesh(const DrawItem& d) {
     glBindTexture(GL_TEXTURE_2D, TextureFor(overlay.get()));
   }
   DrawSubMesh(*gm, d);
+}
+
+// The node matrices of a PartsRenderer's mesh, or none.
+void GlRenderBackend::Impl::SetNodes(const std::vector<Matrix4x4>* nodes, GLint count, GLint matrices) {
+  constexpr size_t kMax = 32;  // uNodes in the mesh program
+  const size_t n = nodes ? std::min(nodes->size(), kMax) : 0;
+  glUniform1i(count, static_cast<GLint>(n));
+  if (n == 0) return;
+  float all[kMax * 16];
+  for (size_t i = 0; i < n; ++i) ToGl((*nodes)[i], all + i * 16);
+  glUniformMatrix4fv(matrices, static_cast<GLsizei>(n), GL_FALSE, all);
+}
+
+bool GlRenderBackend::Impl::EnsureShadowMap(int size) {
+  if (ShadowTex && ShadowTexSize == size) return true;
+  if (!ShadowTex) {
+    glGenTextures(1, &ShadowTex);
+    glGenFramebuffers(1, &ShadowFbo);
+  }
+  glBindTexture(GL_TEXTURE_2D, ShadowTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowTex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  ShadowTexSize = size;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Error("The shadow map's framebuffer is incomplete; shadows are off");
+    ShadowTexSize = -1;
+    return false;
+  }
+  return true;
+}
+
+// The casters' depth as the sun sees them.
+void GlRenderBackend::Impl::DrawShadowMap(const CameraView& v) {
+  if (!EnsureShadowMap(v.ShadowSize)) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+  glViewport(0, 0, v.ShadowSize, v.ShadowSize);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);  // thin wings cast from either face
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2, 4);
+  glUseProgram(ShadowProg);
+  float vp[16];
+  ToGl(v.ShadowViewProj, vp);
+  glUniformMatrix4fv(D.ViewProj, 1, GL_FALSE, vp);
+  for (const DrawItem& d : v.ShadowCasters) {
+    GlMesh* gm = MeshReady(*d.MeshData);
+    if (!gm) continue;
+    float model[16];
+    ToGl(d.Model, model);
+    glUniformMatrix4fv(D.Model, 1, GL_FALSE, model);
+    SetNodes(d.Nodes, D.NodeCount, D.Nodes);
+    DrawSubMesh(*gm, d);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
 }
 
 void GlRenderBackend::Impl::DrawSky(const CameraView& v, const float proj[16]) {

@@ -8,17 +8,29 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aNode;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+// A mesh whose vertices follow several rigid nodes (an aircraft's parts): each vertex takes its
+// node's matrix instead of the model's.
+uniform int uNodeCount;
+uniform mat4 uNodes[32];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  vec4 w;
+  if (uNodeCount > 0) {
+    mat4 node = uNodes[clamp(int(aNode + 0.5), 0, uNodeCount - 1)];
+    w = node * vec4(aPos, 1.0);
+    vNormal = mat3(node) * aNormal;
+  } else {
+    w = uModel * vec4(aPos, 1.0);
+    vNormal = uNormalMat * aNormal;
+  }
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
   vUv = aUv;
   vColor = aColor;
   gl_Position = uViewProj * w;
@@ -50,13 +62,58 @@ uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 uniform int uTwoSided;
+uniform float uGloss;
+uniform int uGlass;
+uniform int uHasShadow;
+uniform mat4 uShadowMat;
+uniform sampler2DShadow uShadowTex;
 out vec4 fragColor;
+// How much of the sun reaches this point past the shadow casters (which do not shadow
+// themselves): four filtered taps.
+float sunVisible() {
+  if (uHasShadow == 0 || uGloss > 0.0 || uGlass == 1) return 1.0;
+  vec4 p = uShadowMat * vec4(vWorld, 1.0);
+  vec3 s = p.xyz / p.w * 0.5 + 0.5;
+  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  vec2 texel = 1.0 / vec2(textureSize(uShadowTex, 0));
+  float lit = 0.0;
+  lit += texture(uShadowTex, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z - 0.002));
+  lit += texture(uShadowTex, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z - 0.002));
+  lit += texture(uShadowTex, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z - 0.002));
+  lit += texture(uShadowTex, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z - 0.002));
+  return mix(0.25, 1.0, lit * 0.25);
+}
 float fogFactor(float d) {
   if (uFogMode == 0) return 0.0;
   if (uFogMode == 1) return clamp((d - uFogParams.y) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
   if (uFogMode == 2) return 1.0 - exp(-uFogParams.x * d);
   float k = uFogParams.x * d;
   return 1.0 - exp(-k * k);
+}
+// Sky above, warm ground below: the ambient light as the sky tints it (the fog's colour is the
+// sky's at the horizon).
+vec3 hemisphere(vec3 n) {
+  vec3 tint = uFogMode > 0 ? uFogColor / max(max(uFogColor.r, max(uFogColor.g, uFogColor.b)), 1e-3) : vec3(0.75, 0.85, 1.0);
+  vec3 sky = uAmbient * mix(vec3(1.0), tint, 0.45) * 1.15;
+  vec3 ground = uAmbient * vec3(0.78, 0.74, 0.68);
+  return mix(ground, sky, 0.5 + 0.5 * n.y);
+}
+// Painted metal: hemisphere ambient and a sun highlight; glass: dark, mirroring the sky at
+// grazing angles, with a sharp glint.
+vec3 shine(vec3 albedo, vec3 n, float ndl) {
+  vec3 toEye = normalize(uCamPos - vWorld);
+  vec3 h = normalize(toEye - uSunDir);
+  float gloss = uGlass == 1 ? 1.0 : uGloss;
+  float spec = pow(max(dot(n, h), 0.0), mix(12.0, 160.0, gloss)) * gloss * step(0.0, -dot(n, uSunDir));
+  vec3 amb = hemisphere(n);
+  vec3 c = albedo * (amb + uSunColor * ndl);
+  if (uGlass == 1) {
+    float fres = 0.15 + 0.85 * pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
+    vec3 sky = hemisphere(reflect(-toEye, n)) * 1.6;
+    c = mix(c, sky, fres * 0.7);
+    spec *= 2.5;
+  }
+  return c + uSunColor * spec * (uGlass == 1 ? 1.0 : 0.55);
 }
 void main() {
   vec4 albedo = texture(uMainTex, vUv * uMainST.xy + uMainST.zw) * uColor * vColor;
@@ -70,8 +127,9 @@ void main() {
   } else {
     vec3 n = normalize(vNormal);
     if (uTwoSided == 1 && !gl_FrontFacing) n = -n;
-    float ndl = max(dot(n, -uSunDir), 0.0);
+    float ndl = max(dot(n, -uSunDir), 0.0) * sunVisible();
     color = albedo.rgb * (uAmbient + uSunColor * ndl);
+    if (uMode == 0 && (uGloss > 0.0 || uGlass == 1)) color = shine(albedo.rgb, n, ndl);
     if (uMode == 2) {
       vec3 view = normalize(vWorld - uCamPos);
       vec3 r = reflect(view, n);
@@ -86,6 +144,11 @@ void main() {
   color = mix(color, uFogColor, fogFactor(d));
   fragColor = vec4(color, albedo.a);
 }
+)";
+
+// The shadow map: depth only.
+inline constexpr const char* ShadowFragment = R"(#version 330 core
+void main() {}
 )";
 
 inline constexpr const char* SkyVertex = R"(#version 330 core
