@@ -40,7 +40,8 @@ struct AppOptions {
   // The world's validation (with --seed, the island's seed): the baked assets it reads.
   bool ValidateWorld = false;
   std::filesystem::path AssetDir;
-  // The head-up display's checks, the screen size and the screenshots' folder of a headless run.
+  // The head-up display's checks, the screen size and the screenshots' folder of a headless run
+  // (also the camera views' and the aircraft gallery's).
   bool HudCheck = false;
   std::string Size;
   std::filesystem::path Screenshots;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/AircraftGallery.h"
 #include "app/AppOptions.h"
 #include "app/AudioRun.h"
 #include "app/CameraViewsRun.h"
@@ -287,6 +288,7 @@ int Finish(const RunReport& report, int status) {
 int RunGame(const AppOptions& o) {
   if (o.Scene == "sound-tour") return RunSoundTour(o);
   if (o.Scene == "camera-views") return RunCameraViews(o);
+  if (o.Scene == "aircraft-gallery") return RunAircraftGallery(o);
   RunReport report;
   // Recorded sound is mixed in step with the fixed headless clock, never in a window.
   if (!o.Headless && !WantsRecording(AudioRecordingFrom(o))) {

@@ -2,6 +2,7 @@
 #include <span>
 #include <string>
 
+#include "app/AircraftGallery.h"
 #include "app/AppOptions.h"
 #include "app/Arguments.h"
 #include "app/AudioRun.h"
@@ -29,9 +30,9 @@ const OptionRow kOptions[] = {
     {.Name = "--scene",
      .Value = "S",
      .Help = "the game (default), the media showcase, every sound of the game in turn, or\n"
-             "every aircraft's camera views (with --screenshots DIR)",
+             "every aircraft's camera views or every aircraft from four sides (with --screenshots DIR)",
      .Target = &AppOptions::Scene,
-     .Choices = "game|showcase|sound-tour|camera-views"},
+     .Choices = "game|showcase|sound-tour|camera-views|aircraft-gallery"},
     {.Name = "--fly",
      .Value = "N",
      .Help = "a free test flight with aircraft N on the first runway, engine off;\n"
@@ -181,7 +182,7 @@ const OptionRow kOptions[] = {
     {.Name = "--screenshots",
      .Value = "DIR",
      .Help = "the runner draws the flight with OpenGL and writes DIR/takeoff.png, turn.png,\n"
-             "approach.png and landing.png",
+             "approach.png and landing.png; the camera views and the aircraft gallery write theirs",
      .Target = &AppOptions::Screenshots,
      .Check = [](const AppOptions& o) { return CheckHudRunOptions(o); }},
     {.Name = "--help", .Alias = "-h", .Help = "this text", .Target = &AppOptions::Help, .Run = RunHelp},

@@ -17,7 +17,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Layers.h"
@@ -41,12 +40,6 @@ struct Assembly {
   PlanePartHandler* parts;
   FlightHandler* flight;
   PhysicsMaterialHandle wheelMaterial;
-  // The livery: fuselage, wings and tailplanes, fin and engines, wheels and blades.
-  std::shared_ptr<Material> body, wing, accent, dark;
-
-  void Paint(GameObject* o, std::shared_ptr<Mesh> mesh, const std::shared_ptr<Material>& m) {
-    o->AddComponent<MeshRenderer>(std::move(mesh), m);
-  }
 
   GameObject* Node(const char* name, GameObject* parent, Vector3 local) {
     GameObject* o = scene.CreateObject(name, &parent->GetTransform());
@@ -57,16 +50,12 @@ struct Assembly {
   GameObject* Box(const char* name, GameObject* parent, Vector3 local, Vector3 size) {
     GameObject* o = Node(name, parent, local);
     o->AddComponent<BoxCollider>(size);
-    const std::string n = name;
-    const bool isWing = n.rfind("Wing", 0) == 0 || n.rfind("TailWingLeft", 0) == 0 || n.rfind("TailWingRight", 0) == 0;
-    Paint(o, Mesh::CreateBox(size), n == "TailWingRear" ? accent : (isWing ? wing : body));
     return o;
   }
   GameObject* Wheel(const char* name, GameObject* leg, Vector3 local, float radius) {
     GameObject* o = Node(name, leg, local);
     auto* c = o->AddComponent<SphereCollider>(radius);
     c->SetMaterial(wheelMaterial);
-    Paint(o, Mesh::CreateSphere(radius, 12, 8), dark);
     flight->WheelMeshColliders.push_back(c);
     PartData d;
     d.Part = o;
@@ -76,7 +65,6 @@ struct Assembly {
   static void Fill(PartData& slot, GameObject* o) { slot.Part = o; }
   GameObject* Propeller(const char* name, GameObject* parent, Vector3 local, int engine, float degreesPerSecond) {
     GameObject* o = Node(name, parent, local);
-    Paint(o, Mesh::CreateBox({0.25f, 2.2f, 0.08f}), dark);
     auto* p = o->AddComponent<PropellerController>();
     p->MaxSpeed = degreesPerSecond;
     p->TimeToMax = 5;
@@ -117,7 +105,6 @@ void BuildTrainer(Assembly& a, const TrainerLayout& k) {
   GameObject* root = a.root;
   PartStorage& s = a.parts->PlaneParts;
   root->AddComponent<BoxCollider>(k.Fuselage);
-  a.Paint(root, Mesh::CreateBox(k.Fuselage), a.body);
   Assembly::Fill(s.BodyMiddle, root);
   Assembly::Fill(s.BodyFront, a.Box("BodyFront", root, k.Nose.At, k.Nose.Size));
   Assembly::Fill(s.BodyRear, a.Box("Rear_Plane_Half", root, k.Rear.At, k.Rear.Size));
@@ -178,7 +165,6 @@ GameObject* BuildAirframe(Assembly& a, const AircraftShape& k, const ShapeFrame&
   PartStorage& s = a.parts->PlaneParts;
   const float L = f.L, W = f.W, h = f.h, mid = f.mid;
   root->AddComponent<BoxCollider>(Vector3(W, W, mid));
-  a.Paint(root, Mesh::CreateBox({W, W, mid}), a.body);
   Assembly::Fill(s.BodyMiddle, root);
   GameObject* front =
       a.Box("BodyFront", root, {0, -0.05f * W, mid * 0.5f + L * 0.12f}, {W * 0.9f, W * 0.9f, L * 0.24f});
@@ -220,7 +206,6 @@ void BuildEngines(Assembly& a, const AircraftShape& k, const ShapeFrame& f, Game
     const float x = side * (f.h + f.wingLen * (0.3f + 0.3f * n));
     GameObject* engine = a.Node(("Engine_" + std::to_string(i + 1)).c_str(), a.root,
                                 {x, k.WingY - (k.WingY > 0 ? -f.W * 0.15f : f.W * 0.3f), 0.05f * f.L + k.Chord * 0.5f});
-    a.Paint(engine, Mesh::CreateBox({f.W * 0.32f, f.W * 0.32f, k.Chord * 0.8f}), a.accent);
     PartData d;
     d.Part = engine;
     s.EngineTurbine.push_back(d);
@@ -401,31 +386,8 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PlaneInternalData
     a->SetOutputGroup(AudioMixer::Group::Effects);
     *source = a;
   }
-  Assembly a{scene, plane, root, parts, flight, wheelMaterial, {}, {}, {}, {}};
-  // Each aircraft's own colours.
-  static const Color liveries[12][3] = {
-      {{0.95f, 0.95f, 0.92f, 1}, {0.85f, 0.2f, 0.15f, 1}, {0.85f, 0.2f, 0.15f, 1}},   // 0 white, red trim
-      {{0.96f, 0.96f, 0.98f, 1}, {0.7f, 0.72f, 0.76f, 1}, {0.1f, 0.3f, 0.65f, 1}},    // 1 white, blue tail
-      {{0.98f, 0.85f, 0.2f, 1}, {0.98f, 0.85f, 0.2f, 1}, {0.15f, 0.15f, 0.2f, 1}},    // 2 yellow floatplane
-      {{0.92f, 0.93f, 0.95f, 1}, {0.65f, 0.68f, 0.72f, 1}, {0.05f, 0.45f, 0.4f, 1}},  // 3 teal tail
-      {{0.95f, 0.95f, 0.95f, 1}, {0.7f, 0.7f, 0.72f, 1}, {0.7f, 0.1f, 0.12f, 1}},     // 4 red tail
-      {{0.88f, 0.9f, 0.95f, 1}, {0.6f, 0.64f, 0.7f, 1}, {0.95f, 0.5f, 0.1f, 1}},      // 5 orange tail
-      {{0.25f, 0.27f, 0.3f, 1}, {0.25f, 0.27f, 0.3f, 1}, {0.1f, 0.1f, 0.12f, 1}},     // 6 dark flying wing
-      {{0.95f, 0.3f, 0.1f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.95f, 0.3f, 0.1f, 1}},     // 7 fire-fighter red
-      {{0.9f, 0.9f, 0.9f, 1}, {0.45f, 0.48f, 0.52f, 1}, {0.2f, 0.2f, 0.6f, 1}},       // 8 grey and navy
-      {{0.55f, 0.6f, 0.45f, 1}, {0.5f, 0.55f, 0.42f, 1}, {0.35f, 0.38f, 0.3f, 1}},    // 9 olive freighter
-      {{0.6f, 0.65f, 0.72f, 1}, {0.5f, 0.55f, 0.62f, 1}, {0.9f, 0.15f, 0.15f, 1}},    // 10 grey jet
-      {{0.2f, 0.35f, 0.85f, 1}, {0.95f, 0.9f, 0.2f, 1}, {0.9f, 0.2f, 0.5f, 1}},       // 11 aerobatic blue
-  };
-  auto paint = [](const Color& c) {
-    auto m = std::make_shared<Material>();
-    m->SetMainColor(c);
-    return m;
-  };
-  a.body = paint(liveries[id][0]);
-  a.wing = paint(liveries[id][1]);
-  a.accent = paint(liveries[id][2]);
-  a.dark = paint({0.12f, 0.12f, 0.13f, 1});
+  // What it looks like is dressed on afterwards (AircraftLook), from its model in content.
+  Assembly a{scene, plane, root, parts, flight, wheelMaterial};
   if (shape.Layout)
     BuildTrainer(a, *shape.Layout);
   else

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "content/aircraft/AircraftBuilder.h"
+#include "content/aircraft/AircraftLook.h"
+#include "content/data/AircraftModelLoader.h"
 #include "content/data/ContentLoaders.h"
 #include "content/data/TextsLoader.h"
 #include "content/data/WorldLoader.h"
@@ -77,6 +79,12 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   }
   out.Planes = std::move(roster.Value.Planes);
   out.GlobalSettings = roster.Value.GlobalSettings;
+  auto models = LoadAircraftModels(dir / "models.json", out.Planes.size());
+  if (!models.Ok()) {
+    error = models.Error;
+    return false;
+  }
+  out.AircraftModels = std::move(models.Value);
   auto levels = LoadLevelCatalogue(dir / "levels.json");
   if (!levels.Ok()) {
     error = levels.Error;
@@ -246,6 +254,7 @@ void BuildFlight(GameSceneContext& ctx) {
     GameObject* aircraft = AircraftBuilder::Build(scene, id, ctx.Content.Planes[static_cast<size_t>(id)],
                                                   flight->FakeWheelPhysicsMaterial, &hangar->GetTransform());
     if (!aircraft) continue;
+    AircraftLook::Dress(*aircraft, ctx.Content.AircraftModels.at(static_cast<size_t>(id)));
     aircraft->SetActive(false);
     flight->FlightHandlerList[static_cast<size_t>(id)] = aircraft->GetComponent<FlightHandler>();
     planes->PlaneSelectModels[static_cast<size_t>(id)] = aircraft;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/data/AircraftModelData.h"
 #include "content/data/HdMapSettingsLoader.h"
 #include "content/data/TextsLoader.h"
 #include "flight/config/PlaneConfig.h"
@@ -21,6 +22,7 @@ class Scene;
 struct GameContent {
   std::vector<PlaneInternalData> Planes;
   GlobalPlaneConfig GlobalSettings;
+  std::vector<AircraftModelData> AircraftModels;  // how each roster aircraft looks, by ID
   std::vector<AirportSiteData> Airports;
   std::vector<std::string> Regions;  // the airports' regions, by index
   WorldData World;                   // the island's seed and shape
@@ -41,7 +43,7 @@ struct GameContent {
   GameTexts Texts;
 };
 
-// Loads content/ (roster, levels, settings). Returns false with a message naming the file and
+// Loads content/ (roster, aircraft models, levels, settings). Returns false with a message naming the file and
 // field when something is wrong.
 bool LoadGameContent(const std::filesystem::path& contentDir, GameContent& out, std::string& error);
 
