@@ -5,6 +5,7 @@
 #include "platform/core/Image.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FlareBatch.h"
+#include "platform/render/InstancedRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/UiDrawList.h"
 
@@ -33,6 +34,15 @@ struct DrawItem {
   const std::vector<Matrix4x4>* Nodes = nullptr;
 };
 
+// The copies of one InstancedRenderer a camera sees: Count placements from First in the view's
+// Instances, drawn in one call.
+struct InstancedDraw {
+  const Mesh* MeshData = nullptr;
+  const Material* MaterialData = nullptr;
+  const Renderer* Source = nullptr;
+  uint32_t First = 0, Count = 0;
+};
+
 struct LightingState {
   Vector3 SunDirection{0.3f, -1.0f, 0.4f};  // the way the light travels
   Color SunColor = Color::White();
@@ -56,9 +66,11 @@ struct CameraView {
   int ViewportX = 0, ViewportY = 0, ViewportWidth = 0, ViewportHeight = 0;  // bottom-left origin
   Camera::ClearMode Clear = Camera::ClearMode::SolidColor;
   Color Background;
-  std::vector<DrawItem> Sky;                     // sky domes, drawn behind everything
-  std::vector<DrawItem> Opaque;                  // front to back
-  std::vector<DrawItem> Transparent;             // back to front
+  std::vector<DrawItem> Sky;             // sky domes, drawn behind everything
+  std::vector<DrawItem> Opaque;          // front to back
+  std::vector<DrawItem> Transparent;     // back to front
+  std::vector<InstancedDraw> Instanced;  // opaque copies, after the opaque items
+  std::vector<InstancedRenderer::Instance> Instances;
   std::vector<const ParticleSystem*> Particles;  // back to front
   std::vector<const TrailRenderer*> Trails;
   std::vector<FlareBatch::Sprite> Flares;
@@ -85,6 +97,8 @@ struct CameraView {
     fresh.Particles = emptied(Particles);
     fresh.Trails = emptied(Trails);
     fresh.Flares = emptied(Flares);
+    fresh.Instanced = emptied(Instanced);
+    fresh.Instances = emptied(Instances);
     fresh.ShadowCasters = emptied(ShadowCasters);
     *this = std::move(fresh);
   }

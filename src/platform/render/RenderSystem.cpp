@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Cubemap.h"
 #include "platform/render/FlareBatch.h"
+#include "platform/render/InstancedRenderer.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -29,6 +30,7 @@ void RenderSystem::RefreshCaches(Scene& scene) {
   cachedVersion_ = scene.StructureVersion();
   cameras_ = scene.FindComponents<Camera>(true);
   meshRenderers_ = scene.FindComponents<MeshRenderer>(true);
+  instanced_ = scene.FindComponents<InstancedRenderer>(true);
   particles_ = scene.FindComponents<ParticleSystem>(true);
   trails_ = scene.FindComponents<TrailRenderer>(true);
   lights_ = scene.FindComponents<Light>(true);
@@ -75,8 +77,22 @@ void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double 
   v.Lighting = lighting;
   const ViewFrustum frustum = ViewFrustum::FromMatrix(v.Projection * v.View);
   CollectMeshes(cam, frustum, v);
+  CollectInstanced(cam, frustum, v);
   CollectEffects(cam, frustum, v, faceRotation != nullptr);
   if (!faceRotation && !v.Target) CollectShadowCasters(v);
+}
+
+// Each instanced renderer's copies in the cells the camera sees, as one draw.
+void RenderSystem::CollectInstanced(Camera& cam, const ViewFrustum& frustum, CameraView& v) {
+  for (InstancedRenderer* r : instanced_) {
+    if (!r->IsActiveAndEnabled() || r->IsEmpty() || !cam.DrawsLayer(r->GetGameObject().Layer())) continue;
+    const Material* m = r->SharedMaterial().get();
+    if (!m || m->IsTransparent()) continue;
+    const auto first = static_cast<uint32_t>(v.Instances.size());
+    if (r->CollectVisible(cam, frustum, v.Instances) == 0) continue;
+    r->SetVisibleThisFrame(true);
+    v.Instanced.push_back({r->GetMesh().get(), m, r, first, static_cast<uint32_t>(v.Instances.size()) - first});
+  }
 }
 
 // The casters' opaque sub-meshes and a box from the sun that holds them all, so the map's
@@ -248,6 +264,7 @@ void RenderSystem::AdvanceEffects(const TimeState& time) {
     if (t->IsActiveAndEnabled()) t->UpdateTrail(time.GameTime);
 
   for (MeshRenderer* r : meshRenderers_) r->SetVisibleThisFrame(false);
+  for (InstancedRenderer* r : instanced_) r->SetVisibleThisFrame(false);
   for (ParticleSystem* p : particles_) p->SetVisibleThisFrame(false);
   for (TrailRenderer* t : trails_) t->SetVisibleThisFrame(false);
   for (FlareBatch* f : flareBatches_) f->LastDrawnCount = 0;

@@ -60,6 +60,7 @@ class RenderSystem : public EngineSystem {
   void SetViewPose(Camera& cam, CameraView& view, const Quaternion* faceRotation);
   void CollectMeshes(Camera& cam, const ViewFrustum& frustum, CameraView& view);
   void CollectShadowCasters(CameraView& view);
+  void CollectInstanced(Camera& cam, const ViewFrustum& frustum, CameraView& view);
   void CollectEffects(Camera& cam, const ViewFrustum& frustum, CameraView& view, bool cubeFace);
   void AdvanceEffects(const TimeState& time);
   LightingState SceneLighting() const;
@@ -73,6 +74,7 @@ class RenderSystem : public EngineSystem {
   Scene* cachedScene_ = nullptr;
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> meshRenderers_;
+  std::vector<InstancedRenderer*> instanced_;
   std::vector<ParticleSystem*> particles_;
   std::vector<TrailRenderer*> trails_;
   std::vector<Light*> lights_;

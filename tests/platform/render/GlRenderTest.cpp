@@ -12,7 +12,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Cubemap.h"
+#include "platform/render/InstancedRenderer.h"
 #include "platform/render/Light.h"
+#include "platform/render/PartsRenderer.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/RenderTexture.h"
@@ -364,6 +366,97 @@ TEST_F(GlRender, ShaderContractsShowTheirNamedProperties) {
   camera->NoiseEffect = true;
   Frame();
   EXPECT_GT(spread(), 0.1f);
+}
+
+// Copies of one mesh land where their own placements say, in their own tints, in one call; a
+// mesh whose vertices follow two nodes moves each half with its node and hides a hidden node's.
+TEST_F(GlRender, InstancedCopiesAndNodeMeshesDrawWhereTheirPlacementsSay) {
+  camera->ClearFlags = Camera::ClearMode::SolidColor;
+  camera->BackgroundColor = Color::Black();
+  auto unlit = std::make_shared<Material>(Shaders::Unlit);
+  GameObject* forest = engine.GetScene().CreateObject("copies");
+  auto* copies = forest->AddComponent<InstancedRenderer>(Mesh::CreateQuad(4, 4), unlit, 50);
+  copies->Add(Matrix4x4::Translate({-4, 0, 10}), Color::Red());
+  copies->Add(Matrix4x4::Translate({4, 0, 10}), Color::Blue());
+  copies->Add(Matrix4x4::Translate({0, 0, -500}), Color::Green());  // behind, in a cell of its own
+  EXPECT_EQ(copies->CellCount(), 3);                                // 50-unit cells: one for each copy
+  forest->SetActive(false);
+  Frame();
+  const int without = render->LastFrameStats().DrawCalls;
+  forest->SetActive(true);
+  Frame();
+  Image img = Shot();
+  Rgb left = MeanRows(img, H / 2 - 5, H / 2 + 5, W / 2 - 60, W / 2 - 40);
+  Rgb right = MeanRows(img, H / 2 - 5, H / 2 + 5, W / 2 + 40, W / 2 + 60);
+  EXPECT_GT(left.r, 0.9f);
+  EXPECT_LT(left.b, 0.1f);
+  EXPECT_GT(right.b, 0.9f);
+  EXPECT_LT(right.r, 0.1f);
+  EXPECT_EQ(render->LastFrameStats().DrawCalls, without + 1);
+  forest->SetActive(false);
+
+  // Two quads, one on each node; the mesh's own object stays put.
+  auto halves = std::make_shared<Mesh>();
+  for (uint8_t n = 0; n < 2; ++n) {
+    auto q = Mesh::CreateQuad(4, 4);
+    const uint32_t base = static_cast<uint32_t>(halves->Vertices.size());
+    for (size_t v = 0; v < q->Vertices.size(); ++v) {
+      halves->Vertices.push_back(q->Vertices[v]);
+      halves->Normals.push_back(q->Normals[v]);
+      halves->Colors.push_back(n == 0 ? Color::Red() : Color::Blue());
+      halves->Nodes.push_back(n);
+    }
+    for (uint32_t i : q->Indices) halves->Indices.push_back(base + i);
+  }
+  halves->Apply();
+  GameObject* a = engine.GetScene().CreateObject("a");
+  GameObject* b = engine.GetScene().CreateObject("b");
+  a->GetTransform().SetPosition({-4, 0, 10});
+  b->GetTransform().SetPosition({4, 0, 10});
+  GameObject* holder = engine.GetScene().CreateObject("holder");
+  holder->AddComponent<PartsRenderer>(halves, std::vector<std::shared_ptr<Material>>{unlit},
+                                      std::vector<GameObject*>{a, b});
+  Frame();
+  img = Shot();
+  EXPECT_GT(MeanRows(img, H / 2 - 5, H / 2 + 5, W / 2 - 60, W / 2 - 40).r, 0.9f);
+  EXPECT_GT(MeanRows(img, H / 2 - 5, H / 2 + 5, W / 2 + 40, W / 2 + 60).b, 0.9f);
+  b->GetTransform().SetPosition({4, 3, 10});  // the blue half rises with its node
+  Frame();
+  img = Shot();
+  EXPECT_LT(MeanRows(img, H / 2 + 10, H / 2 + 14, W / 2 + 40, W / 2 + 60).b, 0.1f);
+  EXPECT_GT(MeanRows(img, H / 2 - 40, H / 2 - 30, W / 2 + 40, W / 2 + 60).b, 0.9f);
+  a->SetActive(false);  // and the red one goes with its node
+  Frame();
+  EXPECT_LT(MeanRows(Shot(), H / 2 - 5, H / 2 + 5, W / 2 - 60, W / 2 - 40).r, 0.1f);
+}
+
+// The sun's shadow of a caster darkens the ground under it at Mid, not at Low.
+TEST_F(GlRender, ACasterShadowsTheGroundAtMidButNotAtLow) {
+  RenderSettings::AmbientLight = Color(0.2f, 0.2f, 0.2f);
+  GameObject* sunObj = engine.GetScene().CreateObject("Sun");
+  sunObj->GetTransform().SetEulerAngles({90, 0, 0});  // straight down
+  sunObj->AddComponent<Light>()->LightColor = Color::White();
+  camera->GetTransform().SetPosition({0, 30, 0});
+  camera->GetTransform().SetEulerAngles({90, 0, 0});
+  auto lit = std::make_shared<Material>(Shaders::Lit);
+  engine.GetScene().CreateObject("Ground")->AddComponent<MeshRenderer>(Mesh::CreatePlane(200, 200), lit);
+  MeshRenderer* box = AddBox("caster", {0, 5, 0}, lit, 4);
+  box->CastsShadow = true;
+  auto centreAndEdge = [&] {
+    Frame();
+    Image img = Shot();
+    return std::pair{MeanRows(img, H / 2 - 2, H / 2 + 2, W / 2 - 2, W / 2 + 2).g,
+                     MeanRows(img, H / 2 - 2, H / 2 + 2, W / 2 + 60, W / 2 + 64).g};
+  };
+  // The box's top hides the shadow from above: look at the ground beside it through a hole.
+  box->GetGameObject().SetLayer(9);
+  camera->CullingMask = ~Layers::Mask(9);
+  QualitySettings::SetQualityLevel(1);
+  auto [shaded, open] = centreAndEdge();
+  EXPECT_LT(shaded, open * 0.6f);
+  QualitySettings::SetQualityLevel(0);
+  auto [plain, open2] = centreAndEdge();
+  EXPECT_NEAR(plain, open2, 0.02f);
 }
 
 TEST_F(GlRender, MalformedMeshesDrawWhatIsValidAndSayWhy) {

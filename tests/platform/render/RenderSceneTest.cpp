@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Cubemap.h"
 #include "platform/render/FlareBatch.h"
+#include "platform/render/InstancedRenderer.h"
 #include "platform/render/LensFlare.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTestSupport.h"
@@ -80,6 +81,54 @@ TEST_F(NullRender, VisibleToAnyActiveCameraAndClearedWhenNoneSeesIt) {
   back->SetEnabled(false);
   Frame();
   EXPECT_FALSE(r->IsVisible());
+}
+
+// A forest of copies costs one draw call and only the cells the camera sees (its frustum and
+// its layer's cull distance).
+TEST_F(NullRender, InstancedCopiesAreCulledByCellAndDrawnInOneCall) {
+  GameObject* go = engine.GetScene().CreateObject("forest");
+  go->SetLayer(8);
+  auto* forest = go->AddComponent<InstancedRenderer>(Mesh::CreateBox({1, 1, 1}), std::make_shared<Material>(), 100);
+  // Ten by ten cells of four copies each, from a row behind the camera to 900 ahead.
+  for (int x = 0; x < 10; ++x)
+    for (int z = 0; z < 10; ++z)
+      for (int k = 0; k < 4; ++k)
+        forest->Add(Matrix4x4::Translate({-500.0f + x * 100 + 10 + k * 20, 0, -100.0f + z * 100 + 10 + k * 20}));
+  EXPECT_EQ(forest->InstanceCount(), 400);
+  const int boxTriangles = 12;
+  struct Case {
+    const char* Name;
+    float CullDistance;
+    int Quality;
+    int MinCopies, MaxCopies;
+  } cases[] = {
+      {"the frustum's cells only", 0, 2, 40, 360},
+      {"nearer cells within the layer's distance", 300, 2, 8, 60},
+      {"fewer still at Low", 300, 0, 4, 40},
+  };
+  int before = 1 << 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QualitySettings::SetQualityLevel(c.Quality);
+    camera->LayerCullDistances.fill(0);
+    camera->LayerCullDistances[8] = c.CullDistance;
+    Frame();
+    const FrameStats& st = render->LastFrameStats();
+    EXPECT_EQ(st.DrawCalls, 1);
+    const int copies = st.Triangles / boxTriangles;
+    EXPECT_GE(copies, c.MinCopies);
+    EXPECT_LE(copies, c.MaxCopies);
+    EXPECT_LT(copies, before);
+    EXPECT_EQ(copies % 4, 0) << "whole cells";
+    before = copies;
+    EXPECT_TRUE(forest->IsVisible());
+  }
+  camera->GetTransform().SetEulerAngles({0, 180, 0});  // facing away from all but the first row
+  camera->LayerCullDistances.fill(0);
+  camera->GetTransform().SetPosition({0, 0, -2000});
+  Frame();
+  EXPECT_FALSE(forest->IsVisible());
+  EXPECT_EQ(render->LastFrameStats().DrawCalls, 0);
 }
 
 TEST_F(NullRender, SkyDomeIsDrawnWhateverItsSizeButKeepsTheMask) {

@@ -85,6 +85,12 @@ struct MeshVertex {
   uint8_t Node[4];  // [0]: the vertex's node (PartsRenderer)
 };
 
+// One copy of an instanced mesh: its placement's columns and its tint.
+struct InstanceVertex {
+  float Placement[16];
+  uint8_t Tint[4];
+};
+
 struct SpriteVertex {
   float P[3];
   float Uv[2];
@@ -198,6 +204,8 @@ struct GlRenderBackend::Impl {
   GLuint SpriteVao = 0, SpriteVbo = 0, SpriteIbo = 0;
   GLuint UiVao = 0, UiVbo = 0, UiIbo = 0;
   GLuint EmptyVao = 0;
+  GLuint InstanceVbo = 0;  // every mesh's VAO reads its copies here
+  std::vector<InstanceVertex> InstanceVerts;
   size_t QuadIndexCapacity = 0;  // quads the sprite index buffer covers
 
   // The frame: drawn into DrawFbo (multisampled when Samples > 0), resolved into ResolveFbo.
@@ -228,7 +236,7 @@ struct GlRenderBackend::Impl {
   struct {
     GLint Model, ViewProj, NormalMat, Mode, MainTex, MainST, Color, Lighting, ReflTex, ReflST, ReflAmount, OverlayTex,
         OverlayST, HasOverlay, SunDir, SunColor, Ambient, CamPos, FogMode, FogColor, FogParams, TwoSided, NodeCount,
-        Nodes, Gloss, Glass, HasShadow, ShadowMat, ShadowTex;
+        Nodes, Gloss, Glass, HasShadow, ShadowMat, ShadowTex, Instanced;
   } M{};
   struct {
     GLint Model, ViewProj, NodeCount, Nodes;
@@ -267,6 +275,7 @@ struct GlRenderBackend::Impl {
   void DrawSubMesh(const GlMesh& gm, const DrawItem& d);
   void DrawMesh(const DrawItem& d);
   void SetNodes(const std::vector<Matrix4x4>* nodes, GLint count, GLint matrices);
+  void DrawInstanced(const CameraView& v, const InstancedDraw& d);
   bool EnsureShadowMap(int size);
   void DrawShadowMap(const CameraView& v);
   void DrawSky(const CameraView& v, const float proj[16]);
@@ -298,7 +307,7 @@ bool GlRenderBackend::Impl::Init() {
        loc(MeshProg, "uFogMode"),   loc(MeshProg, "uFogColor"),   loc(MeshProg, "uFogParams"),
        loc(MeshProg, "uTwoSided"),  loc(MeshProg, "uNodeCount"),  loc(MeshProg, "uNodes"),
        loc(MeshProg, "uGloss"),     loc(MeshProg, "uGlass"),      loc(MeshProg, "uHasShadow"),
-       loc(MeshProg, "uShadowMat"), loc(MeshProg, "uShadowTex")};
+       loc(MeshProg, "uShadowMat"), loc(MeshProg, "uShadowTex"),  loc(MeshProg, "uInstanced")};
   D = {loc(ShadowProg, "uModel"), loc(ShadowProg, "uViewProj"), loc(ShadowProg, "uNodeCount"),
        loc(ShadowProg, "uNodes")};
   S = {loc(SkyProg, "uModelRot"), loc(SkyProg, "uViewRot"), loc(SkyProg, "uProj"),   loc(SkyProg, "uMainTex"),
@@ -356,6 +365,11 @@ bool GlRenderBackend::Impl::Init() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(16));
 
   glGenVertexArrays(1, &EmptyVao);
+  // One copy's worth from the start: plain draws read (and ignore) the first.
+  glGenBuffers(1, &InstanceVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, InstanceVbo);
+  const InstanceVertex none{};
+  glBufferData(GL_ARRAY_BUFFER, sizeof none, &none, GL_STREAM_DRAW);
   glBindVertexArray(0);
   glGetIntegerv(GL_MAX_SAMPLES, &MaxSamples);
   // The game's triangles wind clockwise seen from the front; the view matrix's z flip keeps
@@ -614,6 +628,7 @@ GlRenderBackend::~GlRenderBackend() {
   glDeleteBuffers(4, bufs);
   glDeleteTextures(1, &I.White);
   glDeleteFramebuffers(1, &I.ShadowFbo);
+  glDeleteBuffers(1, &I.InstanceVbo);
   glDeleteTextures(1, &I.ShadowTex);
   for (GLuint p : {I.MeshProg, I.SkyProg, I.SpriteProg, I.UiProg, I.PostProg, I.ShadowProg}) glDeleteProgram(p);
   // Meshes and textures that outlive the backend find their bin gone and free nothing; the
@@ -671,6 +686,7 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
   stats_.VisibleRenderers +=
       static_cast<int>(v.Opaque.size() + v.Sky.size() + v.Transparent.size() + v.Particles.size() + v.Trails.size());
   for (const DrawItem& d : v.Opaque) I.DrawMesh(d);
+  for (const InstancedDraw& d : v.Instanced) I.DrawInstanced(v, d);
   // Sky after the opaque pass: it sits on the far plane, so covered pixels are rejected early.
   if (!v.Sky.empty()) I.DrawSky(v, proj);
   I.DrawTransparent(v);
@@ -740,6 +756,7 @@ void GlRenderBackend::Impl::SetMeshUniforms(const CameraView& v, const float vie
   glUniform3f(M.FogColor, L.FogColor.r, L.FogColor.g, L.FogColor.b);
   glUniform3f(M.FogParams, L.FogDensity, L.FogStart, L.FogEnd);
   glUniform1i(M.TwoSided, 0);
+  glUniform1i(M.Instanced, 0);
 }
 
 // Uploads the mesh when the budget allows; null when it has no usable GPU copy yet.
@@ -773,6 +790,16 @@ GlMesh* GlRenderBackend::Impl::CreateGlMesh(const Mesh& m) {
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(32));
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(36));
+  glBindBuffer(GL_ARRAY_BUFFER, InstanceVbo);
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(5 + c);
+    glVertexAttribPointer(5 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceVertex), reinterpret_cast<void*>(c * 16));
+    glVertexAttribDivisor(5 + c, 1);
+  }
+  glEnableVertexAttribArray(9);
+  glVertexAttribPointer(9, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(InstanceVertex), reinterpret_cast<void*>(64));
+  glVertexAttribDivisor(9, 1);
+  glBindBuffer(GL_ARRAY_BUFFER, fresh->Vbo);
   GlMesh* gm = fresh.get();
   m.Gpu = std::move(fresh);
   return gm;
@@ -884,6 +911,46 @@ void GlRenderBackend::Impl::SetNodes(const std::vector<Matrix4x4>* nodes, GLint 
   float all[kMax * 16];
   for (size_t i = 0; i < n; ++i) ToGl((*nodes)[i], all + i * 16);
   glUniformMatrix4fv(matrices, static_cast<GLsizei>(n), GL_FALSE, all);
+}
+
+// One call for every copy the camera sees.
+void GlRenderBackend::Impl::DrawInstanced(const CameraView& v, const InstancedDraw& d) {
+  GlMesh* gm = MeshReady(*d.MeshData);
+  if (!gm || d.Count == 0) return;
+  const Mesh::SubMesh sm = ClampRange(*gm, d.MeshData->GetSubMesh(0));
+  if (sm.IndexCount == 0) return;
+  InstanceVerts.resize(d.Count);
+  for (uint32_t i = 0; i < d.Count; ++i) {
+    const InstancedRenderer::Instance& in = v.Instances[d.First + i];
+    ToGl(in.Placement, InstanceVerts[i].Placement);
+    const uint32_t c = in.Tint.ToRGBA8();
+    InstanceVerts[i].Tint[0] = uint8_t(c & 0xFF);
+    InstanceVerts[i].Tint[1] = uint8_t((c >> 8) & 0xFF);
+    InstanceVerts[i].Tint[2] = uint8_t((c >> 16) & 0xFF);
+    InstanceVerts[i].Tint[3] = uint8_t(c >> 24);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, InstanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(InstanceVerts.size() * sizeof(InstanceVertex)),
+               InstanceVerts.data(), GL_STREAM_DRAW);
+  const Material& mat = *d.MaterialData;
+  glUniform1i(M.Instanced, 1);
+  glUniform1i(M.NodeCount, 0);
+  glUniform1i(M.Mode, ModeFor(mat.ShaderName()));
+  glUniform1f(M.Gloss, 0);
+  glUniform1i(M.Glass, 0);
+  const Color c = mat.GetColor("_Color");
+  glUniform4f(M.Color, c.r, c.g, c.b, c.a);
+  glUniform1f(M.Lighting, 1.0f);
+  SetST(M.MainST, mat, "_MainTex");
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, TextureFor(mat.GetTexture("_MainTex").get()));
+  glBindVertexArray(gm->Vao);
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.IndexCount), GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(sm.FirstIndex) * 4),
+                          static_cast<GLsizei>(d.Count));
+  glUniform1i(M.Instanced, 0);
+  ++Stats().DrawCalls;
+  Stats().Triangles += static_cast<int>(sm.IndexCount / 3 * d.Count);
 }
 
 bool GlRenderBackend::Impl::EnsureShadowMap(int size) {

@@ -9,6 +9,13 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in float aNode;
+// Copies of one mesh (InstancedRenderer): each instance's placement columns and tint.
+layout(location = 5) in vec4 aPlace0;
+layout(location = 6) in vec4 aPlace1;
+layout(location = 7) in vec4 aPlace2;
+layout(location = 8) in vec4 aPlace3;
+layout(location = 9) in vec4 aTint;
+uniform int uInstanced;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -22,7 +29,13 @@ out vec2 vUv;
 out vec4 vColor;
 void main() {
   vec4 w;
-  if (uNodeCount > 0) {
+  vColor = aColor;
+  if (uInstanced == 1) {
+    mat4 place = mat4(aPlace0, aPlace1, aPlace2, aPlace3);
+    w = place * vec4(aPos, 1.0);
+    vNormal = mat3(place) * aNormal;
+    vColor *= aTint;
+  } else if (uNodeCount > 0) {
     mat4 node = uNodes[clamp(int(aNode + 0.5), 0, uNodeCount - 1)];
     w = node * vec4(aPos, 1.0);
     vNormal = mat3(node) * aNormal;
@@ -32,7 +45,6 @@ void main() {
   }
   vWorld = w.xyz;
   vUv = aUv;
-  vColor = aColor;
   gl_Position = uViewProj * w;
 }
 )";

@@ -30,6 +30,10 @@ void NullRenderBackend::DrawCamera(const CameraView& v) {
   for (const DrawItem& d : v.Sky) draw(d);
   for (const DrawItem& d : v.Opaque) draw(d);
   for (const DrawItem& d : v.Transparent) draw(d);
+  for (const InstancedDraw& d : v.Instanced) {
+    ++stats_.DrawCalls;
+    stats_.Triangles += static_cast<int>(d.MeshData->TriangleCount() * d.Count);
+  }
   stats_.VisibleRenderers +=
       static_cast<int>(v.Sky.size() + v.Opaque.size() + v.Transparent.size() + v.Particles.size() + v.Trails.size());
   for (const ParticleSystem* p : v.Particles) {
