@@ -36,6 +36,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/render/gl/GlRenderBackend.h"
@@ -227,6 +228,34 @@ void BM_FlightSimulationWhileRendering(benchmark::State& state) {
 }
 void BM_FlightFrameCacheFlush(benchmark::State& state) { FlightFrame(state, true); }
 
+// The whole frame with the GL renderer at 720p and the given quality preset (Low: no shadow;
+// Mid and High: the aircraft's shadow map), read back each frame so the rasterizer has finished.
+void BM_FlightFrameGl(benchmark::State& state) {
+  if (!Context()) {
+    state.SkipWithError("no offscreen OpenGL context");
+    return;
+  }
+  GameFlight flight(static_cast<int>(state.range(0)), true);
+  QualitySettings::SetQualityLevel(static_cast<int>(state.range(1)));
+  RenderSystem& render = *flight.GetEngine().GetSystem<RenderSystem>();
+  for (int i = 0; i < 120; ++i) flight.Frame();
+  Image frame;
+  std::vector<double> us;
+  for (auto _ : state) {
+    if (flight.Finished()) flight.Restart();
+    auto t0 = Clock::now();
+    flight.Frame();
+    render.ReadFrame(frame);
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(s);
+    us.push_back(s * 1e6);
+  }
+  Percentiles(state, us);
+  state.counters["draw_calls"] = render.LastFrameStats().DrawCalls;
+  state.counters["triangles"] = render.LastFrameStats().Triangles;
+  QualitySettings::Reset();
+}
+
 // What the render phase asks of the UI each frame (the UI system's own render step, then the
 // renderer's request for the overlay's draw list), between real flight frames.
 void BM_UiFrameFlightHud(benchmark::State& state) {
@@ -255,6 +284,14 @@ void BM_UiFrameFlightHud(benchmark::State& state) {
 BENCHMARK(BM_FlightFrame)->Arg(0)->Arg(3)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlightFrameCacheFlush)->Arg(0)->Arg(3)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlightSimulationWhileRendering)->Arg(0)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlightFrameGl)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({3, 1})
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UiFrameFlightHud)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // Kept out of line so callgrind can count exactly these frames.

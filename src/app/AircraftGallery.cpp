@@ -1,5 +1,6 @@
 #include "app/AircraftGallery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -90,60 +91,46 @@ Camera* BuildStage(Scene& scene) {
   return cam;
 }
 
-Bounds Extent(const PartsRenderer& look) { return look.WorldBounds(); }
-
-// Poses the aircraft and the camera for one view.
-void Pose(GameObject& aircraft, Camera& cam, const GalleryView& view, float size, float standHeight) {
-  Transform& t = aircraft.GetTransform();
-  t.SetPosition({0, view.Height > 0 ? view.Height * size : standHeight, 0});
-  t.SetRotation(Quaternion::Euler(0, 0, view.Bank));
-  for (PropellerLook* p : aircraft.GetComponentsInChildren<PropellerLook>(true))
-    p->Show(view.Spinning ? 1800.0f : 0.0f);
-  const Vector3 centre = Extent(*aircraft.GetComponent<PartsRenderer>()).Center;
-  const Quaternion look = Quaternion::Euler(view.Pitch, view.Yaw, 0);
-  const Vector3 from =
-      centre - (look * Vector3::Forward()) * (size * view.Distance / std::tan(17.5f * Mathf::Deg2Rad) * 0.5f);
-  cam.GetTransform().SetPosition(from);
-  cam.GetTransform().SetRotation(Quaternion::LookRotation(centre - from));
-}
-
-struct Shot {
-  int Triangles = 0, DrawCalls = 0;
-  bool Ok = true;
-};
-
-// Builds one aircraft, shoots its views, and takes it away again.
-Shot ShootAircraft(Engine& engine, RenderSystem& render, Camera& cam, const GameContent& content, int id,
-                   const std::filesystem::path& folder) {
-  Shot shot;
-  Scene& scene = engine.GetScene();
-  GameObject* aircraft =
-      AircraftBuilder::Build(scene, id, content.Planes[static_cast<size_t>(id)], std::make_shared<PhysicsMaterial>());
-  PartsRenderer* look =
-      aircraft ? AircraftLook::Dress(*aircraft, content.AircraftModels[static_cast<size_t>(id)]) : nullptr;
-  if (!look) {
-    Log::Error("Gallery: aircraft " + std::to_string(id) + " could not be built");
-    shot.Ok = false;
-    return shot;
-  }
-  const Mesh& mesh = *look->GetMesh();
-  shot.Triangles = static_cast<int>(mesh.TriangleCount());
-  for (int s = 0; s < mesh.SubMeshCount(); ++s) shot.DrawCalls += mesh.GetSubMesh(s).IndexCount > 0;
-  const Bounds b = Extent(*look);
-  const float size = std::max({b.Size().x, b.Size().y, b.Size().z});
-  const float standHeight = -b.Min().y;  // wheels (or floats) on the runway
-  cam.GetComponent<FlareBatch>()->Refresh();
-  for (const GalleryView& view : kViews) {
-    Pose(*aircraft, cam, view, size, standHeight);
-    render.Render(engine);
-    char name[64];
-    std::snprintf(name, sizeof name, "aircraft_%02d_%s.png", id, view.Name);
-    shot.Ok = render.Screenshot((folder / name).string()) && shot.Ok;
-  }
-  scene.DestroyImmediate(aircraft);
-  return shot;
-}
 }  // namespace
+
+const char* GalleryStage::ViewName(int view) { return kViews[std::clamp(view, 0, ViewCount - 1)].Name; }
+
+GalleryStage::GalleryStage(Engine& engine, RenderSystem& render, const GameContent& content)
+    : engine_(engine), render_(render), content_(content), camera_(BuildStage(engine.GetScene())) {}
+
+bool GalleryStage::Load(int id) {
+  Scene& scene = engine_.GetScene();
+  if (aircraft_) scene.DestroyImmediate(aircraft_);
+  aircraft_ = nullptr;
+  look_ = nullptr;
+  if (id < 0 || id >= static_cast<int>(content_.Planes.size()) || !AircraftBuilder::CanBuild(id)) return false;
+  aircraft_ =
+      AircraftBuilder::Build(scene, id, content_.Planes[static_cast<size_t>(id)], std::make_shared<PhysicsMaterial>());
+  if (aircraft_) look_ = AircraftLook::Dress(*aircraft_, content_.AircraftModels.at(static_cast<size_t>(id)));
+  TV_ERR_FAIL_COND_V_MSG(!look_, false, "Gallery: aircraft " + std::to_string(id) + " could not be built");
+  const Bounds b = look_->WorldBounds();
+  size_ = std::max({b.Size().x, b.Size().y, b.Size().z});
+  standHeight_ = -b.Min().y;  // wheels (or floats) on the runway
+  camera_->GetComponent<FlareBatch>()->Refresh();
+  return true;
+}
+
+void GalleryStage::Pose(int view) {
+  if (!aircraft_) return;
+  const GalleryView& v = kViews[std::clamp(view, 0, ViewCount - 1)];
+  Transform& t = aircraft_->GetTransform();
+  t.SetPosition({0, v.Height > 0 ? v.Height * size_ : standHeight_, 0});
+  t.SetRotation(Quaternion::Euler(0, 0, v.Bank));
+  for (PropellerLook* p : aircraft_->GetComponentsInChildren<PropellerLook>(true)) p->Show(v.Spinning ? 1800.0f : 0.0f);
+  const Vector3 centre = look_->WorldBounds().Center;
+  const Vector3 ahead = Quaternion::Euler(v.Pitch, v.Yaw, 0) * Vector3::Forward();
+  const float halfFov = camera_->FieldOfView * 0.5f * Mathf::Deg2Rad;
+  const Vector3 from = centre - ahead * (size_ * v.Distance * 0.5f / std::tan(halfFov));
+  camera_->GetTransform().SetPosition(from);
+  camera_->GetTransform().SetRotation(Quaternion::LookRotation(centre - from));
+}
+
+void GalleryStage::Render() { render_.Render(engine_); }
 
 int RunAircraftGallery(const AppOptions& o) {
   GameContent content;
@@ -171,11 +158,23 @@ int RunAircraftGallery(const AppOptions& o) {
   {
     Engine engine;
     RenderSystem& render = engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
-    Camera* cam = BuildStage(engine.GetScene());
-    for (int id = 0; id < static_cast<int>(content.Planes.size()) && AircraftBuilder::CanBuild(id); ++id) {
-      const Shot shot = ShootAircraft(engine, render, *cam, content, id, folder);
-      if (!shot.Ok) status = 1;
-      std::printf("aircraft %d: triangles=%d draw_calls=%d\n", id, shot.Triangles, shot.DrawCalls);
+    GalleryStage stage(engine, render, content);
+    for (int id = 0; id < static_cast<int>(content.Planes.size()); ++id) {
+      if (!stage.Load(id)) {
+        status = 1;
+        continue;
+      }
+      const Mesh& mesh = *stage.Look()->GetMesh();
+      int drawCalls = 0;
+      for (int s = 0; s < mesh.SubMeshCount(); ++s) drawCalls += mesh.GetSubMesh(s).IndexCount > 0;
+      for (int view = 0; view < GalleryStage::ViewCount; ++view) {
+        stage.Pose(view);
+        stage.Render();
+        char name[64];
+        std::snprintf(name, sizeof name, "aircraft_%02d_%s.png", id, GalleryStage::ViewName(view));
+        if (!render.Screenshot((folder / name).string())) status = 1;
+      }
+      std::printf("aircraft %d: triangles=%zu draw_calls=%d\n", id, mesh.TriangleCount(), drawCalls);
     }
     engine.Shutdown();
   }

@@ -17,7 +17,13 @@ class AircraftLights : public Component {
   // The beacon at `seconds` of game time: lit for the first part of each period.
   static bool BeaconLit(double seconds);
 
+  void OnActivate() override { refreshFlares_ = true; }
   void OnFrame() override;
+
+ private:
+  // The flare batches list only lamps that were active when they looked: once the aircraft is
+  // out of the hangar, they look again.
+  bool refreshFlares_ = false;
 };
 
 }  // namespace tv

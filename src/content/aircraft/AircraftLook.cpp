@@ -452,12 +452,15 @@ LensFlare* Lamp(Dresser& d, GameObject* on, const char* name, const Vector3& inR
 // the beacon on the back.
 void DressLights(Dresser& d, const WingDef& left, const WingDef& right) {
   const float size = 0.012f;
-  if (GameObject* w = d.s.WingLeft.Part.Get())
-    Lamp(d, w, "NavLightLeft", TrailingEdge(left, 1) + Vector3(-0.05f, 0, left.TipChord * 0.6f),
-         Color(1, 0.12f, 0.08f, 1), size);
-  if (GameObject* w = d.s.WingRight.Part.Get())
-    Lamp(d, w, "NavLightRight", TrailingEdge(right, 1) + Vector3(0.05f, 0, right.TipChord * 0.6f),
-         Color(0.1f, 1, 0.3f, 1), size);
+  // Just outboard of the tip (and of a winglet's skin), a little behind the leading edge and
+  // proud of the upper skin, so it shows over the wing from the far side too.
+  auto tip = [](const WingDef& w) {
+    const float skin = w.TipChord * w.Thickness;
+    return TrailingEdge(w, 1) +
+           Vector3(static_cast<float>(w.Side) * std::max(0.05f, skin * 1.2f), skin, w.TipChord * 0.7f);
+  };
+  if (GameObject* w = d.s.WingLeft.Part.Get()) Lamp(d, w, "NavLightLeft", tip(left), Color(1, 0.12f, 0.08f, 1), size);
+  if (GameObject* w = d.s.WingRight.Part.Get()) Lamp(d, w, "NavLightRight", tip(right), Color(0.1f, 1, 0.3f, 1), size);
   if (GameObject* rear = d.s.BodyRear.Part.Get()) {
     const LoftSection tail = SectionAt(d.sections, d.zTail + 0.01f);
     Lamp(d, rear, "NavLightTail", {0, tail.CentreY, d.zTail - 0.05f}, Color(1, 1, 0.95f, 1), size);
