@@ -24,6 +24,8 @@
 #include "app/GameRun.h"
 #include "app/TestFlight.h"
 #include "autopilot/Autopilot.h"
+#include "content/aircraft/AircraftBuilder.h"
+#include "content/aircraft/AircraftLook.h"
 #include "content/scene/GameScene.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
@@ -35,7 +37,9 @@
 #include "platform/audio/null/NullAudioBackend.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsMaterial.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/PartsRenderer.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/UiDrawList.h"
@@ -284,6 +288,36 @@ void BM_UiFrameFlightHud(benchmark::State& state) {
 BENCHMARK(BM_FlightFrame)->Arg(0)->Arg(3)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlightFrameCacheFlush)->Arg(0)->Arg(3)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlightSimulationWhileRendering)->Arg(0)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+// What the look of all twelve aircraft costs start-up: their meshes generated from the models.
+void BM_AircraftLooks(benchmark::State& state) {
+  Log::SetEcho(false);
+  GameContent content;
+  std::string error;
+  if (!LoadGameContent(DefaultContentDirectory(), content, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  size_t triangles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine;
+    std::vector<GameObject*> built;
+    for (int id = 0; id < static_cast<int>(content.Planes.size()); ++id)
+      built.push_back(AircraftBuilder::Build(engine.GetScene(), id, content.Planes[static_cast<size_t>(id)],
+                                             std::make_shared<PhysicsMaterial>()));
+    state.ResumeTiming();
+    triangles = 0;
+    for (size_t id = 0; id < built.size(); ++id)
+      if (PartsRenderer* look = AircraftLook::Dress(*built[id], content.AircraftModels[id]))
+        triangles += look->GetMesh()->TriangleCount();
+    state.PauseTiming();
+    engine.Shutdown();
+    state.ResumeTiming();
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_AircraftLooks)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 BENCHMARK(BM_FlightFrameGl)
     ->Args({0, 0})
     ->Args({0, 1})

@@ -113,6 +113,14 @@ GLuint Compile(GLenum type, const char* src, const char* name) {
   return s;
 }
 
+// A shader's source with variant defines right after its #version line.
+std::string WithDefines(const char* source, const char* defines) {
+  std::string s = source;
+  const size_t line = s.find('\n');
+  s.insert(line == std::string::npos ? s.size() : line + 1, defines);
+  return s;
+}
+
 GLuint Link(const char* vs, const char* fs, const char* name) {
   GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
   if (!v || !f) {
@@ -196,10 +204,16 @@ struct GlRenderBackend::Impl {
   std::shared_ptr<GlContext> Ctx;
   std::shared_ptr<Garbage> Bin = std::make_shared<Garbage>();
 
-  GLuint MeshProg = 0, SkyProg = 0, SpriteProg = 0, UiProg = 0, PostProg = 0, ShadowProg = 0;
+  GLuint SkyProg = 0, SpriteProg = 0, UiProg = 0, PostProg = 0, ShadowProg = 0;
+  // The mesh program in variants, so a plain mesh pays for no feature it does not use: plain,
+  // receiving the sun's shadow, a caster's (nodes, gloss, glass), instanced copies.
+  enum MeshVariant { Plain = 0, Shadowed, Shiny, Copies, MeshVariantCount };
+  GLuint MeshProgs[MeshVariantCount] = {};
+  int MeshCurrent = -1;
   // The sun's shadow map, remade when the quality asks for another size.
   GLuint ShadowFbo = 0, ShadowTex = 0;
   int ShadowTexSize = 0;
+  bool Shadowing = false;  // this camera's meshes receive the shadow map
   GLuint White = 0;
   GLuint SpriteVao = 0, SpriteVbo = 0, SpriteIbo = 0;
   GLuint UiVao = 0, UiVbo = 0, UiIbo = 0;
@@ -232,12 +246,20 @@ struct GlRenderBackend::Impl {
   std::vector<SpriteVertex> SpriteVerts;
   std::vector<uint32_t> RibbonIdx;
 
-  // Uniform locations.
-  struct {
+  // Uniform locations; M is the current mesh variant's.
+  struct MeshUniforms {
     GLint Model, ViewProj, NormalMat, Mode, MainTex, MainST, Color, Lighting, ReflTex, ReflST, ReflAmount, OverlayTex,
         OverlayST, HasOverlay, SunDir, SunColor, Ambient, CamPos, FogMode, FogColor, FogParams, TwoSided, NodeCount,
-        Nodes, Gloss, Glass, HasShadow, ShadowMat, ShadowTex, Instanced;
-  } M{};
+        Nodes, Gloss, Glass, ShadowMat, ShadowTex;
+  };
+  MeshUniforms MeshU[MeshVariantCount]{};
+  MeshUniforms M{};
+  void UseMesh(int variant) {
+    if (variant == MeshCurrent) return;
+    MeshCurrent = variant;
+    glUseProgram(MeshProgs[variant]);
+    M = MeshU[variant];
+  }
   struct {
     GLint Model, ViewProj, NodeCount, Nodes;
   } D{};
@@ -289,25 +311,36 @@ struct GlRenderBackend::Impl {
 };
 
 bool GlRenderBackend::Impl::Init() {
-  MeshProg = Link(glsl::MeshVertex, glsl::MeshFragment, "mesh");
+  static const char* const defines[MeshVariantCount] = {"", "#define SHADOWED\n", "#define NODES\n#define SHINY\n",
+                                                        "#define INSTANCED\n"};
+  for (int v = 0; v < MeshVariantCount; ++v)
+    MeshProgs[v] = Link(WithDefines(glsl::MeshVertex, defines[v]).c_str(),
+                        WithDefines(glsl::MeshFragment, defines[v]).c_str(), "mesh");
   SkyProg = Link(glsl::SkyVertex, glsl::SkyFragment, "sky");
   SpriteProg = Link(glsl::SpriteVertex, glsl::SpriteFragment, "sprite");
   UiProg = Link(glsl::UiVertex, glsl::UiFragment, "ui");
   PostProg = Link(glsl::PostVertex, glsl::PostFragment, "post");
-  ShadowProg = Link(glsl::MeshVertex, glsl::ShadowFragment, "shadow");
-  if (!MeshProg || !SkyProg || !SpriteProg || !UiProg || !PostProg || !ShadowProg) return false;
+  ShadowProg = Link(WithDefines(glsl::MeshVertex, "#define NODES\n").c_str(), glsl::ShadowFragment, "shadow");
+  for (GLuint p : MeshProgs)
+    if (!p) return false;
+  if (!SkyProg || !SpriteProg || !UiProg || !PostProg || !ShadowProg) return false;
 
   auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  M = {loc(MeshProg, "uModel"),     loc(MeshProg, "uViewProj"),   loc(MeshProg, "uNormalMat"),
-       loc(MeshProg, "uMode"),      loc(MeshProg, "uMainTex"),    loc(MeshProg, "uMainST"),
-       loc(MeshProg, "uColor"),     loc(MeshProg, "uLighting"),   loc(MeshProg, "uReflTex"),
-       loc(MeshProg, "uReflST"),    loc(MeshProg, "uReflAmount"), loc(MeshProg, "uOverlayTex"),
-       loc(MeshProg, "uOverlayST"), loc(MeshProg, "uHasOverlay"), loc(MeshProg, "uSunDir"),
-       loc(MeshProg, "uSunColor"),  loc(MeshProg, "uAmbient"),    loc(MeshProg, "uCamPos"),
-       loc(MeshProg, "uFogMode"),   loc(MeshProg, "uFogColor"),   loc(MeshProg, "uFogParams"),
-       loc(MeshProg, "uTwoSided"),  loc(MeshProg, "uNodeCount"),  loc(MeshProg, "uNodes"),
-       loc(MeshProg, "uGloss"),     loc(MeshProg, "uGlass"),      loc(MeshProg, "uHasShadow"),
-       loc(MeshProg, "uShadowMat"), loc(MeshProg, "uShadowTex"),  loc(MeshProg, "uInstanced")};
+  for (int v = 0; v < MeshVariantCount; ++v) {
+    const GLuint p = MeshProgs[v];
+    MeshU[v] = {loc(p, "uModel"),     loc(p, "uViewProj"),   loc(p, "uNormalMat"),  loc(p, "uMode"),
+                loc(p, "uMainTex"),   loc(p, "uMainST"),     loc(p, "uColor"),      loc(p, "uLighting"),
+                loc(p, "uReflTex"),   loc(p, "uReflST"),     loc(p, "uReflAmount"), loc(p, "uOverlayTex"),
+                loc(p, "uOverlayST"), loc(p, "uHasOverlay"), loc(p, "uSunDir"),     loc(p, "uSunColor"),
+                loc(p, "uAmbient"),   loc(p, "uCamPos"),     loc(p, "uFogMode"),    loc(p, "uFogColor"),
+                loc(p, "uFogParams"), loc(p, "uTwoSided"),   loc(p, "uNodeCount"),  loc(p, "uNodes"),
+                loc(p, "uGloss"),     loc(p, "uGlass"),      loc(p, "uShadowMat"),  loc(p, "uShadowTex")};
+    UseMesh(v);
+    glUniform1i(M.MainTex, 0);
+    glUniform1i(M.ReflTex, 1);
+    glUniform1i(M.OverlayTex, 2);
+    glUniform1i(M.ShadowTex, 3);
+  }
   D = {loc(ShadowProg, "uModel"), loc(ShadowProg, "uViewProj"), loc(ShadowProg, "uNodeCount"),
        loc(ShadowProg, "uNodes")};
   S = {loc(SkyProg, "uModelRot"), loc(SkyProg, "uViewRot"), loc(SkyProg, "uProj"),   loc(SkyProg, "uMainTex"),
@@ -317,11 +350,6 @@ bool GlRenderBackend::Impl::Init() {
   U = {loc(UiProg, "uScreen"), loc(UiProg, "uTex")};
   F = {loc(PostProg, "uTex"),       loc(PostProg, "uGrayscale"), loc(PostProg, "uNoise"),
        loc(PostProg, "uIntensity"), loc(PostProg, "uTime"),      loc(PostProg, "uSize")};
-  glUseProgram(MeshProg);
-  glUniform1i(M.MainTex, 0);
-  glUniform1i(M.ReflTex, 1);
-  glUniform1i(M.OverlayTex, 2);
-  glUniform1i(M.ShadowTex, 3);
   glUseProgram(SkyProg);
   glUniform1i(S.MainTex, 0);
   glUniform1i(S.NextTex, 1);
@@ -630,7 +658,8 @@ GlRenderBackend::~GlRenderBackend() {
   glDeleteFramebuffers(1, &I.ShadowFbo);
   glDeleteBuffers(1, &I.InstanceVbo);
   glDeleteTextures(1, &I.ShadowTex);
-  for (GLuint p : {I.MeshProg, I.SkyProg, I.SpriteProg, I.UiProg, I.PostProg, I.ShadowProg}) glDeleteProgram(p);
+  for (GLuint p : I.MeshProgs) glDeleteProgram(p);
+  for (GLuint p : {I.SkyProg, I.SpriteProg, I.UiProg, I.PostProg, I.ShadowProg}) glDeleteProgram(p);
   // Meshes and textures that outlive the backend find their bin gone and free nothing; the
   // context's destruction takes their names with it.
 }
@@ -673,15 +702,8 @@ void GlRenderBackend::DrawCamera(const CameraView& v) {
   float viewProj[16], proj[16];
   ToGl(v.Projection * v.View, viewProj);
   ToGl(v.Projection, proj);
+  I.Shadowing = shadow && I.ShadowTexSize == v.ShadowSize;
   I.SetMeshUniforms(v, viewProj);
-  glUniform1i(I.M.HasShadow, shadow && I.ShadowTexSize == v.ShadowSize ? 1 : 0);
-  if (shadow) {
-    float sm[16];
-    ToGl(v.ShadowViewProj, sm);
-    glUniformMatrix4fv(I.M.ShadowMat, 1, GL_FALSE, sm);
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, I.ShadowTex);
-  }
 
   stats_.VisibleRenderers +=
       static_cast<int>(v.Opaque.size() + v.Sky.size() + v.Transparent.size() + v.Particles.size() + v.Trails.size());
@@ -742,21 +764,28 @@ void GlRenderBackend::Impl::SetMeshUniforms(const CameraView& v, const float vie
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  glUseProgram(MeshProg);
-  glUniformMatrix4fv(M.ViewProj, 1, GL_FALSE, viewProj);
-  glUniform3f(M.SunDir, sunDir.x, sunDir.y, sunDir.z);
-  glUniform3f(M.SunColor, sun.r, sun.g, sun.b);
-  glUniform3f(M.Ambient, L.Ambient.r, L.Ambient.g, L.Ambient.b);
-  glUniform3f(M.CamPos, v.Position.x, v.Position.y, v.Position.z);
   int fogMode = !L.Fog                                              ? 0
                 : L.FogMode == RenderSettings::FogMode::Linear      ? 1
                 : L.FogMode == RenderSettings::FogMode::Exponential ? 2
                                                                     : 3;
-  glUniform1i(M.FogMode, fogMode);
-  glUniform3f(M.FogColor, L.FogColor.r, L.FogColor.g, L.FogColor.b);
-  glUniform3f(M.FogParams, L.FogDensity, L.FogStart, L.FogEnd);
-  glUniform1i(M.TwoSided, 0);
-  glUniform1i(M.Instanced, 0);
+  float shadowMat[16];
+  ToGl(v.ShadowViewProj, shadowMat);
+  MeshCurrent = -1;  // another program may be bound since
+  for (int variant = 0; variant < MeshVariantCount; ++variant) {
+    UseMesh(variant);
+    glUniformMatrix4fv(M.ViewProj, 1, GL_FALSE, viewProj);
+    glUniform3f(M.SunDir, sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(M.SunColor, sun.r, sun.g, sun.b);
+    glUniform3f(M.Ambient, L.Ambient.r, L.Ambient.g, L.Ambient.b);
+    glUniform3f(M.CamPos, v.Position.x, v.Position.y, v.Position.z);
+    glUniform1i(M.FogMode, fogMode);
+    glUniform3f(M.FogColor, L.FogColor.r, L.FogColor.g, L.FogColor.b);
+    glUniform3f(M.FogParams, L.FogDensity, L.FogStart, L.FogEnd);
+    glUniform1i(M.TwoSided, 0);
+    glUniformMatrix4fv(M.ShadowMat, 1, GL_FALSE, shadowMat);
+  }
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, Shadowing ? ShadowTex : White);
 }
 
 // Uploads the mesh when the budget allows; null when it has no usable GPU copy yet.
@@ -790,13 +819,12 @@ GlMesh* GlRenderBackend::Impl::CreateGlMesh(const Mesh& m) {
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(32));
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(36));
+  // The copies' attributes point at the instance buffer but stay off until an instanced draw.
   glBindBuffer(GL_ARRAY_BUFFER, InstanceVbo);
   for (GLuint c = 0; c < 4; ++c) {
-    glEnableVertexAttribArray(5 + c);
     glVertexAttribPointer(5 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceVertex), reinterpret_cast<void*>(c * 16));
     glVertexAttribDivisor(5 + c, 1);
   }
-  glEnableVertexAttribArray(9);
   glVertexAttribPointer(9, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(InstanceVertex), reinterpret_cast<void*>(64));
   glVertexAttribDivisor(9, 1);
   glBindBuffer(GL_ARRAY_BUFFER, fresh->Vbo);
@@ -867,6 +895,10 @@ void GlRenderBackend::Impl::DrawMesh(const DrawItem& d) {
   if (!gm) return;
   const Material& mat = *d.MaterialData;
   int mode = ModeFor(mat.ShaderName());
+  // Painted metal and glass opt in by their material, as do meshes whose vertices follow nodes;
+  // everything else keeps its plain look (and receives the sun's shadow when there is one).
+  const bool shiny = d.Nodes || (mode == 0 && (mat.GetFloat("_Glossiness") > 0 || mat.GetFloat("_Glass") > 0));
+  UseMesh(shiny ? Shiny : Shadowing ? Shadowed : Plain);
   float model[16], nm[9], nmat[3][3];
   ToGl(d.Model, model);
   NormalMatrix(d.Model, nmat);
@@ -875,7 +907,6 @@ void GlRenderBackend::Impl::DrawMesh(const DrawItem& d) {
   glUniformMatrix3fv(M.NormalMat, 1, GL_FALSE, nm);
   SetNodes(d.Nodes, M.NodeCount, M.Nodes);
   glUniform1i(M.Mode, mode);
-  // Painted metal and glass opt in by their material; everything else keeps its plain look.
   glUniform1f(M.Gloss, mode == 0 ? mat.GetFloat("_Glossiness") : 0.0f);
   glUniform1i(M.Glass, mode == 0 && mat.GetFloat("_Glass") > 0 ? 1 : 0);
   Color c = mat.GetColor("_Color");
@@ -933,11 +964,8 @@ void GlRenderBackend::Impl::DrawInstanced(const CameraView& v, const InstancedDr
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(InstanceVerts.size() * sizeof(InstanceVertex)),
                InstanceVerts.data(), GL_STREAM_DRAW);
   const Material& mat = *d.MaterialData;
-  glUniform1i(M.Instanced, 1);
-  glUniform1i(M.NodeCount, 0);
+  UseMesh(Copies);
   glUniform1i(M.Mode, ModeFor(mat.ShaderName()));
-  glUniform1f(M.Gloss, 0);
-  glUniform1i(M.Glass, 0);
   const Color c = mat.GetColor("_Color");
   glUniform4f(M.Color, c.r, c.g, c.b, c.a);
   glUniform1f(M.Lighting, 1.0f);
@@ -945,10 +973,11 @@ void GlRenderBackend::Impl::DrawInstanced(const CameraView& v, const InstancedDr
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, TextureFor(mat.GetTexture("_MainTex").get()));
   glBindVertexArray(gm->Vao);
+  for (GLuint a = 5; a <= 9; ++a) glEnableVertexAttribArray(a);
   glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.IndexCount), GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(static_cast<uintptr_t>(sm.FirstIndex) * 4),
                           static_cast<GLsizei>(d.Count));
-  glUniform1i(M.Instanced, 0);
+  for (GLuint a = 5; a <= 9; ++a) glDisableVertexAttribArray(a);
   ++Stats().DrawCalls;
   Stats().Triangles += static_cast<int>(sm.IndexCount / 3 * d.Count);
 }
@@ -1061,7 +1090,7 @@ void GlRenderBackend::Impl::DrawTransparent(const CameraView& v) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   if (v.Transparent.empty()) return;
-  glUseProgram(MeshProg);
+  MeshCurrent = -1;  // the sky's program came between
   for (const DrawItem& d : v.Transparent) {
     bool additive = d.MaterialData->ShaderName() == Shaders::ParticlesAdditive;
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);

@@ -8,21 +8,24 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+// Variants (defined ahead of the source): NODES, a mesh whose vertices follow several rigid
+// nodes (an aircraft's parts), each vertex taking its node's matrix; INSTANCED, copies of one
+// mesh with each instance's placement columns and tint. Plain meshes pay for neither.
+#ifdef NODES
 layout(location = 4) in float aNode;
-// Copies of one mesh (InstancedRenderer): each instance's placement columns and tint.
+uniform int uNodeCount;
+uniform mat4 uNodes[32];
+#endif
+#ifdef INSTANCED
 layout(location = 5) in vec4 aPlace0;
 layout(location = 6) in vec4 aPlace1;
 layout(location = 7) in vec4 aPlace2;
 layout(location = 8) in vec4 aPlace3;
 layout(location = 9) in vec4 aTint;
-uniform int uInstanced;
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-// A mesh whose vertices follow several rigid nodes (an aircraft's parts): each vertex takes its
-// node's matrix instead of the model's.
-uniform int uNodeCount;
-uniform mat4 uNodes[32];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -30,12 +33,13 @@ out vec4 vColor;
 void main() {
   vec4 w;
   vColor = aColor;
-  if (uInstanced == 1) {
-    mat4 place = mat4(aPlace0, aPlace1, aPlace2, aPlace3);
-    w = place * vec4(aPos, 1.0);
-    vNormal = mat3(place) * aNormal;
-    vColor *= aTint;
-  } else if (uNodeCount > 0) {
+#if defined(INSTANCED)
+  mat4 place = mat4(aPlace0, aPlace1, aPlace2, aPlace3);
+  w = place * vec4(aPos, 1.0);
+  vNormal = mat3(place) * aNormal;
+  vColor *= aTint;
+#elif defined(NODES)
+  if (uNodeCount > 0) {
     mat4 node = uNodes[clamp(int(aNode + 0.5), 0, uNodeCount - 1)];
     w = node * vec4(aPos, 1.0);
     vNormal = mat3(node) * aNormal;
@@ -43,6 +47,10 @@ void main() {
     w = uModel * vec4(aPos, 1.0);
     vNormal = uNormalMat * aNormal;
   }
+#else
+  w = uModel * vec4(aPos, 1.0);
+  vNormal = uNormalMat * aNormal;
+#endif
   vWorld = w.xyz;
   vUv = aUv;
   gl_Position = uViewProj * w;
@@ -74,16 +82,14 @@ uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 uniform int uTwoSided;
-uniform float uGloss;
-uniform int uGlass;
-uniform int uHasShadow;
+out vec4 fragColor;
+// Variants: SHADOWED receives the sun's shadow of the casters; SHINY is painted metal and glass
+// (the casters themselves, which do not shadow themselves).
+#ifdef SHADOWED
 uniform mat4 uShadowMat;
 uniform sampler2DShadow uShadowTex;
-out vec4 fragColor;
-// How much of the sun reaches this point past the shadow casters (which do not shadow
-// themselves): four filtered taps.
+// How much of the sun reaches this point past the shadow casters: four filtered taps.
 float sunVisible() {
-  if (uHasShadow == 0 || uGloss > 0.0 || uGlass == 1) return 1.0;
   vec4 p = uShadowMat * vec4(vWorld, 1.0);
   vec3 s = p.xyz / p.w * 0.5 + 0.5;
   if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
@@ -95,6 +101,9 @@ float sunVisible() {
   lit += texture(uShadowTex, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z - 0.002));
   return mix(0.25, 1.0, lit * 0.25);
 }
+#else
+float sunVisible() { return 1.0; }
+#endif
 float fogFactor(float d) {
   if (uFogMode == 0) return 0.0;
   if (uFogMode == 1) return clamp((d - uFogParams.y) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
@@ -102,6 +111,9 @@ float fogFactor(float d) {
   float k = uFogParams.x * d;
   return 1.0 - exp(-k * k);
 }
+#ifdef SHINY
+uniform float uGloss;
+uniform int uGlass;
 // Sky above, warm ground below: the ambient light as the sky tints it (the fog's colour is the
 // sky's at the horizon).
 vec3 hemisphere(vec3 n) {
@@ -127,6 +139,7 @@ vec3 shine(vec3 albedo, vec3 n, float ndl) {
   }
   return c + uSunColor * spec * (uGlass == 1 ? 1.0 : 0.55);
 }
+#endif
 void main() {
   vec4 albedo = texture(uMainTex, vUv * uMainST.xy + uMainST.zw) * uColor * vColor;
   if (uMode == 3 && uHasOverlay == 1) {
@@ -141,7 +154,9 @@ void main() {
     if (uTwoSided == 1 && !gl_FrontFacing) n = -n;
     float ndl = max(dot(n, -uSunDir), 0.0) * sunVisible();
     color = albedo.rgb * (uAmbient + uSunColor * ndl);
-    if (uMode == 0 && (uGloss > 0.0 || uGlass == 1)) color = shine(albedo.rgb, n, ndl);
+#ifdef SHINY
+    if (uMode == 0) color = shine(albedo.rgb, n, ndl);
+#endif
     if (uMode == 2) {
       vec3 view = normalize(vWorld - uCamPos);
       vec3 r = reflect(view, n);
