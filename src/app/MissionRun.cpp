@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "app/GameRun.h"
 #include "app/HudRun.h"
+#include "app/MissionRunExtras.h"
 #include "autopilot/MissionPilot.h"
 #include "content/scene/GameScene.h"
 #include "flight/FlightHandler.h"
@@ -20,6 +22,7 @@
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
 #include "platform/core/Random.h"
 #include "platform/input/InputSystem.h"
 #include "platform/loop/Engine.h"
@@ -210,6 +213,15 @@ Autopilot::Controls Runner::Hands() {
     ThrottleStateHandler* levers = ThrottleStateHandler::Instance;
     if (ScrollBar* middle = levers ? levers->MiddleThrottle.Get() : nullptr) middle->SetValue(v);
   };
+  if (o_.Controls == "tilt") {
+    // The phone tilted the way the stick would be pushed, from flat on its back (the reading
+    // the flight calibrated to at its start).
+    c.SetStick = [this](float x, float y) {
+      const float ax = Mathf::Clamp(x, -1, 1) * 0.5f, ay = Mathf::Clamp(y, -1, 1) * 0.25f;
+      input_.SetAcceleration({ax, ay, -std::sqrt(std::fmax(0.0f, 1 - ax * ax - ay * ay))});
+    };
+    return c;
+  }
   c.SetStick = [](float x, float y) {
     if (InputManager* stick = InputManager::Instance) {
       stick->SetAxis("Horizontal", x);
@@ -280,7 +292,19 @@ FlightResult Runner::Fly(const PlannedFlight& f) {
                                        : f.Pilot == P::Crash ? MissionPilot::Intents::Crash
                                                              : MissionPilot::Intents::Land;
   std::optional<MissionPilot> pilot;
-  if (f.Pilot != P::Idle) pilot.emplace(*fm, Hands(), intent);
+  if (f.Pilot != P::Idle) {
+    pilot.emplace(*fm, Hands(), intent);
+    pilot->Task = f.Task;
+    pilot->TaskCount = f.TaskCount;
+  }
+  const MissionRunExtras::Hands hands{.Tap = [this](GameObject& o) { Tap(o); },
+                                      .TapNamed =
+                                          [this](GameObject* under, const std::string& name) {
+                                            GameObject* o = Find(under, name);
+                                            if (!o) return false;
+                                            Tap(*o);
+                                            return true;
+                                          }};
   FlightResult r;
   bool quitting = false;
   for (double t = 0;; t += kFrameTime) {
@@ -304,6 +328,7 @@ FlightResult Runner::Fly(const PlannedFlight& f) {
       r.Reason = lm->LastFailureReason;
       break;
     }
+    MissionRunExtras::Frame(f, hands);
     if (pilot) pilot->Update(static_cast<float>(kFrameTime));
     if (f.Pilot == P::Quit && !quitting && pilot && pilot->AirborneSeconds() >= 30) {
       quitting = true;
@@ -412,6 +437,7 @@ void Runner::Report(const FlightResult& last, const std::string& result) {
   line("sim_seconds", Format::OneDecimal(simSeconds_));
   if (won && ScoreJudgement::Instance)
     for (const std::string& comment : ScoreJudgement::Instance->PassengerFeedback) line("comment", Plain(comment));
+  MissionRunExtras::Report([this](const std::string& name, const std::string& value) { Print(name + ": " + value); });
 }
 
 int Runner::Run() {
@@ -423,8 +449,11 @@ int Runner::Run() {
     Print("error: there is no level " + std::to_string(level));
     return 2;
   }
-  // The training is always open (the intro's play button flies it).
-  if (level > 0 && lm->IsLevelLocked(level) && !o_.Unlocked) {
+  // The training is always open (the intro's play button flies it). A level that waits only for
+  // the one before it on an open page is flown: its icon is on the page the player sees, and
+  // checks fly level 2 on a fresh save.
+  const bool waitsOnPredecessor = !lm->IsPageLocked(lm->PageOf(level)) && !lm->IsLevelFreeFlight(level);
+  if (level > 0 && lm->IsLevelLocked(level) && !waitsOnPredecessor && !o_.Unlocked) {
     Print("error: level " + std::to_string(level) + " is locked (--unlocked flies it anyway)");
     return 2;
   }
@@ -441,6 +470,8 @@ int Runner::Run() {
     sdm->PlaneInfo[static_cast<size_t>(plane)].HasCompletedTraining = true;
     sdm->SaveSingle(SaveDataTypes::SavedData_Plane);
   }
+  // The phone lies flat until a tilting pilot holds it.
+  if (o_.Controls == "tilt") input_.SetAcceleration({0, 0, -1});
   // The control scheme the player picked (asked on the first flight, else from the options).
   if (GameManager::Instance)
     GameManager::Instance->SetControlMethod(o_.Controls == "tilt" ? ControlModes::Accelerometer
@@ -489,6 +520,14 @@ std::string ParseFlightPlan(const std::string& text, std::vector<PlannedFlight>&
     const size_t colon = item.find(':');
     const std::string pilot = item.substr(0, colon), after = colon == std::string::npos ? "" : item.substr(colon + 1);
     PlannedFlight f;
+    std::string refused;
+    if (MissionRunExtras::ReadPilot(item, f, refused)) {
+      out.push_back(f);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+      continue;
+    }
+    if (!refused.empty()) return "--flights: " + refused;
     if (pilot == "land" || pilot.empty())
       f.Pilot = P::Land;
     else if (pilot == "idle")
@@ -587,7 +626,8 @@ MissionReport FlyMission(const AppOptions& o) {
 }
 
 int RunMission(const AppOptions& o) {
-  Log::SetEcho(false);
+  // The pilot's trace comes with the game's log, to see what it flew into.
+  Log::SetEcho(std::getenv("TV_PILOT_TRACE") != nullptr);
   const MissionReport report = FlyMission(o);
   for (const std::string& line : report.Lines) std::printf("%s\n", line.c_str());
   return report.Status;

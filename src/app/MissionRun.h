@@ -13,6 +13,10 @@ struct PlannedFlight {
   Pilots Pilot = Pilots::Land;
   Afters After = Afters::Menu;
   bool AfterGiven = false;  // the default (menu) is taken only when another flight follows
+  // A level's own task for the pilot (a pilot of the runner's extras, such as "rings"), and its
+  // count.
+  std::string Task;
+  int TaskCount = 0;
 };
 
 // "PILOT[:AFTER],..." (pilots land, idle, leave, crash, quit; afters respawn, retry, skip, menu).

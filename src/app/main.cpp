@@ -12,6 +12,7 @@
 #include "app/MediaRun.h"
 #include "app/MissionRun.h"
 #include "app/TestFlight.h"
+#include "app/ValidateContentRun.h"
 #include "app/ValidateWorldRun.h"
 #include "app/WorldTrace.h"
 
@@ -126,6 +127,11 @@ const OptionRow kOptions[] = {
              "their regions and whether it has a bonus star",
      .Target = &AppOptions::ListLevels,
      .Run = RunListLevels},
+    {.Name = "--validate-content",
+     .Help = "check every playable level against the baked island: starts, destinations, goals,\n"
+             "hopping, runway lengths, heights of gates and stars, timers; exit 1 on a problem",
+     .Target = &AppOptions::ValidateContent,
+     .Run = RunValidateContent},
     {.Name = "--mission",
      .Value = "LEVEL",
      .Help = "fly level LEVEL headless as a player would (the menus' and the cockpit's controls)\n"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "autopilot/PilotExtras.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "missions/CollectableHandler.h"
@@ -22,8 +23,10 @@ namespace tv {
 
 namespace {
 constexpr float kGlideSlope = 0.0524f;  // tan 3°
-constexpr float kEntryDistance = 6000;  // the final starts this far before the touch-down point
+constexpr float kEntryDistance = 6000;  // the final starts at least this far before the touch-down point
 constexpr float kTouchDownInset = 180;  // from the threshold
+constexpr float kTurnRoom = 4500;       // beside the centre line, to turn onto it
+constexpr float kMapReach = 36000;      // turns stay this close to the centre (the map ends at 42000)
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 float BearingTo(const Vector3& from, const Vector3& to) {
@@ -51,13 +54,22 @@ const char* MissionPilot::PhaseName(Phases p) {
   return "?";
 }
 
+// TV_PILOT_TRACE=N traces every N seconds (5 when it is not a number).
+float TraceEvery() {
+  const char* v = std::getenv("TV_PILOT_TRACE");
+  const float every = v ? static_cast<float>(std::atof(v)) : 0.0f;
+  return every > 0 ? every : 5.0f;
+}
+
 FlightHandler* MissionPilot::Plane() const { return fm_.CurrentFlightHandler(); }
 
 void MissionPilot::Enter(Phases p) {
   if (std::getenv("TV_PILOT_TRACE")) {
     const Vector3 at = Plane() && Plane()->SelfRigidbody ? Plane()->SelfRigidbody->Position() : Vector3();
-    std::fprintf(stderr, "pilot: %s -> %s at %.0f %.0f %.0f alt %.0f speed %.0f\n", PhaseName(phase_), PhaseName(p),
-                 at.x, at.y, at.z, fm_.Altitude, Plane() ? Plane()->PlaneSpeed : 0.0f);
+    const Vector3 rel = at - runway_.Aim;
+    std::fprintf(stderr, "pilot: %s -> %s at %.0f %.0f %.0f alt %.0f speed %.0f runway along %.0f cross %.0f\n",
+                 PhaseName(phase_), PhaseName(p), at.x, at.y, at.z, fm_.Altitude, Plane() ? Plane()->PlaneSpeed : 0.0f,
+                 Vector3::Dot(rel, runway_.Direction), Vector3::Dot(rel, RightOf(runway_.Direction)));
   }
   phase_ = p;
   phaseTime_ = 0;
@@ -130,7 +142,45 @@ void MissionPilot::Steer(const Vector3& target, float height, float throttle) {
   const float floor = GroundAhead(1500) + MinClearance;
   const float h = std::fmax(height, floor);
   c_.SetThrottle(throttle);
-  Fly(PitchFor(h, 0.08f, 12, 8), HoldHeading(BearingTo(p, target)));
+  // A point inside the circle the aircraft turns on can only be circled: fly straight on until
+  // it lies outside.
+  const float err = Mathf::DeltaAngle(Heading(), BearingTo(p, target));
+  float bank = InsideTurn(target, err > 0 ? 1.0f : -1.0f) ? 0.0f : HoldHeading(BearingTo(p, target));
+  // Low down a steep bank costs height the aircraft does not have.
+  bank *= Mathf::Clamp((fm_.Altitude - 30) / 200, 0.25f, 1.0f);
+  Fly(PitchFor(h, 0.08f, 12, 8), bank);
+}
+
+bool MissionPilot::InsideTurn(const Vector3& target, float side) const {
+  const Vector3 forward = Flat(Plane()->GetTransform().Forward()).Normalized();
+  const Vector3 centre = Flat(Plane()->SelfRigidbody->Position()) + RightOf(forward) * (side * turnRadius_);
+  return Flat(target - centre).Magnitude() < turnRadius_ * 0.9f;
+}
+
+// The radius of a turn at full bank, measured while one is flown.
+void MissionPilot::MeasureTurn(float dt) {
+  const FlightHandler* fh = Plane();
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  const Rigidbody* body = fh->SelfRigidbody.Get();
+  const float rate = std::fabs(body->AngularVelocity().y);
+  if (fm_.IsOnGround || std::fabs(fh->GetRollDegrees()) < 0.8f * cfg.MaxRoll || rate < 0.01f) return;
+  const float r = Mathf::Clamp(fh->PlaneSpeed / rate, 200, 20000);
+  turnRadius_ += (r - turnRadius_) * std::fmin(1.0f, dt * 0.5f);
+}
+
+// An aircraft that turns wide needs a longer final to settle on the line.
+float MissionPilot::EntryDistance() const { return Mathf::Clamp(turnRadius_ * 2.5f, kEntryDistance, 14000); }
+
+float MissionPilot::ApproachSpeed() const {
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  return cfg.MaxSpeed * Mathf::Clamp(cfg.UpliftFactor * 1.5f, 0.42f, 0.56f);
+}
+
+// Throttle for a speed, proportional with a slow integral.
+float MissionPilot::ThrottleFor(float speed, float dt) {
+  const float error = speed - Plane()->PlaneSpeed;
+  speedIntegral_ = Mathf::Clamp(speedIntegral_ + error * dt * 0.01f, -0.4f, 0.4f);
+  return Mathf::Clamp(0.45f + error * 0.05f + speedIntegral_, 0.0f, 1.0f);
 }
 
 bool MissionPilot::NextWaypoint(Vector3& out) const {
@@ -157,6 +207,7 @@ bool MissionPilot::StarOnTheWay(const Vector3& next, Vector3& out) const {
   if (Vector3::Dot(ahead, forward) < 0.3f * ahead.Magnitude() * forward.Magnitude()) return false;
   const float straight = Flat(next - p).Magnitude();
   if (ahead.Magnitude() + Flat(next - s).Magnitude() > straight * 1.25f + 1500) return false;
+  if (InsideTurn(s, 1) || InsideTurn(s, -1)) return false;
   out = s;
   return true;
 }
@@ -218,6 +269,14 @@ float MissionPilot::ApproachSlope(const Runway& r) const {
   return std::fmin(slope, 0.0875f);
 }
 
+// The stick's side-to-side on the ground: gentle, and gentler the faster the roll (it also
+// banks the wings, and a wing or the nose dug in at speed breaks).
+float MissionPilot::GroundSteer(float cross, float headingErr) const {
+  const float speed = std::fmax(10.0f, Plane()->PlaneSpeed);
+  const float limit = Mathf::Clamp(15 / speed, 0.1f, 0.6f);
+  return Mathf::Clamp(-cross * 0.05f + headingErr * 0.04f, -limit, limit);
+}
+
 void MissionPilot::UpdateGround() {
   FlightHandler* fh = Plane();
   const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
@@ -240,8 +299,9 @@ void MissionPilot::UpdateGround() {
   const Vector3 rel = fh->SelfRigidbody->Position() - runway_.Aim;
   const float cross = Vector3::Dot(rel, RightOf(runway_.Direction));
   const float headingErr = Mathf::DeltaAngle(Heading(), BearingTo({}, runway_.Direction));
-  const float steer = Mathf::Clamp(-cross * 0.2f + headingErr * 0.05f, -1, 1);
-  const float pull = fh->PlaneSpeed >= cfg.UpliftFactor * cfg.MaxSpeed * 1.1f ? -0.8f : 0.0f;
+  const float steer = GroundSteer(cross, headingErr);
+  // A little back pressure keeps the nose wheel light over the runway's bumps.
+  const float pull = fh->PlaneSpeed >= cfg.UpliftFactor * cfg.MaxSpeed * 1.1f ? -0.8f : -0.25f;
   c_.SetThrottle(1);
   c_.SetStick(steer, pull);
   // The altimeter of a standing aircraft reads its own height over the wheels.
@@ -255,9 +315,14 @@ void MissionPilot::UpdateGround() {
   }
 }
 
-void MissionPilot::UpdateEnroute() {
+void MissionPilot::UpdateEnroute(float dt) {
   Rigidbody* body = Plane()->SelfRigidbody.Get();
   const Vector3 p = body->Position();
+  // Close to the map's edge: back towards the middle first, whatever the route wants.
+  if (Flat(p).Magnitude() > kMapReach + 2500) {
+    Steer(Vector3(0, p.y, 0), p.y, 1);
+    return;
+  }
   Vector3 gate;
   if (NextWaypoint(gate)) {
     Vector3 star;
@@ -275,60 +340,97 @@ void MissionPilot::UpdateEnroute() {
     return;
   }
   runway_ = runway;
-  const Vector3 entry = runway.Aim - runway.Direction * kEntryDistance;
-  const float entryHeight = runway.Aim.y + kEntryDistance * runway.Slope;
+  const Vector3 entry = runway.Aim - runway.Direction * EntryDistance();
+  const float entryHeight = runway.Aim.y + EntryDistance() * runway.Slope;
   Vector3 star;
   const bool viaStar = StarOnTheWay(entry, star);
-  const Vector3 target = viaStar ? star : entry;
+  const Vector3 target = viaStar ? star : ApproachTarget(runway, p);
   const float height = viaStar ? star.y : std::fmax(entryHeight, LegHeight(p, runway.Aim) + LegMargin);
-  Steer(target, height, 1);
+  // Near the runway at a little over the approach speed: the turns onto the line get tight.
+  const bool near = Flat(runway.Aim - p).Magnitude() < EntryDistance() + 10000 && fm_.Altitude > 250;
+  Steer(target, height, near ? ThrottleFor(ApproachSpeed() * 1.25f, dt) : 1.0f);
   // On the extended centre line, heading in: the final begins.
   const Vector3 rel = p - runway.Aim;
   const float along = Vector3::Dot(rel, runway.Direction);
   const float cross = Vector3::Dot(rel, RightOf(runway.Direction));
   const float headingErr = Mathf::DeltaAngle(Heading(), BearingTo({}, runway.Direction));
-  const bool atEntry = Flat(entry - p).Magnitude() < 1200;
-  if (!viaStar && (atEntry || (along < -kEntryDistance * 0.6f && along > -kEntryDistance * 1.6f &&
-                               std::fabs(cross) < 800 && std::fabs(headingErr) < 60)))
+  if (!viaStar && along < -EntryDistance() * 0.9f && along > -EntryDistance() * 1.8f && std::fabs(cross) < 600 &&
+      std::fabs(headingErr) < 35)
     Enter(Phases::Final);
+}
+
+// Where to head for to join the final. From behind the entry point: straight for it while far,
+// then onto the extended centre line at an angle that shrinks as the line comes near. From the
+// runway's side of it: first out to a point well beside the line, with room to turn in.
+Vector3 MissionPilot::ApproachTarget(const Runway& r, const Vector3& p) const {
+  const Vector3 entry = r.Aim - r.Direction * EntryDistance();
+  const Vector3 right = RightOf(r.Direction);
+  const Vector3 rel = Flat(p - r.Aim);
+  const float along = Vector3::Dot(rel, r.Direction), cross = Vector3::Dot(rel, right);
+  const float room = Mathf::Clamp(turnRadius_ * 1.5f, kTurnRoom, 2 * kTurnRoom);
+  if (along > -EntryDistance() * 0.8f) {
+    // On the aircraft's side of the line, unless the turn back in would leave the map.
+    float side = cross >= 0 ? 1.0f : -1.0f;
+    const Vector3 out = r.Aim - r.Direction * (EntryDistance() + 3000);
+    if (Flat(out + right * (side * (room + turnRadius_))).Magnitude() > kMapReach) side = -side;
+    return out + right * (side * room);
+  }
+  if (Flat(entry - p).Magnitude() > 9000 && std::fabs(cross) > room) return entry;
+  // The slower the aircraft turns, the gentler the intercept.
+  const float gain = Mathf::Clamp(40 / turnRadius_, 0.005f, 0.025f);
+  const float intercept = Mathf::Clamp(cross * gain, -75, 75) * Mathf::Deg2Rad;
+  const Vector3 track = r.Direction * std::cos(intercept) - right * std::sin(intercept);
+  return p + track * std::fmax(2000.0f, 3 * turnRadius_);
 }
 
 void MissionPilot::UpdateFinal(float dt) {
   FlightHandler* fh = Plane();
-  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
   Rigidbody* body = fh->SelfRigidbody.Get();
   const Vector3 p = body->Position();
   const Vector3 rel = p - runway_.Aim;
   const float along = Vector3::Dot(rel, runway_.Direction);  // negative before the touch-down point
   const float cross = Vector3::Dot(rel, RightOf(runway_.Direction));
   const float speed = fh->PlaneSpeed;
-  // Close on the centre line: the further off it, the steeper the intercept (at most 40°).
-  const float track = BearingTo({}, runway_.Direction) - Mathf::Clamp(cross * 0.04f, -40, 40);
+  // Close on the centre line: the further off it, the steeper the intercept (at most 40°), the
+  // gentler for an aircraft that turns slowly.
+  const float gain = Mathf::Clamp(60 / turnRadius_, 0.008f, 0.04f);
+  const float track = BearingTo({}, runway_.Direction) - Mathf::Clamp(cross * gain, -40, 40);
   // The glide path down to the touch-down point, once on the line; level until then, and
   // never close to the ground short of the runway.
-  const float entryHeight = runway_.Aim.y + kEntryDistance * runway_.Slope;
+  const float entryHeight = runway_.Aim.y + EntryDistance() * runway_.Slope;
   float glideHeight = runway_.Aim.y + std::fmax(0.0f, -along) * runway_.Slope;
-  if (std::fabs(cross) > 150 && along < -1500) glideHeight = std::fmax(glideHeight, std::fmin(p.y, entryHeight));
+  if (std::fabs(cross) > 400 && along < -1500) glideHeight = std::fmax(glideHeight, std::fmin(p.y, entryHeight));
   bool terrain = false;
   if (along < -1200) {
-    const float floor = GroundAhead(std::fmin(2500.0f, -along - 600)) + 60;
+    // The ground under the approach itself (the aircraft's own track may cross hills beside
+    // it while it closes on the line), and under the aircraft.
+    float ground = p.y - fm_.Altitude;
+    for (float d = 0; d <= std::fmin(2500.0f, -along - 600); d += 150) {
+      const Vector3 at = runway_.Aim + runway_.Direction * (along + d);
+      RaycastHit hit;
+      if (Physics::Raycast({at.x, 6000, at.z}, Vector3::Down(), hit, 7000, fm_.GroundLayerMask, QueryTriggers::Ignore))
+        ground = std::fmax(ground, hit.point.y);
+    }
+    const float floor = ground + 60;
     terrain = floor > glideHeight;
     glideHeight = std::fmax(glideHeight, floor);
   }
   const float glideAngle = std::atan(runway_.Slope) * Mathf::Rad2Deg;
-  const float pitch = Mathf::Clamp(glideAngle - (glideHeight - p.y) * 0.12f, terrain ? -14.0f : -8.0f, 10.0f);
+  // Never sinking more than 8 u/s faster than the path does: a high aircraft goes round rather
+  // than dive at the runway.
+  const float steepest = glideAngle + std::asin(std::fmin(1.0f, 8 / std::fmax(speed, 10.0f))) * Mathf::Rad2Deg;
+  const float pitch = Mathf::Clamp(glideAngle - (glideHeight - p.y) * 0.12f, terrain ? -14.0f : -8.0f, steepest);
   // Approach speed: well above lift-off, well below the gear's speed limit.
-  const float approach = cfg.MaxSpeed * Mathf::Clamp(cfg.UpliftFactor * 1.5f, 0.42f, 0.56f);
-  const float error = approach - speed;
-  speedIntegral_ = Mathf::Clamp(speedIntegral_ + error * dt * 0.01f, -0.4f, 0.4f);
   // Rising ground ahead: full power to climb over it.
-  throttle_ = terrain ? 1.0f : Mathf::Clamp(0.45f + error * 0.05f + speedIntegral_, 0.0f, 1.0f);
+  const float hold = ThrottleFor(ApproachSpeed(), dt);
+  throttle_ = terrain ? 1.0f : hold;
   c_.SetThrottle(throttle_);
   Fly(pitch, HoldHeading(track));
   if (fm_.CurrentHasLandingGear() && !fm_.IsLandingGearDown && (p.y - runway_.Aim.y < 90 || along > -2500))
     c_.PressGear();
   const bool aligned = std::fabs(cross) < 20;
-  if (aligned && fm_.Altitude < std::fmax(6.0f, speed * 0.04f) && along > -600) {
+  const float sink = -body->Velocity().y;
+  if (aligned && fm_.Altitude < std::max({6.0f, speed * 0.04f, sink * 1.2f}) && along > -600) {
     Enter(Phases::Flare);
     return;
   }
@@ -342,7 +444,7 @@ void MissionPilot::UpdateRollout(float dt) {
   const float cross = Vector3::Dot(rel, RightOf(runway_.Direction));
   const float headingErr = Mathf::DeltaAngle(Heading(), BearingTo({}, runway_.Direction));
   c_.SetThrottle(0);
-  c_.SetStick(Mathf::Clamp(-cross * 0.2f + headingErr * 0.05f, -1, 1), 0);
+  c_.SetStick(GroundSteer(cross, headingErr), 0);
   stoppedTime_ = fh->PlaneSpeed <= 1 && fm_.IsOnGround ? stoppedTime_ + dt : 0;
   if (stoppedTime_ > 1) {
     const MinimapManager::MarkerData* m =
@@ -357,13 +459,15 @@ void MissionPilot::Update(float dt) {
   FlightHandler* fh = Plane();
   if (!fh || !fh->SelfRigidbody || !fm_.IsControllable || fm_.IsCrashed) return;
   phaseTime_ += dt;
-  if (std::getenv("TV_PILOT_TRACE") && std::fmod(phaseTime_, 5.0f) < dt) {
+  if (std::getenv("TV_PILOT_TRACE") && std::fmod(phaseTime_, TraceEvery()) < dt) {
     const Vector3 at = fh->SelfRigidbody->Position();
     std::fprintf(stderr, "pilot: %s at %.0f %.0f %.0f alt %.0f speed %.0f heading %.0f pitch %.1f roll %.1f\n",
                  PhaseName(phase_), at.x, at.y, at.z, fm_.Altitude, fh->PlaneSpeed, Heading(), fh->GetPitchDegrees(),
                  fh->GetRollDegrees());
   }
   if (liftedOff_ && !fm_.IsOnGround) airborne_ += dt;
+  MeasureTurn(dt);
+  if (PilotExtras::Fly(*this, dt)) return;
   const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
   switch (phase_) {
     case Phases::Start:
@@ -383,7 +487,7 @@ void MissionPilot::Update(float dt) {
     }
     case Phases::Enroute:
       if (fm_.CurrentHasLandingGear() && fm_.IsLandingGearDown && fm_.Altitude > 30) c_.PressGear();
-      UpdateEnroute();
+      UpdateEnroute(dt);
       break;
     case Phases::Final: UpdateFinal(dt); break;
     case Phases::Flare:

@@ -30,6 +30,14 @@ class MissionPilot {
   float AirborneSeconds() const { return airborne_; }
   bool HasLiftedOff() const { return liftedOff_; }
 
+  // For a level's own tasks (PilotExtras): the plan's task and count, the controls, and a way
+  // to fly towards a point at a height (never lower than the clearance) and throttle.
+  std::string Task;
+  int TaskCount = 0;
+  Autopilot::Controls& Hands() { return c_; }
+  FlightManager& Flight() { return fm_; }
+  void FlyTo(const Vector3& target, float height, float throttle) { Steer(target, height, throttle); }
+
   // The lowest height above the ground kept on the way, and the margin over the highest terrain
   // of a leg.
   float MinClearance = 180;
@@ -52,13 +60,20 @@ class MissionPilot {
   void Enter(Phases p);
   bool FindLanding(Runway& out) const;
   float ApproachSlope(const Runway& r) const;
+  Vector3 ApproachTarget(const Runway& r, const Vector3& p) const;
   bool NextWaypoint(Vector3& out) const;
   bool StarOnTheWay(const Vector3& next, Vector3& out) const;
   float LegHeight(const Vector3& from, const Vector3& to) const;
   float GroundAhead(float reach) const;
   void Steer(const Vector3& target, float height, float throttle);
+  bool InsideTurn(const Vector3& target, float side) const;
+  void MeasureTurn(float dt);
+  float ApproachSpeed() const;
+  float EntryDistance() const;
+  float ThrottleFor(float speed, float dt);
+  float GroundSteer(float cross, float headingErr) const;
   void UpdateGround();
-  void UpdateEnroute();
+  void UpdateEnroute(float dt);
   void UpdateFinal(float dt);
   void UpdateRollout(float dt);
 
@@ -77,6 +92,7 @@ class MissionPilot {
   float stoppedTime_ = 0;
   float throttle_ = 0;
   float speedIntegral_ = 0;
+  float turnRadius_ = 1500;
 };
 
 }  // namespace tv

@@ -99,7 +99,8 @@ class LevelManager : public Component {
   void AdvanceAirportHop(FlightManager& fm);
   // A goal before the last was reached: on to the next.
   void AdvanceGoal(FlightManager& fm);
-  bool IsAirportHoppingLevel() const { return ActiveLevelID == 11 || ActiveLevelID == 39; }
+  bool IsAirportHoppingLevel() const { return IsAirportHoppingLevelID(ActiveLevelID); }
+  static bool IsAirportHoppingLevelID(int LevelID) { return LevelID == 11 || LevelID == 39; }
   // A landing-zone marker on the minimap (hop: the paler colour of a later stop).
   void MarkLandingZone(const Vector3& Location, bool Later);
   void RefreshFlares();

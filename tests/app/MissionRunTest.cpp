@@ -84,7 +84,8 @@ TEST(MissionRun, LevelsAndAircraftThePlayerCannotTakeAreRefused) {
     int level, aircraft;
     bool unlocked;
     const char* reason;
-  } cases[] = {{2, 0, false, "locked"}, {3, 0, true, "does not allow"}, {45, 0, false, "no level"}};
+  } cases[] = {
+      {6, 0, false, "locked"}, {8, 0, false, "locked"}, {3, 0, true, "does not allow"}, {45, 0, false, "no level"}};
   for (const Case& c : cases) {
     AppOptions o = Mission(c.level, c.aircraft);
     o.Unlocked = c.unlocked;
@@ -103,6 +104,15 @@ TEST(MissionRun, FlyingAwayFailsOutOfBoundsOnTheFailScreen) {
   EXPECT_EQ(r.Values["screen"], "Fail");
   EXPECT_EQ(r.Values["fails"], "1");
   EXPECT_EQ(r.Values["coins_earned"], "0");
+}
+
+// The pilot tilts the phone instead of pushing the stick; the flight reads only the tilt.
+TEST(MissionRun, ATiltingPilotFliesTheLevelToo) {
+  AppOptions o = Mission(1, 0);
+  o.Controls = "tilt";
+  Report r = Fly(o);
+  ASSERT_EQ(r.Status, 0) << Joined(r.Lines);
+  EXPECT_EQ(r.Values["result"], "won") << Joined(r.Lines);
 }
 
 TEST(MissionRun, WaitingOnATimedLevelRunsOutOfTime) {
