@@ -138,8 +138,8 @@ float MissionPilot::GroundAhead(float reach) const {
 void MissionPilot::Steer(const Vector3& target, float height, float throttle) {
   Rigidbody* body = Plane()->SelfRigidbody.Get();
   const Vector3 p = body->Position();
-  // Never lower than the clearance over the ground below and ahead.
-  const float floor = GroundAhead(1500) + MinClearance;
+  // Never lower than the clearance over the ground below and ahead (ten seconds ahead).
+  const float floor = GroundAhead(std::fmax(1500.0f, Plane()->PlaneSpeed * 10)) + MinClearance;
   const float h = std::fmax(height, floor);
   c_.SetThrottle(throttle);
   // A point inside the circle the aircraft turns on can only be circled: fly straight on until
@@ -347,7 +347,7 @@ void MissionPilot::UpdateEnroute(float dt) {
   const Vector3 target = viaStar ? star : ApproachTarget(runway, p);
   const float height = viaStar ? star.y : std::fmax(entryHeight, LegHeight(p, runway.Aim) + LegMargin);
   // Near the runway at a little over the approach speed: the turns onto the line get tight.
-  const bool near = Flat(runway.Aim - p).Magnitude() < EntryDistance() + 10000 && fm_.Altitude > 250;
+  const bool near = Flat(runway.Aim - p).Magnitude() < EntryDistance() + 4000 && airborne_ > 30;
   Steer(target, height, near ? ThrottleFor(ApproachSpeed() * 1.25f, dt) : 1.0f);
   // On the extended centre line, heading in: the final begins.
   const Vector3 rel = p - runway.Aim;
