@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "bake/sky/SkyBake.h"
 #include "bake/sound/SoundBake.h"
 #include "bake/terrain/TerrainBakeMode.h"
 #include "content/data/ContentLoaders.h"
@@ -24,6 +25,7 @@ struct Mode {
 const Mode kModes[] = {
     {"terrain", "terrain --out FILE [--content DIR] [--seed N] [--jobs N]", BakeTerrain},
     {"hd", "hd --out DIR [--terrain FILE] [--content DIR] [--seed N] [--jobs N]", BakeHd},
+    {"sky", "sky --out DIR [--jobs N]", BakeSky},
     {"survey", "survey [--content DIR] [--seed N]", SurveyAirports},
     {"probe", "probe --x X --z Z [--terrain FILE] [--content DIR] [--seed N]", Probe},
     {"map", "map --out FILE.png [--terrain FILE] [--content DIR] [--seed N] [--size PIXELS] [--x X --z Z --span U]",

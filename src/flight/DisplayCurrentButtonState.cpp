@@ -5,6 +5,7 @@
 #include "persistence/SaveDataManager.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Sprite.h"
+#include "world/WindscreenWiperManager.h"
 
 namespace tv {
 
@@ -43,7 +44,8 @@ DisplayCurrentButtonState::State DisplayCurrentButtonState::CurrentState() {
     s.TotalCargo = jeep->TotalCargo;
     s.Dropping = jeep->IsJeepDropping;
   }
-  // No wiper system is in the scene yet, so the wipers read as off.
+  if (const WindscreenWiperManager* wipers = WindscreenWiperManager::Instance)
+    s.WipersRunning = wipers->RotationInterval > 0;
   if (const SaveDataManager* sdm = SaveDataManager::Instance) s.RadioChatter = sdm->PlayerSettings.RadioChatterEnabled;
   return s;
 }

@@ -5,7 +5,8 @@
 namespace tv {
 
 // The mission side of one runway, on the runway's switchable object: where a take-off starts in
-// either direction, and the landing goal (its object holds the "Landing Zone" trigger).
+// either direction, the landing goal (its object holds the "Landing Zone" trigger), and the
+// runway's lamps (which stand outside the switchable object; the scene sets them, else its own).
 class RunwayData : public Component {
  public:
   Ref<RunwayLightFlash> RunwayLightHandler;
@@ -13,7 +14,9 @@ class RunwayData : public Component {
   Ref<GameObject> SpawnPosBkwd;
   Ref<GameObject> RunwayPos;
 
-  void OnCreate() override { RunwayLightHandler = GetGameObject().GetComponent<RunwayLightFlash>(); }
+  void OnCreate() override {
+    if (!RunwayLightHandler) RunwayLightHandler = GetGameObject().GetComponent<RunwayLightFlash>();
+  }
 };
 
 }  // namespace tv

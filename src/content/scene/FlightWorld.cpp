@@ -193,8 +193,9 @@ void RegisterTerrainChunks(Engine& engine, const GameContent& content) {
     res.RegisterAsset(kIslandAsset, bake);
   }
   auto shared = std::make_shared<const GameContent>(content);
-  auto paving = std::make_shared<Material>(Shaders::Lit);
+  auto paving = std::make_shared<Material>(Shaders::Road);
   paving->SetMainTexture(RoadAtlas::Create());
+  res.RegisterAsset("RoadAtlas", paving);  // the sky wets and dries it
   auto trees = std::make_shared<Material>(Shaders::Lit);
   const auto low = GroundMaterial(64, 24, content.World.Seed), high = GroundMaterial(128, 96, content.World.Seed);
   auto add = [&](const std::string& name, const std::shared_ptr<ChunkRecipe>& recipe) {

@@ -17,6 +17,8 @@
 #include "content/scene/SceneContext.h"
 #include "content/scene/SceneWidgets.h"
 #include "content/scene/ScreenTable.h"
+#include "content/scene/SkyScene.h"
+#include "content/sky/SkyPanorama.h"
 #include "flight/AccelerometerManager.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
@@ -370,10 +372,12 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   BuildMissionObjects(scene, content, *ctx.Managers);
   BuildPopups(scene, *ctx.Managers, ctx.UiRoot, content);
   BuildTopBar(ctx, *BuildShell(ctx));
+  BuildSkyAndLights(ctx);
 }
 
 void RegisterScenes(Engine& engine, const GameContent& content) {
   RegisterTerrainChunks(engine, content);
+  SkyPanorama::Register(engine.GetResources(), content.AssetDir);
   RegisterLevelTemplates(engine, content);
   engine.RegisterScene("scene_loader", [](Scene& s) { BuildLoaderScene(s); });
   engine.RegisterScene("scene_menu", [content](Scene& s) { BuildGameScene(s, content); });

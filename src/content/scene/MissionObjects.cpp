@@ -25,7 +25,6 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "ui/MenuScreenManager.h"
-#include "world/RunwayLightFlash.h"
 
 namespace tv {
 
@@ -50,7 +49,6 @@ GameObject* Child(Scene& scene, Transform* parent, const std::string& name, cons
 // One runway's switchable mission object: the two take-off starts and the landing zone.
 GameObject* BuildRunwayObject(Scene& scene, Transform* airport, const RunwaySiteData& r, size_t index) {
   GameObject* obj = Child(scene, airport, "Runway_" + std::to_string(index), r.Position, r.Heading);
-  obj->AddComponent<RunwayLightFlash>();
   auto* data = obj->AddComponent<RunwayData>();
   const Vector3 along = Along(r.Heading);
   const float reach = r.Length * 0.5f - MissionObjects::ThresholdInset;

@@ -29,7 +29,6 @@
 #include "ui/MenuScreenManager.h"
 #include "ui/RespawnButtonManager.h"
 #include "views/MinimapManager.h"
-#include "world/SkyboxManager.h"
 
 namespace tv {
 
@@ -101,7 +100,6 @@ GameObject* BuildRespawnButton(Scene& scene, Transform* hud) {
 }  // namespace
 
 void BuildMissionSystems(Scene& scene, GameObject& managers, Transform* hud) {
-  managers.AddComponent<SkyboxManager>();
   managers.AddComponent<MinimapManager>();
   auto* water = managers.AddComponent<WaterSprayerManager>();
   managers.AddComponent<FireManager>();  // the fire-fighting level brings its fires

@@ -31,22 +31,30 @@ void Resources::AdvanceRequests() {
       continue;
     }
     auto t = templates_.find(r->name_);
-    auto a = assets_.find(r->name_);
-    if (t == templates_.end() && a == assets_.end()) continue;  // waits for a registration
+    const bool asset = HasAsset(r->name_);
+    if (t == templates_.end() && !asset) continue;  // waits for a registration
     if (--r->framesLeft_ > 0) {
       r->progress_ = 0.5f;
       continue;
     }
     if (t != templates_.end()) r->templ_ = &t->second;
-    if (a != assets_.end()) r->asset_ = a->second;
+    if (const std::any* a = asset ? Find(r->name_) : nullptr) r->asset_ = *a;
     r->done_ = true;
   }
   std::erase_if(pending_, [](const std::shared_ptr<ResourceRequest>& r) { return r->done_; });
 }
 
+const std::any* Resources::Find(const std::string& name) const {
+  if (auto it = assets_.find(name); it != assets_.end()) return &it->second;
+  auto l = loaders_.find(name);
+  if (l == loaders_.end()) return nullptr;
+  return &(assets_[name] = l->second.Load());
+}
+
 std::shared_ptr<ResourceRequest> Resources::UnloadUnusedAssets() {
-  // Assets are shared handles: the registry keeps what it registered; nothing here is
-  // reloadable from disk yet, so unloading only completes the operation.
+  // Registered assets stay; what a loader made goes once the registry is its only holder.
+  for (const auto& [name, loader] : loaders_)
+    if (auto it = assets_.find(name); it != assets_.end() && loader.Users(it->second) <= 1) assets_.erase(it);
   auto r = std::make_shared<ResourceRequest>();
   r->name_ = "<unload>";
   r->unconditional_ = true;
@@ -58,6 +66,7 @@ std::shared_ptr<ResourceRequest> Resources::UnloadUnusedAssets() {
 void Resources::Clear() {
   templates_.clear();
   assets_.clear();
+  loaders_.clear();
   pending_.clear();
 }
 

@@ -48,22 +48,37 @@ class Resources {
 
   template <class T>
   void RegisterAsset(const std::string& name, std::shared_ptr<T> asset) {
+    loaders_.erase(name);
     assets_[name] = std::move(asset);
   }
   template <class T>
   std::shared_ptr<T> LoadAsset(const std::string& name) const {
-    auto it = assets_.find(name);
-    if (it == assets_.end()) return nullptr;
-    if (auto p = std::any_cast<std::shared_ptr<T>>(&it->second)) return *p;
+    const std::any* a = Find(name);
+    if (!a) return nullptr;
+    if (auto p = std::any_cast<std::shared_ptr<T>>(a)) return *p;
     return nullptr;
   }
-  bool HasAsset(const std::string& name) const { return assets_.count(name) != 0; }
+  bool HasAsset(const std::string& name) const { return assets_.count(name) != 0 || loaders_.count(name) != 0; }
+  // An asset made on its first load and let go again by UnloadUnusedAssets once nothing but
+  // the registry holds it, so only what is in use stays in memory.
+  template <class T>
+  void RegisterLoader(const std::string& name, std::function<std::shared_ptr<T>()> load) {
+    assets_.erase(name);
+    loaders_[name] = Loader{.Load = [load] { return std::any(load()); },
+                            .Users =
+                                [](const std::any& a) {
+                                  auto p = std::any_cast<std::shared_ptr<T>>(&a);
+                                  return p ? p->use_count() : 0L;
+                                }};
+  }
+  // Whether the asset is in memory now (always, for registered ones).
+  bool IsLoaded(const std::string& name) const { return assets_.count(name) != 0; }
 
   // Completes `frames` frames later (at least one).
   std::shared_ptr<ResourceRequest> LoadAsync(const std::string& name, int frames = 1);
   // Called once per frame by the engine.
   void AdvanceRequests();
-  // Releases assets nobody else holds; an operation that completes next frame.
+  // Releases the loaders' assets nobody else holds; an operation that completes next frame.
   std::shared_ptr<ResourceRequest> UnloadUnusedAssets();
 
   void Clear();
@@ -74,7 +89,15 @@ class Resources {
  private:
   BundleCache bundles_;
   std::unordered_map<std::string, TemplateBuilder> templates_;
-  std::unordered_map<std::string, std::any> assets_;
+  struct Loader {
+    std::function<std::any()> Load;
+    std::function<long(const std::any&)> Users;
+  };
+  // The asset, loaded first if a loader makes it; null when there is none.
+  const std::any* Find(const std::string& name) const;
+  // Loaded on demand, so a const look-up may fill it.
+  mutable std::unordered_map<std::string, std::any> assets_;
+  std::unordered_map<std::string, Loader> loaders_;
   std::vector<std::shared_ptr<ResourceRequest>> pending_;
 };
 
