@@ -26,6 +26,11 @@ struct AppOptions {
   bool HD = false;
   std::filesystem::path CacheDir;
   std::string FrameTime;
+  // The world scene: the hour, the weather, the viewpoint and a lightning strike.
+  std::string Time;
+  std::string Weather;
+  std::string View;
+  bool Strike = false;
   bool ListLevels = false;
   // The mission runner.
   int MissionLevel = -1;

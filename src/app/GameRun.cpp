@@ -12,6 +12,7 @@
 #include "app/SoundTour.h"
 
 #include "app/TestFlight.h"
+#include "app/WorldSceneRun.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "platform/core/Format.h"
@@ -289,6 +290,7 @@ int RunGame(const AppOptions& o) {
   if (o.Scene == "sound-tour") return RunSoundTour(o);
   if (o.Scene == "camera-views") return RunCameraViews(o);
   if (o.Scene == "aircraft-gallery") return RunAircraftGallery(o);
+  if (o.Scene == "world") return RunWorldScene(o);
   RunReport report;
   // Recorded sound is mixed in step with the fixed headless clock, never in a window.
   if (!o.Headless && !WantsRecording(AudioRecordingFrom(o))) {

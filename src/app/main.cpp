@@ -14,6 +14,7 @@
 #include "app/TestFlight.h"
 #include "app/ValidateContentRun.h"
 #include "app/ValidateWorldRun.h"
+#include "app/WorldSceneRun.h"
 #include "app/WorldTrace.h"
 
 using namespace tv;
@@ -30,10 +31,31 @@ const OptionRow kOptions[] = {
      .Target = &AppOptions::Headless},
     {.Name = "--scene",
      .Value = "S",
-     .Help = "the game (default), the media showcase, every sound of the game in turn, or\n"
-             "every aircraft's camera views or every aircraft from four sides (with --screenshots DIR)",
+     .Help = "the game (default), the media showcase, every sound of the game in turn,\n"
+             "every aircraft's camera views or every aircraft from four sides (with --screenshots\n"
+             "DIR), or the world at an hour and weather (--time, --weather, --view, --strike)",
      .Target = &AppOptions::Scene,
-     .Choices = "game|showcase|sound-tour|camera-views|aircraft-gallery"},
+     .Choices = "game|showcase|sound-tour|camera-views|aircraft-gallery|world"},
+    {.Name = "--time",
+     .Value = "H",
+     .Help = "the world scene's hour, 0 to under 24",
+     .Target = &AppOptions::Time,
+     .Check = [](const AppOptions& o) { return WorldScene::CheckTime(o.Time); }},
+    {.Name = "--weather",
+     .Value = "W",
+     .Help = "the world scene's weather: Sunny, Clear, Cloudy, MinRain, MidRain, HeavyRain,\n"
+             "ThunderStorms",
+     .Target = &AppOptions::Weather,
+     .Check = [](const AppOptions& o) { return WorldScene::CheckWeather(o.Weather); }},
+    {.Name = "--view",
+     .Value = "V",
+     .Help = "the world scene's viewpoint: air (above the city's shore) or threshold:ID (an\n"
+             "airport's forward threshold)",
+     .Target = &AppOptions::View,
+     .Check = [](const AppOptions& o) { return WorldScene::CheckView(o.View); }},
+    {.Name = "--strike",
+     .Help = "the world scene's picture at a lightning strike's first flash",
+     .Target = &AppOptions::Strike},
     {.Name = "--fly",
      .Value = "N",
      .Help = "a free test flight with aircraft N on the first runway, engine off;\n"

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 
 #include "content/data/ContentLoaders.h"
+#include "content/scene/GameScene.h"
+#include "content/sky/SkyChecks.h"
+#include "content/sky/SkyPanorama.h"
 #include "missions/LevelManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -17,6 +22,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/PngFile.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/Scene.h"
 #include "ui/SoundManager.h"
@@ -444,6 +450,29 @@ TEST_F(Sky, TheOlderWeatherPicksItsSkyByDaylightAndStormsOnlyInHardRain) {
   }
   EXPECT_TRUE(flashed);
   EXPECT_EQ(w.sun->Intensity, 0.9f);  // its lightning lights nothing
+}
+
+TEST(SkyPanoramas, TheBakedSkiesPassTheirCheckAndABrokenOneFailsIt) {
+  Log::SetEcho(false);
+  const WorldChecks::Result baked = WorldChecks::Sky(DefaultAssetDirectory());
+  EXPECT_TRUE(baked.Ok) << baked.Detail;
+  // The same painting twice is the same bytes.
+  EXPECT_EQ(SkyPanorama::Paint(3, 64, 32).Pixels, SkyPanorama::Paint(3, 64, 32).Pixels);
+
+  const auto dir = std::filesystem::temp_directory_path() / ("tv-sky-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "sky");
+  auto write = [&](int i, const Image& img) { ASSERT_TRUE(WritePng(SkyPanorama::BakedFile(dir, i).string(), img)); };
+  for (int i = 0; i < SkyPanorama::Count; ++i) write(i, SkyPanorama::Paint(i));
+  EXPECT_TRUE(WorldChecks::Sky(dir).Ok);
+  Image seam = SkyPanorama::Paint(2);
+  for (int y = 0; y < seam.Height; ++y) std::fill_n(seam.At(seam.Width - 1, y), 3, uint8_t{0});
+  write(2, seam);
+  EXPECT_NE(WorldChecks::Sky(dir).Detail.find("at the wrap"), std::string::npos);
+  write(2, SkyPanorama::Paint(2));
+  write(5, SkyPanorama::Paint(2));  // a bright night
+  EXPECT_NE(WorldChecks::Sky(dir).Detail.find("night sky is not dark"), std::string::npos);
+  std::filesystem::remove_all(dir);
+  Log::SetEcho(true);
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ namespace tv {
 namespace {
 constexpr float kLampHeight = 0.6f;  // above the runway surface
 constexpr float kLampOutside = 3;    // beyond each edge
-constexpr float kLampSize = 0.011f;  // of the view height
+constexpr float kLampSize = 0.016f;  // of the view height
 constexpr float kMastHeight = 28;
 constexpr float kMastBeside = 90;  // from the runway's edge, on the flattened ground
 const Color kBeacon(1, 0.16f, 0.1f, 1);
+constexpr float kBeaconReach = 7000;  // as far as the runway rows show
 
 GameObject* Lamp(Scene& scene, Transform* parent, const std::string& name, const Vector3& at, float size,
                  const Color& tint) {
@@ -40,6 +41,7 @@ GameObject* Lamp(Scene& scene, Transform* parent, const std::string& name, const
   o->GetTransform().SetPosition(at);
   auto* flare = o->AddComponent<LensFlare>();
   flare->Size = size;
+  flare->Brightness = 1.4f;  // reads against a sunlit runway
   flare->Tint = tint;
   return o;
 }
@@ -94,6 +96,7 @@ void BuildTower(Scene& scene, GameObject& airport, const RunwaySiteData& r, cons
                             foot + corners[i] + Vector3(0, kMastHeight + 1.7f, 0), 0.014f, kBeacon);
     auto* flare = lamp->GetComponent<LensFlare>();
     flare->DisabledDuringPlay = i != 0;  // one lamp lit at a time
+    flare->MaxDistance = kBeaconReach;
     beacon->TowerLights.emplace_back(flare);
   }
 }

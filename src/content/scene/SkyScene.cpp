@@ -1,5 +1,6 @@
 #include "content/scene/SkyScene.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,7 @@ int EnsureLayer(int preferred, const char* name) {
 // What the fog does in full rain: it closes in and greys.
 constexpr float kClearFogEnd = 40000, kRainFogEnd = 14000;
 const Color kRainGrey(0.5f, 0.53f, 0.57f);
+const Color kRainSky(0.45f, 0.47f, 0.52f);
 
 // A particle system that follows the camera: rain from above, the lightning's glow ahead.
 struct WeatherEmitterDef {
@@ -83,13 +85,13 @@ void BuildWeather(Scene& scene, GameObject& camera, SkyboxManager& sky, uint32_t
   using Shape = ParticleSystem::ShapeModule::ShapeType;
   ParticleSystem* rain = AddWeatherEmitter(scene, camera,
                                            {.name = "Rain",
-                                            .offset = {0, 60, 140},
-                                            .color = Color(0.72f, 0.78f, 0.88f, 0.45f),
-                                            .shape = {.Shape = Shape::Box, .BoxSize = {520, 520, 1}},
+                                            .offset = {0, 35, 70},
+                                            .color = Color(0.75f, 0.8f, 0.9f, 0.5f),
+                                            .shape = {.Shape = Shape::Box, .BoxSize = {180, 180, 1}},
                                             .speed = 70,
-                                            .lifetime = 1.6f,
-                                            .size = 0.35f,
-                                            .stretch = 0.05f,
+                                            .lifetime = 1.2f,
+                                            .size = 0.45f,
+                                            .stretch = 0.07f,
                                             .maxParticles = 2500});
   // Rain draws after the other see-through things, so streaks stay in front of smoke and water.
   auto* queue = rain->GetGameObject().AddComponent<SetRenderQueue>();
@@ -117,13 +119,14 @@ void BuildWeather(Scene& scene, GameObject& camera, SkyboxManager& sky, uint32_t
                                     {.name = "Lightning",
                                      .offset = {0, 900, 3200},
                                      .shader = Shaders::ParticlesAdditive,
-                                     .color = Color(0.78f, 0.84f, 1, 0.6f),
+                                     .color = Color(0.78f, 0.84f, 1, 0.2f),
                                      .shape = {.Shape = Shape::Sphere, .Radius = 1600},
-                                     .lifetime = 0.22f,
-                                     .size = 1500,
-                                     .maxParticles = 40,
+                                     .lifetime = 0.3f,
+                                     .size = 1800,
+                                     .maxParticles = 120,
                                      .playOnAwake = false});
-  sky.Lightning->Emission.RateOverTime = 45;
+  // Many glows at once while a strike lasts: the clouds light up, not a spark.
+  sky.Lightning->Emission.RateOverTime = 250;
 }
 
 // The sun the world was lit with, and a fill opposite it that carries the ambient light.
@@ -225,6 +228,9 @@ void SkyHaze::OnLateFrame() {
                           ? Fill->Intensity / sky->RealtimeLights[1].IntensityMultiplier
                           : level;
   RenderSettings::AmbientLight = Ambient * share;
+  // Rain dulls the dome itself: the painted skies have no rain of their own.
+  if (sky->CachedMaterial)
+    sky->CachedMaterial->SetColor("_Color", Color::Lerp(Color::White(), kRainSky, std::min(1.0f, rain * 1.5f)));
 }
 
 void SplashFollow::OnFrame() {
