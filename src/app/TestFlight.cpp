@@ -16,6 +16,7 @@
 #include "shell/GameManager.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
+#include "world/SkyboxManager.h"
 
 namespace tv {
 
@@ -77,6 +78,11 @@ void TestFlight::Start(const std::vector<AirportSiteData>& airports) {
     if (popup->IsShowing()) popup->Close();
   if (MenuScreenManager* screens = MenuScreenManager::Instance)
     screens->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
+  // The training flight's hour and weather, as its mission load sets them.
+  if (SkyboxManager* sky = SkyboxManager::Instance) {
+    sky->SetWantedTime(9);
+    sky->SetTimeAsWanted();
+  }
   // The flight's start also resets the chase camera onto the aircraft.
   fm->StartLevel();
   Log::Info("Test flight: aircraft " + std::to_string(fm->CurrentPlaneId()) + " on " + runway.Name);
