@@ -767,6 +767,7 @@ TEST(FlightOwners, WeatherShakesTheAircraft) {
   for (const Case& c : cases) {
     FlightWorld w(0);
     MissionOwners o(w);
+    LevelManager::Instance->ActiveLevelID = 1;  // the training flight is sunny whatever is asked
     o.Sky->SetWeather(c.weather);
     w.StartFlight({0, 400, 0});
     float largest = 0;
