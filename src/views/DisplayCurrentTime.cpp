@@ -25,7 +25,7 @@ void DisplayCurrentTime::OnFrame() {
   SkyboxManager* sky = SkyboxManager::Instance;
   Label* label = SelfLabel.Get();
   if (!InstrumentFlight() || !sky || !label) return;
-  label->SetText(ClockText(sky->CurrentTime));
+  label->SetText(ClockText(sky->TimeOfDay));
 }
 
 }  // namespace tv

@@ -127,7 +127,7 @@ std::vector<std::string> HudCheck::ReadoutMismatches(const Scene& scene) {
   }
   if (SkyboxManager* sky = SkyboxManager::Instance)
     for (DisplayCurrentTime* c : scene.FindComponents<DisplayCurrentTime>())
-      text(c->SelfLabel, DisplayCurrentTime::ClockText(sky->CurrentTime), "clock");
+      text(c->SelfLabel, DisplayCurrentTime::ClockText(sky->TimeOfDay), "clock");
   for (DisplayCurrentXAngle* a : scene.FindComponents<DisplayCurrentXAngle>())
     text(a->SelfLabel, DisplayCurrentXAngle::AngleText(fh->GetPitchDegrees()), "pitch");
   for (DisplayCurrentZAngle* a : scene.FindComponents<DisplayCurrentZAngle>())
