@@ -81,17 +81,18 @@ void BuildWiperDial(Scene& scene) {
     return;
   }
   Transform* row = plate->GetTransform().Parent();
+  // Above the right end of the toggles' plate, a full-sized control of its own.
   Sprite* knob = AddSprite(scene, row,
                            {.name = "Wiper Dial",
                             .sprite = "circle",
-                            .size = {64, 64},
+                            .size = {88, 88},
                             .depth = 4,
                             .color = Color(0.16f, 0.18f, 0.22f),
                             .anchor = {.target = plate,
-                                       .left = {.rel = 1, .abs = 14},
-                                       .bottom = {.rel = 0.5f, .abs = -22},
-                                       .right = {.rel = 1, .abs = 78},
-                                       .top = {.rel = 0.5f, .abs = 42}}});
+                                       .left = {.rel = 1, .abs = -92},
+                                       .bottom = {.rel = 1, .abs = 10},
+                                       .right = {.rel = 1, .abs = -4},
+                                       .top = {.rel = 1, .abs = 98}}});
   GameObject& dial = knob->GetGameObject();
   AddSprite(scene, &dial.GetTransform(),
             {.name = "Wiper Dial Pointer",
@@ -108,9 +109,9 @@ void BuildWiperDial(Scene& scene) {
             .color = Color(0.75f, 0.8f, 0.9f),
             .anchor = {.target = &dial,
                        .left = {.rel = 0, .abs = -20},
-                       .bottom = {.rel = 0, .abs = -24},
+                       .bottom = {.rel = 1, .abs = 2},
                        .right = {.rel = 1, .abs = 20},
-                       .top = {.rel = 0, .abs = -4}}});
+                       .top = {.rel = 1, .abs = 22}}});
   dial.AddComponent<TouchArea>();
   auto* button = dial.AddComponent<Button>();
   auto* switcher = dial.AddComponent<SetWindscreenWipers>();
