@@ -86,16 +86,9 @@ double StatusMb(const char* key) {
 }
 
 bool AddGlSystems(Engine& engine, OffscreenContext& context) {
-  Screen::SetSize(1280, 720);
   auto backend = GlRenderBackend::Create(context);
   if (!backend) return false;
-  engine.AddSystem(std::make_unique<InputSystem>());
-  engine.AddSystem(std::make_unique<PhysicsWorld>());
-  auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
-  ui.UseInputSystem = true;
-  engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
-  auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
-  render.SetUiOverlay(&ui);
+  AddHeadlessSystems(engine, std::move(backend));
   return true;
 }
 

@@ -83,14 +83,15 @@ void ReportFlight(RunReport& report, const TestFlight& flight) {
 }
 }  // namespace
 
-InputSystem& AddHeadlessSystems(Engine& engine) {
+InputSystem& AddHeadlessSystems(Engine& engine, std::unique_ptr<RenderBackend> backend) {
   Screen::SetSize(1280, 720);
   auto& input = engine.AddSystem(std::make_unique<InputSystem>());
   engine.AddSystem(std::make_unique<PhysicsWorld>());
   auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
   ui.UseInputSystem = true;
   engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
-  auto& render = engine.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderBackend>()));
+  auto& render = engine.AddSystem(
+      std::make_unique<RenderSystem>(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()));
   render.SetUiOverlay(&ui);
   return input;
 }

@@ -2,9 +2,11 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/audio/null/NullAudioBackend.h"
+#include "platform/render/RenderBackend.h"
 
 namespace tv {
 
@@ -71,7 +73,8 @@ void PrintReport(const RunReport& report);
 int RunGame(const AppOptions& options);
 
 // The game's systems on their null backends (UI, sound and pictures are computed, not shown), on
-// a 1280 x 720 screen. Returns the input system, through which a test can play.
-InputSystem& AddHeadlessSystems(Engine& engine);
+// a 1280 x 720 screen; `backend` draws the pictures instead (an offscreen GL one). Returns the input
+// system, through which a test can play.
+InputSystem& AddHeadlessSystems(Engine& engine, std::unique_ptr<RenderBackend> backend = nullptr);
 
 }  // namespace tv
