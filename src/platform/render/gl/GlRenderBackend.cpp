@@ -247,10 +247,12 @@ struct GlRenderBackend::Impl {
   std::vector<uint32_t> RibbonIdx;
 
   // Uniform locations; M is the current mesh variant's.
+  // -1 is GL's "no such uniform": setting it is a no-op.
   struct MeshUniforms {
-    GLint Model, ViewProj, NormalMat, Mode, MainTex, MainST, Color, Lighting, ReflTex, ReflST, ReflAmount, OverlayTex,
-        OverlayST, HasOverlay, SunDir, SunColor, Ambient, CamPos, FogMode, FogColor, FogParams, TwoSided, NodeCount,
-        Nodes, Gloss, Glass, ShadowMat, ShadowTex;
+    GLint Model = -1, ViewProj = -1, NormalMat = -1, Mode = -1, MainTex = -1, MainST = -1, Color = -1, Lighting = -1,
+          ReflTex = -1, ReflST = -1, ReflAmount = -1, OverlayTex = -1, OverlayST = -1, HasOverlay = -1, SunDir = -1,
+          SunColor = -1, Ambient = -1, CamPos = -1, FogMode = -1, FogColor = -1, FogParams = -1, TwoSided = -1,
+          NodeCount = -1, Nodes = -1, Gloss = -1, Glass = -1, ShadowMat = -1, ShadowTex = -1;
   };
   MeshUniforms MeshU[MeshVariantCount]{};
   MeshUniforms M{};
@@ -260,23 +262,28 @@ struct GlRenderBackend::Impl {
     glUseProgram(MeshProgs[variant]);
     M = MeshU[variant];
   }
-  struct {
-    GLint Model, ViewProj, NodeCount, Nodes;
+  struct ShadowUniforms {
+    GLint Model = -1, ViewProj = -1, NodeCount = -1, Nodes = -1;
   } D{};
-  struct {
-    GLint ModelRot, ViewRot, Proj, MainTex, NextTex, MainST, NextST, Blending, Lighting, Color;
+  struct SkyUniforms {
+    GLint ModelRot = -1, ViewRot = -1, Proj = -1, MainTex = -1, NextTex = -1, MainST = -1, NextST = -1, Blending = -1,
+          Lighting = -1, Color = -1;
   } S{};
-  struct {
-    GLint ViewProj, Shape, Tex;
+  struct SpriteUniforms {
+    GLint ViewProj = -1, Shape = -1, Tex = -1;
   } P{};
-  struct {
-    GLint Screen, Tex;
+  struct UiUniforms {
+    GLint Screen = -1, Tex = -1;
   } U{};
-  struct {
-    GLint Tex, Grayscale, Noise, Intensity, Time, Size;
+  struct PostUniforms {
+    GLint Tex = -1, Grayscale = -1, Noise = -1, Intensity = -1, Time = -1, Size = -1;
   } F{};
 
   bool Init();
+  bool LinkPrograms();
+  void FindUniforms();
+  void CreateWhiteTexture();
+  void CreateVertexArrays();
   void Collect();
   void EnsureFrame(int w, int h);
   void DestroyFrame();
@@ -311,6 +318,22 @@ struct GlRenderBackend::Impl {
 };
 
 bool GlRenderBackend::Impl::Init() {
+  if (!LinkPrograms()) return false;
+  FindUniforms();
+  CreateWhiteTexture();
+  CreateVertexArrays();
+  glGetIntegerv(GL_MAX_SAMPLES, &MaxSamples);
+  // The game's triangles wind clockwise seen from the front; the view matrix's z flip keeps
+  // that on screen, so clockwise is front.
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  const GLenum error = glGetError();
+  TV_ERR_FAIL_COND_V_MSG(error != GL_NO_ERROR, false, "GL renderer: set-up left GL error " + std::to_string(error));
+  return true;
+}
+
+// Link already logged which shader failed and why.
+bool GlRenderBackend::Impl::LinkPrograms() {
   static const char* const defines[MeshVariantCount] = {"", "#define SHADOWED\n", "#define NODES\n#define SHINY\n",
                                                         "#define INSTANCED\n"};
   for (int v = 0; v < MeshVariantCount; ++v)
@@ -323,33 +346,77 @@ bool GlRenderBackend::Impl::Init() {
   ShadowProg = Link(WithDefines(glsl::MeshVertex, "#define NODES\n").c_str(), glsl::ShadowFragment, "shadow");
   for (GLuint p : MeshProgs)
     if (!p) return false;
-  if (!SkyProg || !SpriteProg || !UiProg || !PostProg || !ShadowProg) return false;
+  return SkyProg && SpriteProg && UiProg && PostProg && ShadowProg;
+}
 
-  auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+namespace {
+
+GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+}  // namespace
+
+// Samplers are bound to fixed texture units once; the draws only bind textures to them.
+void GlRenderBackend::Impl::FindUniforms() {
   for (int v = 0; v < MeshVariantCount; ++v) {
     const GLuint p = MeshProgs[v];
-    MeshU[v] = {loc(p, "uModel"),     loc(p, "uViewProj"),   loc(p, "uNormalMat"),  loc(p, "uMode"),
-                loc(p, "uMainTex"),   loc(p, "uMainST"),     loc(p, "uColor"),      loc(p, "uLighting"),
-                loc(p, "uReflTex"),   loc(p, "uReflST"),     loc(p, "uReflAmount"), loc(p, "uOverlayTex"),
-                loc(p, "uOverlayST"), loc(p, "uHasOverlay"), loc(p, "uSunDir"),     loc(p, "uSunColor"),
-                loc(p, "uAmbient"),   loc(p, "uCamPos"),     loc(p, "uFogMode"),    loc(p, "uFogColor"),
-                loc(p, "uFogParams"), loc(p, "uTwoSided"),   loc(p, "uNodeCount"),  loc(p, "uNodes"),
-                loc(p, "uGloss"),     loc(p, "uGlass"),      loc(p, "uShadowMat"),  loc(p, "uShadowTex")};
+    MeshU[v] = {.Model = Uniform(p, "uModel"),
+                .ViewProj = Uniform(p, "uViewProj"),
+                .NormalMat = Uniform(p, "uNormalMat"),
+                .Mode = Uniform(p, "uMode"),
+                .MainTex = Uniform(p, "uMainTex"),
+                .MainST = Uniform(p, "uMainST"),
+                .Color = Uniform(p, "uColor"),
+                .Lighting = Uniform(p, "uLighting"),
+                .ReflTex = Uniform(p, "uReflTex"),
+                .ReflST = Uniform(p, "uReflST"),
+                .ReflAmount = Uniform(p, "uReflAmount"),
+                .OverlayTex = Uniform(p, "uOverlayTex"),
+                .OverlayST = Uniform(p, "uOverlayST"),
+                .HasOverlay = Uniform(p, "uHasOverlay"),
+                .SunDir = Uniform(p, "uSunDir"),
+                .SunColor = Uniform(p, "uSunColor"),
+                .Ambient = Uniform(p, "uAmbient"),
+                .CamPos = Uniform(p, "uCamPos"),
+                .FogMode = Uniform(p, "uFogMode"),
+                .FogColor = Uniform(p, "uFogColor"),
+                .FogParams = Uniform(p, "uFogParams"),
+                .TwoSided = Uniform(p, "uTwoSided"),
+                .NodeCount = Uniform(p, "uNodeCount"),
+                .Nodes = Uniform(p, "uNodes"),
+                .Gloss = Uniform(p, "uGloss"),
+                .Glass = Uniform(p, "uGlass"),
+                .ShadowMat = Uniform(p, "uShadowMat"),
+                .ShadowTex = Uniform(p, "uShadowTex")};
     UseMesh(v);
     glUniform1i(M.MainTex, 0);
     glUniform1i(M.ReflTex, 1);
     glUniform1i(M.OverlayTex, 2);
     glUniform1i(M.ShadowTex, 3);
   }
-  D = {loc(ShadowProg, "uModel"), loc(ShadowProg, "uViewProj"), loc(ShadowProg, "uNodeCount"),
-       loc(ShadowProg, "uNodes")};
-  S = {loc(SkyProg, "uModelRot"), loc(SkyProg, "uViewRot"), loc(SkyProg, "uProj"),   loc(SkyProg, "uMainTex"),
-       loc(SkyProg, "uNextTex"),  loc(SkyProg, "uMainST"),  loc(SkyProg, "uNextST"), loc(SkyProg, "uBlending"),
-       loc(SkyProg, "uLighting"), loc(SkyProg, "uColor")};
-  P = {loc(SpriteProg, "uViewProj"), loc(SpriteProg, "uShape"), loc(SpriteProg, "uTex")};
-  U = {loc(UiProg, "uScreen"), loc(UiProg, "uTex")};
-  F = {loc(PostProg, "uTex"),       loc(PostProg, "uGrayscale"), loc(PostProg, "uNoise"),
-       loc(PostProg, "uIntensity"), loc(PostProg, "uTime"),      loc(PostProg, "uSize")};
+  D = {.Model = Uniform(ShadowProg, "uModel"),
+       .ViewProj = Uniform(ShadowProg, "uViewProj"),
+       .NodeCount = Uniform(ShadowProg, "uNodeCount"),
+       .Nodes = Uniform(ShadowProg, "uNodes")};
+  S = {.ModelRot = Uniform(SkyProg, "uModelRot"),
+       .ViewRot = Uniform(SkyProg, "uViewRot"),
+       .Proj = Uniform(SkyProg, "uProj"),
+       .MainTex = Uniform(SkyProg, "uMainTex"),
+       .NextTex = Uniform(SkyProg, "uNextTex"),
+       .MainST = Uniform(SkyProg, "uMainST"),
+       .NextST = Uniform(SkyProg, "uNextST"),
+       .Blending = Uniform(SkyProg, "uBlending"),
+       .Lighting = Uniform(SkyProg, "uLighting"),
+       .Color = Uniform(SkyProg, "uColor")};
+  P = {.ViewProj = Uniform(SpriteProg, "uViewProj"),
+       .Shape = Uniform(SpriteProg, "uShape"),
+       .Tex = Uniform(SpriteProg, "uTex")};
+  U = {.Screen = Uniform(UiProg, "uScreen"), .Tex = Uniform(UiProg, "uTex")};
+  F = {.Tex = Uniform(PostProg, "uTex"),
+       .Grayscale = Uniform(PostProg, "uGrayscale"),
+       .Noise = Uniform(PostProg, "uNoise"),
+       .Intensity = Uniform(PostProg, "uIntensity"),
+       .Time = Uniform(PostProg, "uTime"),
+       .Size = Uniform(PostProg, "uSize")};
   glUseProgram(SkyProg);
   glUniform1i(S.MainTex, 0);
   glUniform1i(S.NextTex, 1);
@@ -359,39 +426,55 @@ bool GlRenderBackend::Impl::Init() {
   glUniform1i(U.Tex, 0);
   glUseProgram(PostProg);
   glUniform1i(F.Tex, 0);
+}
 
+// Untextured draws sample this, so every shader can read a texture unconditionally.
+void GlRenderBackend::Impl::CreateWhiteTexture() {
   glGenTextures(1, &White);
   Image w(1, 1);
   w.Pixels = {255, 255, 255, 255};
   UploadImage(White, w, false, true, true);
+}
 
-  glGenVertexArrays(1, &SpriteVao);
+namespace {
+
+struct VertexAttribute {
+  GLint Components = 0;
+  GLenum Type = GL_FLOAT;
+  GLboolean Normalised = GL_FALSE;
+  size_t Offset = 0;
+};
+
+GLuint VertexArray(GLuint vbo, GLuint ibo, GLsizei stride, std::initializer_list<VertexAttribute> attributes) {
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  GLuint index = 0;
+  for (const VertexAttribute& a : attributes) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index++, a.Components, a.Type, a.Normalised, stride, reinterpret_cast<void*>(a.Offset));
+  }
+  return vao;
+}
+
+}  // namespace
+
+void GlRenderBackend::Impl::CreateVertexArrays() {
   glGenBuffers(1, &SpriteVbo);
   glGenBuffers(1, &SpriteIbo);
-  glBindVertexArray(SpriteVao);
-  glBindBuffer(GL_ARRAY_BUFFER, SpriteVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, SpriteIbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<void*>(20));
-
-  glGenVertexArrays(1, &UiVao);
+  SpriteVao = VertexArray(SpriteVbo, SpriteIbo, sizeof(SpriteVertex),
+                          {{.Components = 3, .Offset = 0},
+                           {.Components = 2, .Offset = 12},
+                           {.Components = 4, .Type = GL_UNSIGNED_BYTE, .Normalised = GL_TRUE, .Offset = 20}});
+  static_assert(sizeof(UiVertex) == 20, "UI vertex layout");
   glGenBuffers(1, &UiVbo);
   glGenBuffers(1, &UiIbo);
-  glBindVertexArray(UiVao);
-  glBindBuffer(GL_ARRAY_BUFFER, UiVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, UiIbo);
-  static_assert(sizeof(UiVertex) == 20, "UI vertex layout");
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(8));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(16));
-
+  UiVao = VertexArray(UiVbo, UiIbo, sizeof(UiVertex),
+                      {{.Components = 2, .Offset = 0},
+                       {.Components = 2, .Offset = 8},
+                       {.Components = 4, .Type = GL_UNSIGNED_BYTE, .Normalised = GL_TRUE, .Offset = 16}});
   glGenVertexArrays(1, &EmptyVao);
   // One copy's worth from the start: plain draws read (and ignore) the first.
   glGenBuffers(1, &InstanceVbo);
@@ -399,12 +482,6 @@ bool GlRenderBackend::Impl::Init() {
   const InstanceVertex none{};
   glBufferData(GL_ARRAY_BUFFER, sizeof none, &none, GL_STREAM_DRAW);
   glBindVertexArray(0);
-  glGetIntegerv(GL_MAX_SAMPLES, &MaxSamples);
-  // The game's triangles wind clockwise seen from the front; the view matrix's z flip keeps
-  // that on screen, so clockwise is front.
-  glFrontFace(GL_CW);
-  glCullFace(GL_BACK);
-  return glGetError() == GL_NO_ERROR;
 }
 
 void GlRenderBackend::Impl::Collect() {
