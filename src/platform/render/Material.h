@@ -37,6 +37,7 @@ class Material {
  public:
   explicit Material(std::string shaderName = Shaders::Lit);
   Material(const Material& other) = default;  // an independent copy
+  Material& operator=(const Material& other) = default;
 
   const std::string& ShaderName() const { return shader_; }
   void SetShaderName(std::string name);
