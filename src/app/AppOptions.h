@@ -32,6 +32,7 @@ struct AppOptions {
   std::string View;
   bool Strike = false;
   bool ListLevels = false;
+  bool AuthorRings = false;
   // The mission runner.
   int MissionLevel = -1;
   int Aircraft = -1;

@@ -163,6 +163,7 @@ class Runner {
   double simSeconds_ = 0;
   long wallFrames_ = 0;
   int flights_ = 0;
+  MissionRunExtras extras_;
 };
 
 GameObject* Runner::Find(GameObject* under, const std::string& name) const {
@@ -304,7 +305,9 @@ FlightResult Runner::Fly(const PlannedFlight& f) {
                                             if (!o) return false;
                                             Tap(*o);
                                             return true;
-                                          }};
+                                          },
+                                      .Press = [this](MenuButtonHandler::ButtonAction a) { PressCockpit(a); }};
+  extras_.Begin(f, pilot ? &*pilot : nullptr, hands);
   FlightResult r;
   bool quitting = false;
   for (double t = 0;; t += kFrameTime) {
@@ -328,9 +331,9 @@ FlightResult Runner::Fly(const PlannedFlight& f) {
       r.Reason = lm->LastFailureReason;
       break;
     }
-    MissionRunExtras::Frame(f, hands);
+    const bool taskDone = extras_.Frame(f, hands);
     if (pilot) pilot->Update(static_cast<float>(kFrameTime));
-    if (f.Pilot == P::Quit && !quitting && pilot && pilot->AirborneSeconds() >= 30) {
+    if ((taskDone || (f.Pilot == P::Quit && pilot && pilot->AirborneSeconds() >= 30)) && !quitting) {
       quitting = true;
       PressCockpit(MenuButtonHandler::ButtonAction::ToggleDoubleSpeed);
       Step();
@@ -340,6 +343,7 @@ FlightResult Runner::Fly(const PlannedFlight& f) {
       break;
     }
   }
+  extras_.End();
   r.Airports = lm->ActiveLevelStage;
   if (r.Result == "won" && !lm->IsAirportHoppingLevel()) r.Airports += 1;
   return r;
@@ -437,7 +441,7 @@ void Runner::Report(const FlightResult& last, const std::string& result) {
   line("sim_seconds", Format::OneDecimal(simSeconds_));
   if (won && ScoreJudgement::Instance)
     for (const std::string& comment : ScoreJudgement::Instance->PassengerFeedback) line("comment", Plain(comment));
-  MissionRunExtras::Report([this](const std::string& name, const std::string& value) { Print(name + ": " + value); });
+  extras_.Report([this](const std::string& name, const std::string& value) { Print(name + ": " + value); });
 }
 
 int Runner::Run() {
@@ -517,30 +521,28 @@ std::string ParseFlightPlan(const std::string& text, std::vector<PlannedFlight>&
   while (start <= text.size()) {
     const size_t comma = text.find(',', start);
     const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const size_t colon = item.find(':');
-    const std::string pilot = item.substr(0, colon), after = colon == std::string::npos ? "" : item.substr(colon + 1);
     PlannedFlight f;
-    std::string refused;
-    if (MissionRunExtras::ReadPilot(item, f, refused)) {
-      out.push_back(f);
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-      continue;
+    std::string refused, rest;
+    if (!MissionRunExtras::ReadPilot(item, f, rest, refused)) {
+      if (!refused.empty()) return "--flights: " + refused;
+      const size_t colon = item.find(':');
+      const std::string pilot = item.substr(0, colon);
+      rest = colon == std::string::npos ? "" : item.substr(colon);
+      if (pilot == "land" || pilot.empty())
+        f.Pilot = P::Land;
+      else if (pilot == "idle")
+        f.Pilot = P::Idle;
+      else if (pilot == "leave")
+        f.Pilot = P::Leave;
+      else if (pilot == "crash")
+        f.Pilot = P::Crash;
+      else if (pilot == "quit")
+        f.Pilot = P::Quit;
+      else
+        return "--flights: \"" + pilot + "\" is not a pilot (land, idle, leave, crash, quit, rings:N)";
     }
-    if (!refused.empty()) return "--flights: " + refused;
-    if (pilot == "land" || pilot.empty())
-      f.Pilot = P::Land;
-    else if (pilot == "idle")
-      f.Pilot = P::Idle;
-    else if (pilot == "leave")
-      f.Pilot = P::Leave;
-    else if (pilot == "crash")
-      f.Pilot = P::Crash;
-    else if (pilot == "quit")
-      f.Pilot = P::Quit;
-    else
-      return "--flights: \"" + pilot + "\" is not a pilot (land, idle, leave, crash, quit)";
-    if (colon != std::string::npos) {
+    if (!rest.empty()) {
+      const std::string after = rest.substr(1);
       f.AfterGiven = true;
       if (after == "menu")
         f.After = A::Menu;

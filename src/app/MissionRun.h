@@ -19,7 +19,8 @@ struct PlannedFlight {
   int TaskCount = 0;
 };
 
-// "PILOT[:AFTER],..." (pilots land, idle, leave, crash, quit; afters respawn, retry, skip, menu).
+// "PILOT[:AFTER],..." (pilots land, idle, leave, crash, quit, and the extras' own such as
+// rings:N; afters respawn, retry, skip, menu).
 // Returns why it cannot be read, or "".
 std::string ParseFlightPlan(const std::string& text, std::vector<PlannedFlight>& out);
 

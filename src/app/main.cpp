@@ -6,6 +6,7 @@
 #include "app/AppOptions.h"
 #include "app/Arguments.h"
 #include "app/AudioRun.h"
+#include "app/AuthorRingsRun.h"
 #include "app/GameRun.h"
 #include "app/HudRun.h"
 #include "app/ListLevelsRun.h"
@@ -154,6 +155,11 @@ const OptionRow kOptions[] = {
              "hopping, runway lengths, heights of gates and stars, timers; exit 1 on a problem",
      .Target = &AppOptions::ValidateContent,
      .Run = RunValidateContent},
+    {.Name = "--author-rings",
+     .Help = "draw the ring hunt's candidate positions over the island (with --seed) and write\n"
+             "them to the content folder's rings.json",
+     .Target = &AppOptions::AuthorRings,
+     .Run = RunAuthorRings},
     {.Name = "--mission",
      .Value = "LEVEL",
      .Help = "fly level LEVEL headless as a player would (the menus' and the cockpit's controls)\n"

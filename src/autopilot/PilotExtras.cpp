@@ -1,10 +1,24 @@
 #include "autopilot/PilotExtras.h"
 
 #include "autopilot/MissionPilot.h"
+#include "autopilot/SpecialPilot.h"
+#include "flight/FlightManager.h"
 
 namespace tv::PilotExtras {
 
-// The levels' own tasks are added here; until then the pilot flies every level as a route.
-bool Fly(MissionPilot& /*pilot*/, float /*dt*/) { return false; }
+bool Fly(MissionPilot& pilot, float /*dt*/) {
+  SpecialPilot* special = SpecialPilot::Instance;
+  if (!special || !special->Beside(pilot)) return false;
+  if (special->HoldsRoute()) return true;
+  // Errands are flown between the climb-out and the final, where the route would fly its legs.
+  if (pilot.Phase() != MissionPilot::Phases::Enroute) return false;
+  Vector3 target;
+  float height = 0, throttle = 1;
+  if (!special->Errand(target, height, throttle)) return false;
+  FlightManager& fm = pilot.Flight();
+  if (fm.CurrentHasLandingGear() && fm.IsLandingGearDown && fm.Altitude > 30) pilot.Hands().PressGear();
+  pilot.FlyTo(target, height, throttle);
+  return true;
+}
 
 }  // namespace tv::PilotExtras

@@ -82,6 +82,9 @@ class FlightHandler : public Component {
   float GetRollDegrees() const;
   void RestorePreviousForces();
 
+  // The pull-up, terrain-ahead and rapid-descent warnings, once a frame while controllable.
+  void AltitudeAlertCheck();
+
   void ToggleSpecial();
   void ToggleSpecial(bool Force) {
     if (SpecialEnabled != Force) ToggleSpecial();
@@ -121,8 +124,6 @@ class FlightHandler : public Component {
   void UpdateEngineOutput();
   void MeasureSpeed();
   void MeasureAltitude();
-  // The pull-up, terrain-ahead and rapid-descent warnings, once a frame while controllable.
-  void AltitudeAlertCheck();
   bool IsTerrainAhead();
   void TerrainAlertCheck(float dt);
   void DescentAlertCheck(float dt, int altimeter);

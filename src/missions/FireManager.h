@@ -28,6 +28,11 @@ class FireManager : public Component {
   void SetNextDestination();
   void FirePutOut(int ID);
   bool HasAllFiresBeenPutOut() const { return TotalFiresPutOut >= static_cast<int>(FireList.size()); }
+  // The ID of the fire that is this object, or -1.
+  int FireID(const GameObject* Object) const;
+
+ private:
+  void LeadToDestination();
 };
 
 }  // namespace tv

@@ -3,7 +3,9 @@
 #include "flight/FlightManager.h"
 #include "missions/LevelManager.h"
 #include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Transform.h"
 #include "ui/MessageLogManager.h"
 #include "ui/SoundManager.h"
@@ -21,6 +23,7 @@ void JeepDropManager::SpawnJeep() {
       ActiveJeepObject = jeep;
     }
   TotalCargo = 3;
+  LastLandingDistance = -1;
   CargoWeight = Random::Shared().Range(4000.0f, 6000.0f);
 }
 
@@ -48,6 +51,7 @@ void JeepDropManager::DropJeep() {
 
 void JeepDropManager::OnJeepLanded(const Vector3& position) {
   IsJeepDropping = false;
+  LastLandingDistance = Vector3::Distance(position, StoredWantedDropZone);
   LevelManager* lm = LevelManager::Instance;
   if (!lm || lm->ActiveLevelID != 3) return;
   if (Vector3::Distance(position, StoredWantedDropZone) < 500) {
@@ -64,8 +68,19 @@ void JeepDropManager::CleanupJeep() {
   IsJeepDropping = false;
 }
 
-void JeepDropHandler::OnCollisionEnter(const Collision&) {
+void JeepDropHandler::OnCollisionEnter(const Collision& c) {
+  if (c.gameObject && (Layers::Mask(c.gameObject->Layer()) & IgnoredLayers)) return;
+  Landed();
+}
+
+void JeepDropHandler::OnTriggerEnter(Collider& other) {
+  // The sea is a trigger for everything but seaplanes: a jeep that comes down in it has landed.
+  if (other.GetGameObject().HasTag("Water")) Landed();
+}
+
+void JeepDropHandler::Landed() {
   GameObject& jeep = GetGameObject();
+  if (!jeep.ActiveInHierarchy()) return;
   if (JeepDropManager::Instance) JeepDropManager::Instance->OnJeepLanded(jeep.GetTransform().Position());
   jeep.SetActive(false);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/core/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -22,6 +24,8 @@ class JeepDropManager : public Component {
   // The release point under the cargo aircraft.
   Ref<GameObject> JeepSpawnPos;
   Vector3 StoredWantedDropZone;
+  // How far the last jeep came down from its drop zone (-1: none has landed this flight).
+  float LastLandingDistance = -1;
 
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {
@@ -34,10 +38,17 @@ class JeepDropManager : public Component {
   void CleanupJeep();
 };
 
-// On the jeep: its first contact after a release is its landing.
+// On the jeep: its first contact after a release with the ground, the sea or a building is its
+// landing (an aircraft it brushes is none of those).
 class JeepDropHandler : public Component {
  public:
+  // Layers the jeep does not land on; the scene sets the aircraft's.
+  uint32_t IgnoredLayers = 0;
   void OnCollisionEnter(const Collision& c) override;
+  void OnTriggerEnter(Collider& other) override;
+
+ private:
+  void Landed();
 };
 
 }  // namespace tv

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "missions/data/LevelData.h"
+#include "platform/core/Vector3.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/tasks/Task.h"
@@ -54,9 +56,18 @@ class LevelManager : public Component {
   std::string LevelResourcePrefix = "lev_";
   int DistanceFromDebug = 0;
   Ref<FlareBatch> PrimaryFlaresBatch, MinimapFlaresBatch;
-  // Placed rings of a free flight and the level's starting rings (the ring hunt fills them).
+  // The ring hunt: one ring's template, the candidate positions still to draw from (those not
+  // drawn for a free flight are dropped for the run), the rings placed for this flight and the
+  // level's starting rings (touching one removes them all).
+  TemplateBuilder CollectableRing;
+  std::vector<Vector3> CollectableRingPositions;
   std::vector<Ref<GameObject>> CollectableRings;
   std::vector<Ref<GameObject>> StartingCollectableRings;
+  // Authoring only: what rings must keep clear of, and the copies placed to move them about.
+  uint32_t RingCollisionLayers = 0;
+  Ref<GameObject> RingContainer;
+  std::vector<Ref<GameObject>> DebugRingsInScene;
+  static constexpr int TotalRings = 100;
   // Set by the first failure of a flight and cleared by its start: a crash followed by the
   // timer running out is one failure.
   bool HasCountedFailureThisFlight = false;
@@ -105,6 +116,18 @@ class LevelManager : public Component {
   void MarkLandingZone(const Vector3& Location, bool Later);
   void RefreshFlares();
   void SetActiveLevelID(int LevelID) { ActiveLevelID = LevelID; }
+
+  // The ring hunt (LevelManagerRings.cpp).
+  void RandomizeRingPositions(int LimitSorting);
+  // Loading a free flight: the rings still to collect and their minimap markers; any other
+  // mission clears the collectable markers.
+  void PlaceRingsForLevel();
+  void CleanupStartingRings();
+  // Authoring: 250 candidates in the air above the island, clear of RingCollisionLayers.
+  void GenerateRandomRingPositions();
+  void AddRingsToScene();
+  void CopyRingsFromScene();
+  void RemoveRingsFromScene();
 
   void GenerateLevelList();
   void UpdateLevelList();

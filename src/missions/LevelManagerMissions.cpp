@@ -137,9 +137,8 @@ Task LevelManager::LoadMission() {
       else
         Log::Warning("MenuScreenManager has a null object in the IngameObjects list!");
     }
-  // Free flights bring their rings with the ring hunt; every other mission starts without.
-  if (!IsLevelFreeFlight(ActiveLevelID) && MinimapManager::Instance)
-    MinimapManager::Instance->ClearMarkers(M::MarkerType::Collectable);
+  // Free flights bring their rings; every other mission starts without.
+  PlaceRingsForLevel();
   const std::string name = LevelResourcePrefix + std::to_string(ActiveLevelID);
   Resources& resources = Engine::Current().GetResources();
   if (!resources.HasTemplate(name)) {
@@ -193,9 +192,9 @@ void LevelManager::CreateObjectiveMarkers(LevelDataHandler& handler) {
   TV_ERR_FAIL_COND_MSG(!map, "LevelManager: no MinimapManager for the objective markers");
   for (const Ref<CollectableHandler>& c : handler.Collectables)
     if (CollectableHandler* star = c.Get())
-      map->CreateMarker(M::MarkerType::Collectable, false, false, false, M::MarkerStates::Hidden,
-                        M::MarkerSprites::Collectable, M::MarkerSprites::Collectable, star->GetTransform().Position(),
-                        {1.5f, 1.5f, 1.5f}, Color(1, 1, 1, 0.9f));
+      star->MarkerID = map->CreateMarker(M::MarkerType::Collectable, false, false, false, M::MarkerStates::Hidden,
+                                         M::MarkerSprites::Collectable, M::MarkerSprites::Collectable,
+                                         star->GetTransform().Position(), {1.5f, 1.5f, 1.5f}, Color(1, 1, 1, 0.9f));
   for (const Ref<WaypointHandler>& w : handler.Waypoints) {
     WaypointHandler* gate = w.Get();
     const bool active = gate && gate->WaypointState == WaypointHandler::WaypointStates::Active;

@@ -5,6 +5,7 @@
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "missions/LevelManager.h"
+#include "missions/RingPopupHandler.h"
 #include "persistence/SaveDataManager.h"
 #include "persistence/economy/CoinsManager.h"
 #include "persistence/economy/RewardNotifyManager.h"
@@ -164,6 +165,9 @@ bool RunPopupAction(MenuButtonHandler& self) {
       return true;
     case BA::CloseMessagePopup:
       if (popup) popup->Close();
+      return true;
+    case BA::CloseRingPopup:
+      if (RingPopupHandler::Instance) RingPopupHandler::Instance->Close();
       return true;
     case BA::QuestionPopupYes:
       if (question) question->OnYesClick();

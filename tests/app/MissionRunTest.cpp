@@ -64,6 +64,10 @@ TEST(MissionRun, PlansAreReadOrRefused) {
                {"crash:respawn,land", 2, true},
                {"idle,leave:menu,quit", 3, true},
                {"crash:respawn,crash:respawn,crash:skip", 3, true},
+               {"rings:25", 1, true},
+               {"rings:3:menu,quit", 2, true},
+               {"rings", 0, false},
+               {"rings:many", 0, false},
                {"fly", 0, false},
                {"land:later", 0, false}};
   for (const Case& c : cases) {
@@ -77,6 +81,10 @@ TEST(MissionRun, PlansAreReadOrRefused) {
   EXPECT_EQ(plan[0].Pilot, PlannedFlight::Pilots::Crash);
   EXPECT_EQ(plan[0].After, PlannedFlight::Afters::Respawn);
   EXPECT_FALSE(plan[1].AfterGiven);
+  ParseFlightPlan("rings:3:menu", plan);
+  EXPECT_EQ(plan[0].Task, "rings");
+  EXPECT_EQ(plan[0].TaskCount, 3);
+  EXPECT_EQ(plan[0].After, PlannedFlight::Afters::Menu);
 }
 
 TEST(MissionRun, LevelsAndAircraftThePlayerCannotTakeAreRefused) {

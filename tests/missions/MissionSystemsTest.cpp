@@ -242,9 +242,10 @@ TEST_F(MissionSystemsTest, RadioChatterFollowsTheSetting) {
 }
 
 TEST_F(MissionSystemsTest, FireFightingLeadsFromTheNearestFireToTheNext) {
-  FireManager* fires = FireManager::Instance;
-  ASSERT_NE(fires, nullptr);
   Scene& scene = game.GetEngine().GetScene();
+  // The fire-fighting level brings its fire manager with its fires.
+  FireManager* fires = scene.CreateObject("Fires")->AddComponent<FireManager>();
+  ASSERT_EQ(FireManager::Instance, fires);
   // Fires 1 and 2 are equally near the aircraft: the lower ID leads.
   const Vector3 from = fm->FlightHandlerList[7]->SelfRigidbody->Position();
   const Vector3 at[] = {from + Vector3(0, 0, 3000), from + Vector3(1000, 0, 0), from + Vector3(-1000, 0, 0)};
@@ -264,6 +265,7 @@ TEST_F(MissionSystemsTest, FireFightingLeadsFromTheNearestFireToTheNext) {
   Fly(7, 7);
   for (auto& f : fires->FireList) EXPECT_TRUE(f->ActiveSelf()) << "every fire burns at the start";
   EXPECT_EQ(target(), at[1]);
+  EXPECT_EQ(fm->CurrentTargetDestination, at[1]) << "the arrow leads to the marked fire";
   const M::MarkerData* mark = map->GetMarker(M::MarkerType::Waypoint, 0);
   ASSERT_NE(mark, nullptr);
   EXPECT_TRUE(mark->AlwaysVisible);
@@ -279,6 +281,13 @@ TEST_F(MissionSystemsTest, FireFightingLeadsFromTheNearestFireToTheNext) {
   fires->FirePutOut(0);
   EXPECT_TRUE(fires->HasAllFiresBeenPutOut());
   EXPECT_EQ(map->MarkerCount(M::MarkerType::Waypoint), 0);
+  // Then home: the destination airport is lit, marked and the way there shown.
+  GameObject* home = lm->Levels[7].DestinationAirport.at(0).Obj.Get();
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(home->ActiveSelf());
+  ASSERT_EQ(map->MarkerCount(M::MarkerType::LandingZone), 1);
+  EXPECT_EQ(map->GetMarker(M::MarkerType::LandingZone, 0)->Location, home->GetTransform().Position());
+  EXPECT_EQ(fm->CurrentTargetDestination, home->GetTransform().Position());
   // The next flight lights them all again.
   Fly(7, 7);
   EXPECT_EQ(fires->TotalFiresPutOut, 0);

@@ -128,10 +128,14 @@ TEST_F(StartupTest, OptionButtonsApplyOnceAndExplainOnlyByHand) {
   EXPECT_TRUE(MessagePopupHandler::Instance->IsShowing());
   EXPECT_EQ(MessagePopupHandler::Instance->TitleText, "省电模式");
 
-  int resets = TutorialManager::Instance->ControlChangeResets;
+  // A lesson that depends on the controls is shown again for the new ones.
+  TutorialManager* tm = TutorialManager::Instance;
+  tm->ResetActiveIfControlsChanged = true;
+  tm->IsTutorialActive = true;
   EXPECT_TRUE(obm->SetButton(A::SetButtonControls, true, false));
   EXPECT_EQ(gm->ActiveControlMode, ControlModes::Buttons);
-  EXPECT_EQ(TutorialManager::Instance->ControlChangeResets, resets + 1);
+  EXPECT_FALSE(tm->IsTutorialActive);
+  EXPECT_FALSE(tm->ResetActiveIfControlsChanged);
 }
 
 TEST_F(StartupTest, FocusLossSavesAfterStartupAndStoreErrorsAreCaught) {

@@ -6,6 +6,7 @@
 #include "content/aircraft/AircraftLook.h"
 #include "content/data/AircraftModelLoader.h"
 #include "content/data/ContentLoaders.h"
+#include "content/data/SpecialsLoader.h"
 #include "content/data/TextsLoader.h"
 #include "content/data/WorldLoader.h"
 #include "content/scene/CameraRig.h"
@@ -65,6 +66,18 @@ std::filesystem::path DefaultAssetDirectory() {
   return "baked";
 }
 
+namespace {
+bool LoadSpecialContent(const std::filesystem::path& dir, GameContent& out, std::string& error) {
+  auto specials = LoadSpecials(dir / "specials.json");
+  auto rings = LoadRings(dir / "rings.json");
+  error = !specials.Ok() ? specials.Error : rings.Error;
+  out.Specials = std::move(specials.Value);
+  out.Rings = std::move(rings.Value);
+  return specials.Ok() && rings.Ok();
+}
+
+}  // namespace
+
 bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::string& error) {
   auto settings = LoadSettings(dir / "settings.json");
   if (!settings.Ok()) {
@@ -110,6 +123,7 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
     return false;
   }
   out.World = std::move(world.Value);
+  if (!LoadSpecialContent(dir, out, error)) return false;
   out.AssetDir = DefaultAssetDirectory();
   if (auto hd = LoadHdMapSettings(out.AssetDir / "hd" / "settings.json"); hd.Ok())
     out.HdMap = std::move(hd.Value);

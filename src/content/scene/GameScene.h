@@ -10,6 +10,7 @@
 #include "flight/config/PlaneConfig.h"
 #include "missions/data/LevelContentData.h"
 #include "missions/data/LevelData.h"
+#include "missions/data/SpecialsData.h"
 #include "roster/data/PlaneInternalData.h"
 #include "world/data/WorldData.h"
 
@@ -41,6 +42,8 @@ struct GameContent {
   // installed none).
   HdMapSettings HdMap;
   GameTexts Texts;
+  SpecialsData Specials;  // the special missions' objects (content/specials.json)
+  RingsData Rings;        // the ring hunt's candidates (content/rings.json)
 };
 
 // Loads content/ (roster, aircraft models, levels, settings). Returns false with a message naming the file and

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "content/data/LevelContentLoader.h"
+#include "content/scene/CollectableObjects.h"
 #include "content/scene/GameScene.h"
 #include "content/scene/MissionScreens.h"
+#include "content/scene/SpecialMissionObjects.h"
 #include "flight/FlightManager.h"
 #include "missions/CollectableHandler.h"
 #include "missions/LevelDataHandler.h"
@@ -123,15 +125,8 @@ GameObject* BuildLevel(Scene& scene, Transform* parent, int id, const LevelConte
   }
   const auto gateLook = Paint(Color(1, 0.45f, 0.2f, 1));
   for (size_t i = 0; i < data.Waypoints.size(); ++i) BuildGate(scene, rootT, data.Waypoints[i], i, gateLook, *handler);
-  const auto starMesh = Mesh::CreateSphere(12, 12, 8);
-  const auto starLook = Paint(Color(1, 0.85f, 0.15f, 1));
-  for (size_t i = 0; i < data.Collectables.size(); ++i) {
-    GameObject* star = Child(scene, rootT, "Star_" + std::to_string(i), data.Collectables[i], 0);
-    star->SetTag("Collectable");
-    star->AddComponent<SphereCollider>(MissionObjects::StarRadius)->SetIsTrigger(true);
-    star->AddComponent<MeshRenderer>(starMesh, starLook);
-    handler->Collectables.emplace_back(star->AddComponent<CollectableHandler>());
-  }
+  for (size_t i = 0; i < data.Collectables.size(); ++i)
+    handler->Collectables.emplace_back(BuildStar(scene, rootT, "Star_" + std::to_string(i), data.Collectables[i]));
   for (size_t i = 0; i < data.GoalPositions.size(); ++i) {
     const auto& g = data.GoalPositions[i];
     GameObject* holder = scene.CreateObject("Goal_" + std::to_string(i), rootT);
@@ -180,6 +175,8 @@ void BuildMissionObjects(Scene& scene, const GameContent& content, GameObject& m
     return;
   }
   BuildAirports(scene, content, *map, *levels);
+  levels->CollectableRing = BuildRing;
+  levels->CollectableRingPositions = content.Rings.Positions;
   BuildMissionScreens(scene, *screens, content);
 }
 
@@ -188,9 +185,12 @@ void RegisterLevelTemplates(Engine& engine, const GameContent& content) {
     if (!content.LevelContents[id]) continue;
     const LevelContentData data = *content.LevelContents[id];
     const int level = static_cast<int>(id);
-    engine.GetResources().RegisterTemplate("lev_" + std::to_string(id), [level, data](Scene& scene, Transform* parent) {
-      return BuildLevel(scene, parent, level, data);
-    });
+    engine.GetResources().RegisterTemplate(
+        "lev_" + std::to_string(id), [level, data, specials = content.Specials](Scene& scene, Transform* parent) {
+          GameObject* root = BuildLevel(scene, parent, level, data);
+          BuildSpecialMissionObjects(scene, *root, level, *root->GetComponent<LevelDataHandler>(), specials);
+          return root;
+        });
   }
 }
 

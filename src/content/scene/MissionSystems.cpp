@@ -6,11 +6,13 @@
 #include "content/aircraft/AircraftBuilder.h"
 #include "content/scene/HudLayout.h"
 #include "content/scene/SceneWidgets.h"
+#include "content/scene/SpecialHud.h"
+#include "content/scene/SpecialMissionObjects.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
-#include "missions/FireManager.h"
 #include "missions/JeepDropManager.h"
 #include "missions/WaterReferences.h"
+#include "missions/WaterSprayHandler.h"
 #include "missions/WaterSprayerManager.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -53,8 +55,7 @@ std::shared_ptr<Material> Paint(const Color& c) {
 GameObject* BuildJeep(Scene& scene, Transform* parent) {
   const Vector3 bodySize(1.8f, 1.1f, 3.6f);
   GameObject* jeep = scene.CreateObject("Jeep", parent);
-  const int layer = Layers::NameToLayer("Motorcycle");
-  if (layer >= 0) jeep->SetLayer(layer);
+  jeep->SetLayer(JeepLayer());
   auto* body = jeep->AddComponent<Rigidbody>();
   body->SetMass(1500);
   body->SetDrag(1);
@@ -79,7 +80,7 @@ GameObject* BuildJeep(Scene& scene, Transform* parent) {
   part("Parachute", {0, 6, 0}, Mesh::CreateSphere(3.2f, 16, 6), {0.95f, 0.5f, 0.12f, 1})
       ->GetTransform()
       .SetLocalScale({1, 0.35f, 1});
-  jeep->AddComponent<JeepDropHandler>();
+  jeep->AddComponent<JeepDropHandler>()->IgnoredLayers = Layers::Mask(AircraftBuilder::PlaneLayer());
   return jeep;
 }
 
@@ -102,7 +103,6 @@ GameObject* BuildRespawnButton(Scene& scene, Transform* hud) {
 void BuildMissionSystems(Scene& scene, GameObject& managers, Transform* hud) {
   managers.AddComponent<MinimapManager>();
   auto* water = managers.AddComponent<WaterSprayerManager>();
-  managers.AddComponent<FireManager>();  // the fire-fighting level brings its fires
   auto* jeeps = managers.AddComponent<JeepDropManager>();
   jeeps->JeepObject = BuildJeep;
 
@@ -112,15 +112,20 @@ void BuildMissionSystems(Scene& scene, GameObject& managers, Transform* hud) {
       FlightHandler* fh = flight->FlightHandlerList[id].Get();
       if (!fh) continue;
       GameObject& aircraft = fh->GetGameObject();
-      if (GameObject* sprayer = FindDescendant(aircraft, AircraftBuilder::SprayerName))
+      if (GameObject* sprayer = FindDescendant(aircraft, AircraftBuilder::SprayerName)) {
         if (auto* particles = sprayer->GetComponent<ParticleSystem>())
           water->WaterData.push_back({particles, static_cast<int>(id)});
+        sprayer->AddComponent<WaterSprayHandler>()->AllowsLayers = Layers::Mask(FireLayer());
+      }
       if (GameObject* spawn = FindDescendant(aircraft, AircraftBuilder::JeepSpawnName)) jeeps->JeepSpawnPos = spawn;
     }
   }
 
   auto* respawn = managers.AddComponent<RespawnButtonManager>();
-  if (hud) respawn->RespawnButton = BuildRespawnButton(scene, hud);
+  if (hud) {
+    respawn->RespawnButton = BuildRespawnButton(scene, hud);
+    BuildSpecialHud(scene, managers, *hud);
+  }
 
   // The water of the map; the terrain fills in its colliders.
   if (auto* screens = managers.GetComponent<MenuScreenManager>())

@@ -1,0 +1,82 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "autopilot/Autopilot.h"
+#include "platform/core/Vector3.h"
+
+namespace tv {
+
+class FlightManager;
+class MissionPilot;
+
+// What the special missions ask of a pilot beside the route, still only through the player's
+// controls: it taps the lessons' tap steps and does what each lesson step asks (engine,
+// throttle, stick, reverse gear, splitting and rejoining the throttles), flies through the rings
+// the minimap shows, releases the jeep over its target and sprays the fire its marker shows.
+// The route pilot flies everything else (asking through PilotExtras); while a lesson on the
+// ground is under way it waits.
+class SpecialPilot {
+ public:
+  struct Hands {
+    Autopilot::Controls Flight = {};
+    std::function<void()> PressSpecial = {}, PressDrive = {}, TapLesson = {};
+    std::function<void(float)> SetRightThrottle = {};
+  };
+  // What the pilot did for one lesson step: its name and the game second ("engine", 12.5).
+  struct Action {
+    std::string What;
+    double At = -1;
+  };
+
+  // The one flying beside the route pilot of this run, or null.
+  static SpecialPilot* Instance;
+
+  // route: the pilot it works beside; rings: how many rings to fly through before leaving
+  // (negative: none asked).
+  SpecialPilot(FlightManager& fm, const MissionPilot* route, Hands hands, int rings = -1);
+  ~SpecialPilot();
+  SpecialPilot(const SpecialPilot&) = delete;
+  SpecialPilot& operator=(const SpecialPilot&) = delete;
+
+  bool Beside(const MissionPilot& route) const { return &route == route_; }
+
+  // True while a lesson on the ground holds the route pilot back.
+  bool HoldsRoute() const;
+  // True while a lesson has its hand on the throttles (the route pilot's throttle waits).
+  bool HoldsThrottle() const;
+  // Each frame, before the route pilot has its turn.
+  void Update();
+  // A place to fly to instead of the route's landing: true with its target, height and throttle.
+  bool Errand(Vector3& target, float& height, float& throttle);
+  // The rings asked for are flown through.
+  bool RingsDone() const { return rings_ >= 0 && ringsFlown_ >= rings_; }
+  int RingsFlown() const { return ringsFlown_; }
+  // The action taken at each lesson step (empty What: none).
+  const std::vector<Action>& Actions() const { return actions_; }
+
+ private:
+  void Lesson();
+  void BasicLesson(int stage, bool shown);
+  void FurtherLesson(int stage, bool shown);
+  void SupplyLesson(int stage, bool shown);
+  void Record(int stage, const char* what);
+  bool RingErrand(Vector3& target, float& height, float& throttle);
+  bool DropErrand(Vector3& target, float& height, float& throttle);
+  bool FireErrand(Vector3& target, float& height, float& throttle);
+  void Spray();
+  float GroundBelow(const Vector3& at) const;
+
+  FlightManager& fm_;
+  const MissionPilot* route_;
+  Hands h_;
+  int rings_;
+  int ringsFlown_ = 0;
+  int ringsAtStart_ = -1;
+  bool dropped_ = false;
+  bool extending_ = false;
+  std::vector<Action> actions_;
+};
+
+}  // namespace tv
