@@ -9,7 +9,7 @@ namespace tv::PilotExtras {
 bool Fly(MissionPilot& pilot, float /*dt*/) {
   SpecialPilot* special = SpecialPilot::Instance;
   if (!special || !special->Beside(pilot)) return false;
-  if (special->HoldsRoute()) return true;
+  if (special->HoldsRoute() || special->PickUp(pilot)) return true;
   // Errands are flown between the climb-out and the final, where the route would fly its legs.
   if (pilot.Phase() != MissionPilot::Phases::Enroute) return false;
   Vector3 target;

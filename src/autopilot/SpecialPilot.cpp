@@ -1,13 +1,17 @@
 #include "autopilot/SpecialPilot.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "autopilot/MissionPilot.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "flight/InputManager.h"
 #include "flight/ThrottleStateHandler.h"
+#include "flight/config/PlaneConfig.h"
 #include "missions/FireManager.h"
 #include "missions/JeepDropManager.h"
 #include "missions/LevelManager.h"
@@ -19,6 +23,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Transform.h"
 #include "tutorial/TutorialManager.h"
+#include "world/data/WorldData.h"
 
 namespace tv {
 
@@ -33,6 +38,16 @@ int RingsCollected() {
   return SaveDataManager::Instance ? SaveDataManager::Instance->PlayerAnalytics.TotalRingsCollected : 0;
 }
 constexpr float kErrandHeight = 250;  // over the ground at a drop zone or a fire
+// The water landing: touch down this far before the boat, on a glide of this slope that
+// starts at least this far out.
+constexpr float kPickUpRollout = 450;
+constexpr float kPickUpSlope = 0.05f;
+constexpr float kPickUpFinal = 4500;
+Vector3 RightOf(const Vector3& d) { return {d.z, 0, -d.x}; }
+float Bearing(const Vector3& d) { return std::atan2(d.x, d.z) * Mathf::Rad2Deg; }
+float ApproachSpeed(const PlaneConfig& cfg) {
+  return cfg.MaxSpeed * Mathf::Clamp(cfg.UpliftFactor * 1.5f, 0.42f, 0.56f);
+}
 }  // namespace
 
 SpecialPilot* SpecialPilot::Instance = nullptr;
@@ -218,6 +233,110 @@ float SpecialPilot::GroundBelow(const Vector3& at) const {
   if (Physics::Raycast({at.x, 6000, at.z}, Vector3::Down(), hit, 7000, fm_.GroundLayerMask, QueryTriggers::Ignore))
     return hit.point.y;
   return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The seaplane pick-up
+
+// Pitch (degrees, negative = nose up) and heading held through the stick, as a player would.
+void SpecialPilot::Hold(float pitch, float heading, float throttle) {
+  FlightHandler* fh = fm_.CurrentFlightHandler();
+  const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
+  const Vector3 f = fh->GetTransform().Forward();
+  const float err = Mathf::DeltaAngle(std::atan2(f.x, f.z) * Mathf::Rad2Deg, heading);
+  const float turnRate = fh->SelfRigidbody->AngularVelocity().y * Mathf::Rad2Deg;
+  const float maxRoll = cfg.MaxRoll > 0 ? cfg.MaxRoll : 25;
+  const float bank = Mathf::Clamp(err * 2.0f - turnRate * 6.0f, -maxRoll, maxRoll) * (fm_.IsOnGround ? 1.0f : 0.4f);
+  h_.Flight.SetStick(Mathf::Clamp(bank / maxRoll, -1, 1), Mathf::Clamp(0.1f * (pitch - fh->GetPitchDegrees()), -1, 1));
+  h_.Flight.SetThrottle(throttle);
+}
+
+bool SpecialPilot::PickUp(MissionPilot& route) {
+  const TutorialManager* tm = TutorialManager::Instance;
+  FlightHandler* fh = fm_.CurrentFlightHandler();
+  if (Level() != 15 || !tm || !fh || !fh->SelfRigidbody || pickUp_ == PickUps::Done) return false;
+  if (pickUp_ == PickUps::Off) {
+    if (route.Phase() != MissionPilot::Phases::Enroute || tm->TutorialStage < 1 || tm->TutorialStage > 2) return false;
+    PickUpStart(route);
+  }
+  // The passengers are aboard once the lesson leads home.
+  if (tm->TutorialStage >= 3 && pickUp_ != PickUps::TakeOff) pickUp_ = PickUps::TakeOff;
+  switch (pickUp_) {
+    case PickUps::Outbound:
+    case PickUps::Glide: PickUpGlide(route); break;
+    case PickUps::Flare:
+    case PickUps::Water: PickUpOnWater(); break;
+    case PickUps::TakeOff: {
+      const Vector3 p = fh->SelfRigidbody->Position();
+      const float height = p.y - std::max(GroundBelow(p), WorldGrid::SeaLevel);
+      const bool fast = fh->PlaneSpeed > ApproachSpeed(fm_.GetActivePlaneConfig()) * 0.75f;
+      Hold(fast ? -6.0f : 0.0f, Bearing(Flat(fm_.CurrentTargetDestination - p)), 1);
+      if (!fm_.IsOnGround && height > 60) {
+        route.MinClearance = routeClearance_;
+        pickUp_ = PickUps::Done;
+      }
+      break;
+    }
+    default: break;
+  }
+  return pickUp_ != PickUps::Done;
+}
+
+void SpecialPilot::PickUpStart(MissionPilot& route) {
+  const Vector3 p = fm_.CurrentFlightHandler()->SelfRigidbody->Position();
+  boat_ = fm_.CurrentTargetDestination;
+  line_ = Flat(boat_ - p).Normalized();
+  routeClearance_ = route.MinClearance;
+  const float along = Vector3::Dot(Flat(p - boat_), line_) + kPickUpRollout;
+  // Too close for a glide from here: out along the line first.
+  pickUp_ = along > -kPickUpFinal ? PickUps::Outbound : PickUps::Glide;
+  Record(TutorialManager::Instance->TutorialStage, "water");
+}
+
+// Along the line towards the boat, on a glide down to the water, at the approach speed.
+void SpecialPilot::PickUpGlide(MissionPilot& route) {
+  FlightHandler* fh = fm_.CurrentFlightHandler();
+  const Vector3 p = fh->SelfRigidbody->Position();
+  const Vector3 touch = boat_ - line_ * kPickUpRollout;
+  const float along = Vector3::Dot(Flat(p - touch), line_);
+  const float cross = Vector3::Dot(Flat(p - touch), RightOf(line_));
+  const float sea = std::max(GroundBelow(touch), WorldGrid::SeaLevel);
+  const float speed = ApproachSpeed(fm_.GetActivePlaneConfig());
+  const float throttle = Mathf::Clamp(0.4f + (speed - fh->PlaneSpeed) * 0.05f, 0, 1);
+  if (pickUp_ == PickUps::Outbound) {
+    route.FlyTo(touch - line_ * (kPickUpFinal + 3000), 400, 1);
+    if (along < -kPickUpFinal - 2500) pickUp_ = PickUps::Glide;
+    return;
+  }
+  // A point on the line ahead pulls the aircraft onto it; the glide's height beneath the clearance.
+  const float ahead = std::min(1500.0f, std::max(300.0f, -along * 0.3f));
+  route.MinClearance = 0;
+  const float height = sea + std::max(4.0f, -along * kPickUpSlope);
+  route.FlyTo(touch + line_ * (along + ahead), height, throttle);
+  const float above = p.y - std::max(GroundBelow(p), WorldGrid::SeaLevel);
+  const float sink = -fh->SelfRigidbody->Velocity().y;
+  if (along > -600 && above < std::max(10.0f, sink * 1.5f) && std::fabs(cross) < 150) pickUp_ = PickUps::Flare;
+  // Past the boat without touching down: round again from further out.
+  if (along > kPickUpRollout) {
+    route.MinClearance = routeClearance_;
+    pickUp_ = PickUps::Outbound;
+  }
+}
+
+// The flare onto the water, the run out, and a slow taxi to beside the boat.
+void SpecialPilot::PickUpOnWater() {
+  FlightHandler* fh = fm_.CurrentFlightHandler();
+  const Vector3 p = fh->SelfRigidbody->Position();
+  const Vector3 to = Flat(boat_ - p);
+  if (pickUp_ == PickUps::Flare) {
+    Hold(-3, Bearing(line_), 0);
+    if (fm_.IsOnGround) pickUp_ = PickUps::Water;
+    return;
+  }
+  const float distance = to.Magnitude();
+  // Slow enough to steer: a little power towards the boat until beside it.
+  const bool taxi = fh->PlaneSpeed < 8 && distance > 60;
+  Hold(0, distance > 20 ? Bearing(to) : Bearing(line_), taxi ? 0.12f : 0.0f);
 }
 
 // The nearest ring still hanging, at its own height.

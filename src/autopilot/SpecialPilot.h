@@ -50,6 +50,9 @@ class SpecialPilot {
   void Update();
   // A place to fly to instead of the route's landing: true with its target, height and throttle.
   bool Errand(Vector3& target, float& height, float& throttle);
+  // The seaplane's pick-up: it lands on the water on a line towards the boat, stops beside it
+  // and takes off again once the passengers are aboard. True while it flies the aircraft itself.
+  bool PickUp(MissionPilot& route);
   // The rings asked for are flown through.
   bool RingsDone() const { return rings_ >= 0 && ringsFlown_ >= rings_; }
   int RingsFlown() const { return ringsFlown_; }
@@ -67,6 +70,10 @@ class SpecialPilot {
   bool FireErrand(Vector3& target, float& height, float& throttle);
   void Spray();
   float GroundBelow(const Vector3& at) const;
+  void Hold(float pitch, float heading, float throttle);
+  void PickUpStart(MissionPilot& route);
+  void PickUpGlide(MissionPilot& route);
+  void PickUpOnWater();
 
   FlightManager& fm_;
   const MissionPilot* route_;
@@ -76,6 +83,11 @@ class SpecialPilot {
   int ringsAtStart_ = -1;
   bool dropped_ = false;
   bool extending_ = false;
+  // The pick-up: its phases, the boat and the landing line's direction towards it.
+  enum class PickUps { Off, Outbound, Glide, Flare, Water, TakeOff, Done };
+  PickUps pickUp_ = PickUps::Off;
+  Vector3 boat_, line_;
+  float routeClearance_ = 0;
   std::vector<Action> actions_;
 };
 

@@ -470,6 +470,8 @@ void TutorialManager::SupplyDrop() {
       }
       ClearMarkers(M::MarkerType::LandingZone);
       SetParentActive(home, false);
+      // The level's own goals wait under inactive holders: the drop zone is there from the start.
+      SetParentActive(zone, true);
       fm.CurrentTargetDestination = zone->GetTransform().Position();
       TapStep(0, "[FF8800]黄金任务![-]", "这是一个特殊的任务，完成它将解锁下一层挑战!\n[FF0000]点击继续![-]");
       RefreshFlares();
@@ -658,6 +660,9 @@ void TutorialManager::SeaplanePickUp() {
       }
       ClearMarkers(M::MarkerType::LandingZone);
       SetParentActive(home, false);
+      // The boat and the raft beside it are afloat from the start (their holders wait inactive).
+      SetParentActive(boat, true);
+      SetParentActive(Goal(2), true);
       fm.CurrentTargetDestination = boat->GetTransform().Position();
       Mark(M::MarkerType::Waypoint, M::MarkerSprites::Waypoint, boat->GetTransform().Position(), kGreen);
       TapStep(0, "[FF8800]水上飞机皮卡![-]",
