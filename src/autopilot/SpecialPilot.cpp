@@ -40,7 +40,7 @@ int RingsCollected() {
 constexpr float kErrandHeight = 250;  // over the ground at a drop zone or a fire
 // The water landing: touch down this far before the boat, on a glide of this slope that
 // starts at least this far out.
-constexpr float kPickUpRollout = 450;
+constexpr float kPickUpRollout = 900;
 constexpr float kPickUpSlope = 0.05f;
 constexpr float kPickUpFinal = 4500;
 Vector3 RightOf(const Vector3& d) { return {d.z, 0, -d.x}; }
@@ -96,13 +96,22 @@ void SpecialPilot::Record(int stage, const char* what) {
   a.At = TutorialManager::Instance ? TutorialManager::Instance->FlightSeconds : 0;
 }
 
+void SpecialPilot::Trace() {
+  FlightHandler* fh = fm_.CurrentFlightHandler();
+  if (!std::getenv("TV_PILOT_TRACE") || !fh || !fh->SelfRigidbody) return;
+  const int stage = TutorialManager::Instance ? TutorialManager::Instance->TutorialStage : -1;
+  // On a change of step or pick-up phase, else every few seconds.
+  const int state = stage * 16 + static_cast<int>(pickUp_);
+  if (state == tracedState_ && ++tracedFrames_ % 300 != 0) return;
+  tracedState_ = state;
+  const Vector3 p = fh->SelfRigidbody->Position();
+  std::fprintf(stderr, "special: stage %d pick-up %d at %.0f %.0f %.0f alt %.0f speed %.1f ground %d crashed %d\n",
+               stage, static_cast<int>(pickUp_), p.x, p.y, p.z, fm_.Altitude, fh->PlaneSpeed, fm_.IsOnGround,
+               fm_.IsCrashed);
+}
+
 void SpecialPilot::Update() {
-  if (std::getenv("TV_PILOT_TRACE"))
-    if (FlightHandler* fh = fm_.CurrentFlightHandler(); fh && fh->SelfRigidbody)
-      std::fprintf(stderr, "special: stage %d at %.0f %.0f %.0f speed %.1f ground %d crashed %d\n",
-                   TutorialManager::Instance ? TutorialManager::Instance->TutorialStage : -1,
-                   fh->SelfRigidbody->Position().x, fh->SelfRigidbody->Position().y, fh->SelfRigidbody->Position().z,
-                   fh->PlaneSpeed, fm_.IsOnGround, fm_.IsCrashed);
+  Trace();
   if (ringsAtStart_ < 0) ringsAtStart_ = RingsCollected();
   ringsFlown_ = RingsCollected() - ringsAtStart_;
   Lesson();
@@ -304,6 +313,7 @@ void SpecialPilot::PickUpGlide(MissionPilot& route) {
   const float speed = ApproachSpeed(fm_.GetActivePlaneConfig());
   const float throttle = Mathf::Clamp(0.4f + (speed - fh->PlaneSpeed) * 0.05f, 0, 1);
   if (pickUp_ == PickUps::Outbound) {
+    route.MinClearance = routeClearance_;
     route.FlyTo(touch - line_ * (kPickUpFinal + 3000), 400, 1);
     if (along < -kPickUpFinal - 2500) pickUp_ = PickUps::Glide;
     return;
@@ -315,12 +325,9 @@ void SpecialPilot::PickUpGlide(MissionPilot& route) {
   route.FlyTo(touch + line_ * (along + ahead), height, throttle);
   const float above = p.y - std::max(GroundBelow(p), WorldGrid::SeaLevel);
   const float sink = -fh->SelfRigidbody->Velocity().y;
-  if (along > -600 && above < std::max(10.0f, sink * 1.5f) && std::fabs(cross) < 150) pickUp_ = PickUps::Flare;
-  // Past the boat without touching down: round again from further out.
-  if (along > kPickUpRollout) {
-    route.MinClearance = routeClearance_;
-    pickUp_ = PickUps::Outbound;
-  }
+  if (along > -1500 && above < std::max(15.0f, sink * 2.5f) && std::fabs(cross) < 150) pickUp_ = PickUps::Flare;
+  // Nearly over the boat without touching down: round again from further out.
+  if (along > kPickUpRollout - 200) pickUp_ = PickUps::Outbound;
 }
 
 // The flare onto the water, the run out, and a slow taxi to beside the boat.
@@ -331,6 +338,8 @@ void SpecialPilot::PickUpOnWater() {
   if (pickUp_ == PickUps::Flare) {
     Hold(-3, Bearing(line_), 0);
     if (fm_.IsOnGround) pickUp_ = PickUps::Water;
+    // Floated over the boat: round again.
+    if (!fm_.IsOnGround && Vector3::Dot(to, line_) < 200) pickUp_ = PickUps::Outbound;
     return;
   }
   const float distance = to.Magnitude();

@@ -60,6 +60,7 @@ class SpecialPilot {
   const std::vector<Action>& Actions() const { return actions_; }
 
  private:
+  void Trace();
   void Lesson();
   void BasicLesson(int stage, bool shown);
   void FurtherLesson(int stage, bool shown);
@@ -88,6 +89,7 @@ class SpecialPilot {
   PickUps pickUp_ = PickUps::Off;
   Vector3 boat_, line_;
   float routeClearance_ = 0;
+  int tracedState_ = -1, tracedFrames_ = 0;
   std::vector<Action> actions_;
 };
 
