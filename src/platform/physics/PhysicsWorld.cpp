@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +24,54 @@ const Collider* ColliderOfWrapper(const btCollisionObjectWrapper* w) {
   return nullptr;
 }
 
+// The face normal of a height grid's triangle, pointing up out of the ground; false when the
+// wrapper is not one.
+bool TerrainFaceNormal(const btCollisionObjectWrapper* w, btVector3& normal) {
+  if (w->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE ||
+      w->getCollisionObject()->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE)
+    return false;
+  static_cast<const btTriangleShape*>(w->getCollisionShape())->calcNormal(normal);
+  normal = w->getWorldTransform().getBasis() * normal;
+  if (normal.y() < 0) normal = -normal;
+  return normal.fuzzyZero() ? false : (normal.normalize(), true);
+}
+
+bool IsSphere(const btCollisionObjectWrapper* w) {
+  return w->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+}
+
+// A wheel (a sphere) rolling over a height grid meets the shared edges and corners of its flat
+// triangles, and the contact there tilts against the motion: a kick at every grid line, worst
+// along one. On level ground (runways, fields) the grid is one surface, not separate triangles:
+// a sphere's contact takes the face's normal, at the same depth. On a slope a wheel meeting it
+// is a blow, and boxes settle on their corner contacts: those keep the simulation's.
+constexpr float kLevelGround = 0.97f;  // the face normal's height: within about 14 degrees of level
+
+void SmoothTerrainContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1) {
+  btVector3 face;
+  if (IsSphere(w0) && TerrainFaceNormal(w1, face)) {
+    if (face.y() < kLevelGround) return;
+    if (cp.m_normalWorldOnB.dot(face) > 0.99999f) return;
+    cp.m_normalWorldOnB = face;
+    cp.m_positionWorldOnB = cp.m_positionWorldOnA - face * cp.m_distance1;
+    cp.m_localPointB = w1->getWorldTransform().invXform(cp.m_positionWorldOnB);
+  } else if (IsSphere(w1) && TerrainFaceNormal(w0, face)) {
+    if (face.y() < kLevelGround) return;
+    // The normal on B points from B towards A, the ground here.
+    if (cp.m_normalWorldOnB.dot(-face) > 0.99999f) return;
+    cp.m_normalWorldOnB = -face;
+    cp.m_positionWorldOnA = cp.m_positionWorldOnB - face * cp.m_distance1;
+    cp.m_localPointA = w0->getWorldTransform().invXform(cp.m_positionWorldOnA);
+  }
+}
+
 // Friction is per collision object in the simulation, but ours is per collider and shared by
 // handle, so every new or refreshed contact point reads it from the two colliders.
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                     const btCollisionObjectWrapper* w1, int, int) {
   cp.m_combinedFriction = Collider::CombinedFriction(ColliderOfWrapper(w0), ColliderOfWrapper(w1));
   cp.m_combinedRestitution = 0;
+  SmoothTerrainContact(cp, w0, w1);
   return true;
 }
 
