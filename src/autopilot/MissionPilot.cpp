@@ -141,6 +141,8 @@ void MissionPilot::Steer(const Vector3& target, float height, float throttle) {
   // Never lower than the clearance over the ground below and ahead (ten seconds ahead).
   const float floor = GroundAhead(std::fmax(1500.0f, Plane()->PlaneSpeed * 10)) + MinClearance;
   const float h = std::fmax(height, floor);
+  aimAt_ = target;
+  aimHeight_ = h;
   c_.SetThrottle(throttle);
   // A point inside the circle the aircraft turns on can only be circled: fly straight on until
   // it lies outside.
@@ -214,7 +216,7 @@ bool MissionPilot::StarOnTheWay(const Vector3& next, Vector3& out) const {
 
 // The runway the minimap marks as the landing zone: its touch-down point and the landing
 // direction that faces the aircraft's side of it.
-bool MissionPilot::FindLanding(Runway& out) const {
+bool MissionPilot::FindLanding(Runway& out) {
   const MinimapManager* map = MinimapManager::Instance;
   const MinimapManager::MarkerData* marker = map ? map->GetMarker(MinimapManager::MarkerType::LandingZone, 0) : nullptr;
   if (!marker) return false;
@@ -234,6 +236,10 @@ bool MissionPilot::FindLanding(Runway& out) const {
   if (!best || bestDistance > 500) return false;
   const Transform& t = best->GetGameObject().GetTransform();
   const Vector3 centre = t.Position();
+  if (landing_.Valid && Flat(centre - landingZone_).Magnitude() < 1) {
+    out = landing_;
+    return true;
+  }
   const Vector3 p = Plane()->SelfRigidbody->Position();
   const float length = best->Size().z;
   // Of the two ends, the approach with the gentler glide over the ground before it; the near
@@ -253,6 +259,9 @@ bool MissionPilot::FindLanding(Runway& out) const {
   const Runway& nearEnd = ends[nearFirst ? 0 : 1];
   const Runway& farEnd = ends[nearFirst ? 1 : 0];
   out = nearEnd.Slope <= kGlideSlope * 1.2f || nearEnd.Slope <= farEnd.Slope ? nearEnd : farEnd;
+  landing_ = out;
+  landingZone_ = centre;
+  joining_ = Joining::None;
   return true;
 }
 
@@ -320,6 +329,7 @@ void MissionPilot::UpdateEnroute(float dt) {
   const Vector3 p = body->Position();
   // Close to the map's edge: back towards the middle first, whatever the route wants.
   if (Flat(p).Magnitude() > kMapReach + 2500) {
+    aim_ = "middle";
     Steer(Vector3(0, p.y, 0), p.y, 1);
     return;
   }
@@ -331,11 +341,13 @@ void MissionPilot::UpdateEnroute(float dt) {
     const float distance = Flat(target - p).Magnitude();
     // Far out, clear of the terrain on the way; close in, the gate's own height.
     const float height = distance > 3000 ? std::fmax(target.y, LegHeight(p, target) + LegMargin) : target.y;
+    aim_ = viaStar ? "star" : "gate";
     Steer(target, height, 1);
     return;
   }
   Runway runway;
   if (!FindLanding(runway)) {
+    aim_ = "ahead";
     Steer(p + Plane()->GetTransform().Forward() * 1000, p.y, 1);
     return;
   }
@@ -343,37 +355,47 @@ void MissionPilot::UpdateEnroute(float dt) {
   const Vector3 entry = runway.Aim - runway.Direction * EntryDistance();
   const float entryHeight = runway.Aim.y + EntryDistance() * runway.Slope;
   Vector3 star;
-  const bool viaStar = StarOnTheWay(entry, star);
+  // The star only until the approach has begun: a star near the line would take turns with it.
+  const bool viaStar = joining_ == Joining::None && StarOnTheWay(entry, star);
   const Vector3 target = viaStar ? star : ApproachTarget(runway, p);
   const float height = viaStar ? star.y : std::fmax(entryHeight, LegHeight(p, runway.Aim) + LegMargin);
   // Near the runway at a little over the approach speed: the turns onto the line get tight.
   const bool near = Flat(runway.Aim - p).Magnitude() < EntryDistance() + 4000 && airborne_ > 30;
+  aim_ = viaStar ? "star" : "approach";
   Steer(target, height, near ? ThrottleFor(ApproachSpeed() * 1.25f, dt) : 1.0f);
   // On the extended centre line, heading in: the final begins.
   const Vector3 rel = p - runway.Aim;
   const float along = Vector3::Dot(rel, runway.Direction);
   const float cross = Vector3::Dot(rel, RightOf(runway.Direction));
   const float headingErr = Mathf::DeltaAngle(Heading(), BearingTo({}, runway.Direction));
-  if (!viaStar && along < -EntryDistance() * 0.9f && along > -EntryDistance() * 1.8f && std::fabs(cross) < 600 &&
+  if (!viaStar && along < -EntryDistance() * 0.6f && along > -EntryDistance() * 1.8f && std::fabs(cross) < 600 &&
       std::fabs(headingErr) < 35)
     Enter(Phases::Final);
 }
 
-// Where to head for to join the final. From behind the entry point: straight for it while far,
-// then onto the extended centre line at an angle that shrinks as the line comes near. From the
-// runway's side of it: first out to a point well beside the line, with room to turn in.
-Vector3 MissionPilot::ApproachTarget(const Runway& r, const Vector3& p) const {
-  const Vector3 entry = r.Aim - r.Direction * EntryDistance();
+// Where to head for to join the final. From the runway's side of the entry point: first out to
+// a point well beside the line, with room to turn in; then (and from behind the entry) straight
+// for the entry point while far, then onto the extended centre line at an angle that shrinks as
+// the line comes near. Each way is kept until it is done, so the two never take turns.
+Vector3 MissionPilot::ApproachTarget(const Runway& r, const Vector3& p) {
+  const float reach = EntryDistance();
+  const Vector3 entry = r.Aim - r.Direction * reach;
   const Vector3 right = RightOf(r.Direction);
   const Vector3 rel = Flat(p - r.Aim);
   const float along = Vector3::Dot(rel, r.Direction), cross = Vector3::Dot(rel, right);
   const float room = Mathf::Clamp(turnRadius_ * 1.5f, kTurnRoom, 2 * kTurnRoom);
-  if (along > -EntryDistance() * 0.8f) {
+  const Vector3 out = r.Aim - r.Direction * (reach + 3000);
+  // Inbound but already close (or past) without having joined the final: round again.
+  if (joining_ == Joining::None || (joining_ == Joining::Inbound && along > -reach * 0.5f)) {
+    joining_ = along > -reach * 0.8f ? Joining::Outbound : Joining::Inbound;
     // On the aircraft's side of the line, unless the turn back in would leave the map.
-    float side = cross >= 0 ? 1.0f : -1.0f;
-    const Vector3 out = r.Aim - r.Direction * (EntryDistance() + 3000);
-    if (Flat(out + right * (side * (room + turnRadius_))).Magnitude() > kMapReach) side = -side;
-    return out + right * (side * room);
+    joinSide_ = cross >= 0 ? 1.0f : -1.0f;
+    if (Flat(out + right * (joinSide_ * (room + turnRadius_))).Magnitude() > kMapReach) joinSide_ = -joinSide_;
+  }
+  if (joining_ == Joining::Outbound) {
+    const Vector3 beside = out + right * (joinSide_ * room);
+    if (along > -(reach + 1500) && Flat(beside - p).Magnitude() > turnRadius_) return beside;
+    joining_ = Joining::Inbound;
   }
   if (Flat(entry - p).Magnitude() > 9000 && std::fabs(cross) > room) return entry;
   // The slower the aircraft turns, the gentler the intercept.
@@ -435,7 +457,10 @@ void MissionPilot::UpdateFinal(float dt) {
     return;
   }
   // Too far off the line or too high too close: round again.
-  if ((along > -800 && (std::fabs(cross) > 60 || p.y - glideHeight > 60)) || along > 400) Enter(Phases::Climb);
+  if ((along > -800 && (std::fabs(cross) > 60 || p.y - glideHeight > 60)) || along > 400) {
+    joining_ = Joining::None;
+    Enter(Phases::Climb);
+  }
 }
 
 void MissionPilot::UpdateRollout(float dt) {
@@ -461,9 +486,11 @@ void MissionPilot::Update(float dt) {
   phaseTime_ += dt;
   if (std::getenv("TV_PILOT_TRACE") && std::fmod(phaseTime_, TraceEvery()) < dt) {
     const Vector3 at = fh->SelfRigidbody->Position();
-    std::fprintf(stderr, "pilot: %s at %.0f %.0f %.0f alt %.0f speed %.0f heading %.0f pitch %.1f roll %.1f\n",
+    std::fprintf(stderr,
+                 "pilot: %s at %.0f %.0f %.0f alt %.0f speed %.0f heading %.0f pitch %.1f roll %.1f aim %s %.0f %.0f "
+                 "height %.0f turn %.0f\n",
                  PhaseName(phase_), at.x, at.y, at.z, fm_.Altitude, fh->PlaneSpeed, Heading(), fh->GetPitchDegrees(),
-                 fh->GetRollDegrees());
+                 fh->GetRollDegrees(), aim_, aimAt_.x, aimAt_.z, aimHeight_, turnRadius_);
   }
   if (liftedOff_ && !fm_.IsOnGround) airborne_ += dt;
   MeasureTurn(dt);
@@ -494,7 +521,10 @@ void MissionPilot::Update(float dt) {
       c_.SetThrottle(0);
       Fly(-1, HoldHeading(BearingTo({}, runway_.Direction)));
       if (fm_.IsOnGround) Enter(Phases::Rollout);
-      if (phaseTime_ > 20) Enter(Phases::Climb);
+      if (phaseTime_ > 20) {
+        joining_ = Joining::None;
+        Enter(Phases::Climb);
+      }
       break;
     case Phases::Rollout: UpdateRollout(dt); break;
     case Phases::Stopped: {

@@ -58,9 +58,9 @@ class MissionPilot {
   float PitchFor(float targetHeight, float gain, float climb, float dive) const;
   float Heading() const;  // degrees, 0 = +z
   void Enter(Phases p);
-  bool FindLanding(Runway& out) const;
+  bool FindLanding(Runway& out);
   float ApproachSlope(const Runway& r) const;
-  Vector3 ApproachTarget(const Runway& r, const Vector3& p) const;
+  Vector3 ApproachTarget(const Runway& r, const Vector3& p);
   bool NextWaypoint(Vector3& out) const;
   bool StarOnTheWay(const Vector3& next, Vector3& out) const;
   float LegHeight(const Vector3& from, const Vector3& to) const;
@@ -88,11 +88,23 @@ class MissionPilot {
   bool sawGround_ = false;
   float groundAltitude_ = 0;
   Runway runway_;
+  // The landing chosen for the marked zone, kept until the zone moves: choosing afresh each frame
+  // flips between the runway's ends and the sides of its centre line as the aircraft moves.
+  Runway landing_;
+  Vector3 landingZone_;
+  // Joining the final: out beside the centre line first (on one side, kept), or in onto it.
+  enum class Joining { None, Outbound, Inbound };
+  Joining joining_ = Joining::None;
+  float joinSide_ = 1;
   Vector3 lastMarker_;
   float stoppedTime_ = 0;
   float throttle_ = 0;
   float speedIntegral_ = 0;
   float turnRadius_ = 1500;
+  // What the pilot steers for, for the trace.
+  const char* aim_ = "";
+  Vector3 aimAt_;
+  float aimHeight_ = 0;
 };
 
 }  // namespace tv
