@@ -47,6 +47,7 @@ const char* MissionPilot::PhaseName(Phases p) {
     case Phases::Final: return "final";
     case Phases::Flare: return "flare";
     case Phases::Rollout: return "rollout";
+    case Phases::Taxi: return "taxi";
     case Phases::Stopped: return "stopped";
     case Phases::Away: return "away";
     case Phases::Dive: return "dive";
@@ -258,7 +259,14 @@ bool MissionPilot::FindLanding(Runway& out) {
   const bool nearFirst = Vector3::Dot(centre - p, ends[0].Direction) >= 0;
   const Runway& nearEnd = ends[nearFirst ? 0 : 1];
   const Runway& farEnd = ends[nearFirst ? 1 : 0];
-  out = nearEnd.Slope <= kGlideSlope * 1.2f || nearEnd.Slope <= farEnd.Slope ? nearEnd : farEnd;
+  // An approach that starts beyond the map's edge cannot be flown: the other end, if it can.
+  auto inside = [&](const Runway& r) {
+    return Flat(r.Aim - r.Direction * (EntryDistance() + 3000)).Magnitude() < kMapReach;
+  };
+  if (inside(nearEnd) != inside(farEnd))
+    out = inside(nearEnd) ? nearEnd : farEnd;
+  else
+    out = nearEnd.Slope <= kGlideSlope * 1.2f || nearEnd.Slope <= farEnd.Slope ? nearEnd : farEnd;
   landing_ = out;
   landingZone_ = centre;
   joining_ = Joining::None;
@@ -358,7 +366,9 @@ void MissionPilot::UpdateEnroute(float dt) {
   // The star only until the approach has begun: a star near the line would take turns with it.
   const bool viaStar = joining_ == Joining::None && StarOnTheWay(entry, star);
   const Vector3 target = viaStar ? star : ApproachTarget(runway, p);
-  const float height = viaStar ? star.y : std::fmax(entryHeight, LegHeight(p, runway.Aim) + LegMargin);
+  // Clear of the ground on the way to where it heads now, not on the straight line to the
+  // runway: that may cross hills the approach goes round.
+  const float height = viaStar ? star.y : std::fmax(entryHeight, LegHeight(p, target) + LegMargin);
   // Near the runway at a little over the approach speed: the turns onto the line get tight.
   const bool near = Flat(runway.Aim - p).Magnitude() < EntryDistance() + 4000 && airborne_ > 30;
   aim_ = viaStar ? "star" : "approach";
@@ -436,6 +446,9 @@ void MissionPilot::UpdateFinal(float dt) {
     const float floor = ground + 60;
     terrain = floor > glideHeight;
     glideHeight = std::fmax(glideHeight, floor);
+  } else if (along < -kTouchDownInset) {
+    // Short of the threshold a low aircraft holds off the ground until the runway is below.
+    glideHeight = std::fmax(glideHeight, p.y - fm_.Altitude + 8);
   }
   const float glideAngle = std::atan(runway_.Slope) * Mathf::Rad2Deg;
   // Never sinking more than 8 u/s faster than the path does: a high aircraft goes round rather
@@ -450,7 +463,8 @@ void MissionPilot::UpdateFinal(float dt) {
   Fly(pitch, HoldHeading(track));
   if (fm_.CurrentHasLandingGear() && !fm_.IsLandingGearDown && (p.y - runway_.Aim.y < 90 || along > -2500))
     c_.PressGear();
-  const bool aligned = std::fabs(cross) < 20;
+  // Anywhere over the runway's width: a touch-down unflared beside the line is worse.
+  const bool aligned = std::fabs(cross) < 35;
   const float sink = -body->Velocity().y;
   if (aligned && fm_.Altitude < std::max({6.0f, speed * 0.04f, sink * 1.2f}) && along > -600) {
     Enter(Phases::Flare);
@@ -471,6 +485,12 @@ void MissionPilot::UpdateRollout(float dt) {
   c_.SetThrottle(0);
   c_.SetStick(GroundSteer(cross, headingErr), 0);
   stoppedTime_ = fh->PlaneSpeed <= 1 && fm_.IsOnGround ? stoppedTime_ + dt : 0;
+  // Down short of the threshold: on along the centre line until the runway is under the wheels.
+  if (stoppedTime_ > 1 && Vector3::Dot(rel, runway_.Direction) < -kTouchDownInset + 30) {
+    stoppedTime_ = 0;
+    Enter(Phases::Taxi);
+    return;
+  }
   if (stoppedTime_ > 1) {
     const MinimapManager::MarkerData* m =
         MinimapManager::Instance ? MinimapManager::Instance->GetMarker(MinimapManager::MarkerType::LandingZone, 0)
@@ -478,6 +498,16 @@ void MissionPilot::UpdateRollout(float dt) {
     lastMarker_ = m ? m->Location : Vector3();
     Enter(Phases::Stopped);
   }
+}
+
+void MissionPilot::UpdateTaxi() {
+  FlightHandler* fh = Plane();
+  const Vector3 rel = fh->SelfRigidbody->Position() - runway_.Aim;
+  const float cross = Vector3::Dot(rel, RightOf(runway_.Direction));
+  const float headingErr = Mathf::DeltaAngle(Heading(), BearingTo({}, runway_.Direction));
+  c_.SetThrottle(fh->PlaneSpeed < 15 ? 0.35f : 0);
+  c_.SetStick(GroundSteer(cross, headingErr), 0);
+  if (Vector3::Dot(rel, runway_.Direction) > -kTouchDownInset + 80) Enter(Phases::Rollout);
 }
 
 void MissionPilot::Update(float dt) {
@@ -527,6 +557,7 @@ void MissionPilot::Update(float dt) {
       }
       break;
     case Phases::Rollout: UpdateRollout(dt); break;
+    case Phases::Taxi: UpdateTaxi(); break;
     case Phases::Stopped: {
       // A mission that goes on marks its next landing zone elsewhere: off again from here.
       const MinimapManager::MarkerData* m =

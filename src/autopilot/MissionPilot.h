@@ -18,7 +18,7 @@ class FlightManager;
 class MissionPilot {
  public:
   enum class Intents { Land, Leave, Crash };
-  enum class Phases { Start, TakeOffRoll, Climb, Enroute, Final, Flare, Rollout, Stopped, Away, Dive };
+  enum class Phases { Start, TakeOffRoll, Climb, Enroute, Final, Flare, Rollout, Taxi, Stopped, Away, Dive };
 
   MissionPilot(FlightManager& fm, Autopilot::Controls controls, Intents intent = Intents::Land);
 
@@ -76,6 +76,7 @@ class MissionPilot {
   void UpdateEnroute(float dt);
   void UpdateFinal(float dt);
   void UpdateRollout(float dt);
+  void UpdateTaxi();
 
   FlightManager& fm_;
   Autopilot::Controls c_;
