@@ -311,7 +311,11 @@ FlightResult Runner::Fly(const PlannedFlight& f) {
   FlightResult r;
   bool quitting = false;
   for (double t = 0;; t += kFrameTime) {
-    if (t > kFlightLimit) throw Stuck{"flight " + std::to_string(flights_) + " passed 30 game minutes"};
+    // A flight on a running mission timer is not stuck: the timer ends it (airport hopping adds
+    // time at every stop and may outlast the limit).
+    const TimerManager* timer = TimerManager::Instance;
+    const bool timed = timer && timer->IsTimerRunning && timer->TimeRemaining > 0;
+    if (t > kFlightLimit && !timed) throw Stuck{"flight " + std::to_string(flights_) + " passed 30 game minutes"};
     Step();
     ClosePopups();
     if (sdm->PlayerAnalytics.TotalCompleted > completed) {

@@ -269,6 +269,7 @@ bool MissionPilot::FindLanding(Runway& out) {
     out = nearEnd.Slope <= kGlideSlope * 1.2f || nearEnd.Slope <= farEnd.Slope ? nearEnd : farEnd;
   landing_ = out;
   landingZone_ = centre;
+  lastMarker_ = at;
   joining_ = Joining::None;
   return true;
 }
@@ -491,13 +492,9 @@ void MissionPilot::UpdateRollout(float dt) {
     Enter(Phases::Taxi);
     return;
   }
-  if (stoppedTime_ > 1) {
-    const MinimapManager::MarkerData* m =
-        MinimapManager::Instance ? MinimapManager::Instance->GetMarker(MinimapManager::MarkerType::LandingZone, 0)
-                                 : nullptr;
-    lastMarker_ = m ? m->Location : Vector3();
-    Enter(Phases::Stopped);
-  }
+  // The mission may already have moved its marker on (it does the moment the aircraft stands):
+  // the stop compares it with the zone the landing was for.
+  if (stoppedTime_ > 1) Enter(Phases::Stopped);
 }
 
 void MissionPilot::UpdateTaxi() {
@@ -559,7 +556,8 @@ void MissionPilot::Update(float dt) {
     case Phases::Rollout: UpdateRollout(dt); break;
     case Phases::Taxi: UpdateTaxi(); break;
     case Phases::Stopped: {
-      // A mission that goes on marks its next landing zone elsewhere: off again from here.
+      // A mission that goes on marks its next landing zone elsewhere than the one landed at: off
+      // again from here.
       const MinimapManager::MarkerData* m =
           MinimapManager::Instance ? MinimapManager::Instance->GetMarker(MinimapManager::MarkerType::LandingZone, 0)
                                    : nullptr;

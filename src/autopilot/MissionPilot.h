@@ -97,7 +97,7 @@ class MissionPilot {
   enum class Joining { None, Outbound, Inbound };
   Joining joining_ = Joining::None;
   float joinSide_ = 1;
-  Vector3 lastMarker_;
+  Vector3 lastMarker_;  // of the zone the landing is for
   float stoppedTime_ = 0;
   float throttle_ = 0;
   float speedIntegral_ = 0;
