@@ -26,6 +26,8 @@ struct AppOptions {
   bool HD = false;
   std::filesystem::path CacheDir;
   std::string FrameTime;
+  // The asset server the HD map is fetched from (empty: the setting's).
+  std::string AssetServer;
   // The world scene: the hour, the weather, the viewpoint and a lightning strike.
   std::string Time;
   std::string Weather;

@@ -8,11 +8,13 @@
 #include "app/AppOptions.h"
 #include "app/AudioRun.h"
 #include "app/CameraViewsRun.h"
+#include "app/HdMapReport.h"
 #include "app/MediaRun.h"
 #include "app/SoundTour.h"
 
 #include "app/TestFlight.h"
 #include "app/WorldSceneRun.h"
+#include "app/WorldTrace.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "platform/core/Format.h"
@@ -125,6 +127,7 @@ void ReportGameState(RunReport& report, const TestFlight* flight) {
     v["invalid_save_screen"] = gm->InvalidSaveScreen && gm->InvalidSaveScreen->ActiveSelf() ? "shown" : "hidden";
   }
   if (flight) ReportFlight(report, *flight);
+  ReportHdMapAndQuality(v);
   if (flight)
     v["saving"] = "off (a test flight keeps nothing)";
   else if (const std::optional<SavingOff>& off = Preferences::CurrentSavingOff())
@@ -226,10 +229,12 @@ RunReport RunHeadless(const RunOptions& options) {
     clock.Stamp(report);
     return report;
   }
+  if (!options.AssetServer.empty()) content.AssetServerURL = options.AssetServer;
 
   {
     Engine engine;
     AddHeadlessSystems(engine);
+    if (!options.CacheDir.empty()) engine.GetResources().Bundles().SetDirectory(options.CacheDir);
     AudioRecording recording;
     if (WantsRecording(options.Audio) && !recording.Start(engine, options.Audio, error)) {
       report.Failure = "the sound could not be recorded: " + error;
@@ -311,6 +316,9 @@ int RunGame(const AppOptions& o) {
   run.FlyPlane = o.FlyPlane;
   run.Started = o.Started;
   run.Audio = AudioRecordingFrom(o);
+  run.FrameTime = FrameTimeOf(o);
+  run.CacheDir = o.CacheDir;
+  run.AssetServer = o.AssetServer;
   report = RunHeadless(run);
   return Finish(report, 0);
 }

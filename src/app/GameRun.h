@@ -29,6 +29,9 @@ struct RunOptions {
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
   // Where the sound is recorded to (nothing: it is not mixed at all).
   AudioRecordingDef Audio;
+  // The bundle cache's folder (empty: the default) and the asset server (empty: the setting's).
+  std::filesystem::path CacheDir;
+  std::string AssetServer;
 };
 
 struct RunReport {

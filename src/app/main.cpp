@@ -8,6 +8,7 @@
 #include "app/AudioRun.h"
 #include "app/AuthorRingsRun.h"
 #include "app/GameRun.h"
+#include "app/HdMapReport.h"
 #include "app/HudRun.h"
 #include "app/ListLevelsRun.h"
 #include "app/MediaRun.h"
@@ -137,9 +138,19 @@ const OptionRow kOptions[] = {
      .Value = "DIR",
      .Help = "the bundle cache's folder (default: $XDG_CACHE_HOME/tervalis/bundles)",
      .Target = &AppOptions::CacheDir},
+    {.Name = "--asset-server",
+     .Value = "URL",
+     .Help = "fetch the HD map from URL instead of the publisher's server (https, or http on\n"
+             "this machine's loopback)",
+     .Target = &AppOptions::AssetServer,
+     .Check =
+         [](const AppOptions& o) {
+           std::string refused = CheckAssetServer(o.AssetServer);
+           return refused.empty() ? refused : "--asset-server: " + refused;
+         }},
     {.Name = "--frame-time",
      .Value = "S",
-     .Help = "seconds per frame of the world trace (default 1/60)",
+     .Help = "seconds per frame of a headless run or the world trace (default 1/60)",
      .Target = &AppOptions::FrameTime,
      .Check =
          [](const AppOptions& o) {

@@ -324,16 +324,16 @@ void GameManager::FrameRateMonitor() {
     HasLowFPSActivated = true;
     return;
   }
-  float d = Time::UnscaledDeltaTime();
-  if (d <= 0) return;
-  if (1.0f / d <= 15.0f) {
+  // A frame that took no time at all is as fast as frames get.
+  const float d = Time::UnscaledDeltaTime();
+  if (d > 0 && 1.0f / d <= 15.0f) {
     LowFPSTimer += Mathf::Clamp(d, 0.0f, Time::MaximumDeltaTime());
     if (LowFPSTimer >= 15.0f) {
       HasLowFPSActivated = true;
       if (QuestionPopupManager::Instance)
         QuestionPopupManager::Instance->SetValues(
             "Poor Performance!",
-            "Your deivce seems to be running slow!\nWould you like to switch to low quality mode? (Can be changed "
+            "Your device seems to be running slow!\nWould you like to switch to low quality mode? (Can be changed "
             "back via options)",
             QuestionPopupManager::QuestionTypes::AskPoorPerformance, "Yes", "No");
     }

@@ -9,6 +9,7 @@
 #include "shell/GameManager.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/OptionsButtonManager.h"
+#include "world/MapChunkManager.h"
 
 namespace tv {
 
@@ -48,6 +49,12 @@ void QuestionPopupManager::OnYesClick() {
     case QuestionTypes::AskPoorPerformance:
       if (OptionsButtonManager::Instance)
         OptionsButtonManager::Instance->SetButton(OptionsButtonManager::ButtonAction::SetQualityLow, true, false);
+      break;
+    case QuestionTypes::DownloadHDMap:
+      if (MapChunkManager::Instance) MapChunkManager::Instance->ConfirmDownloadHDMap();
+      break;
+    case QuestionTypes::RemoveHDMap:
+      if (MapChunkManager::Instance) MapChunkManager::Instance->ConfirmRemoveHDMap();
       break;
     case QuestionTypes::FinalRateGame:
     case QuestionTypes::Invalid: break;

@@ -97,6 +97,7 @@ std::string MapChunkManager::ChunkName(const std::string& prefix, int x, int y) 
 
 void MapChunkManager::Init() {
   IsHDMapAvailable = SaveDataManager::Instance && SaveDataManager::Instance->PlayerAnalytics.HasDownloadedHDMap;
+  ScanBundleCache();
   PrepareChunkData();
   LoadPreMap();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "persistence/SettingsEnums.h"
+#include "platform/assets/BundleDownload.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tasks/Task.h"
 
@@ -69,11 +70,19 @@ class MapChunkManager : public Component {
   std::string AssetServerURL;
   static constexpr const char* ChunkBundlePath = "/assetbundles/com.Quelbo.Morwick_2/mountolympusmap.hd";
   static constexpr const char* TemplateSuffix = ".tvt";
+  // The HD map's download (MapChunkManagerDownload.cpp): from the same server, a path ending in
+  // the same file name, so both reach one cached copy. What the bundle must be, and how long the
+  // transfer may go without a byte, are settings.
+  static constexpr const char* DownloadBundlePath = "/assetbundles/com.Quelbo.Tervalis/mountolympusmap.hd";
+  BundleIntegrity HDMapBundle;
+  int HDMapStallSeconds = 30;
 
   void OnCreate() override { Instance = this; }
   void OnDestroy() override {
     if (Instance == this) Instance = nullptr;
   }
+  // Closing the game stops a running download; its partial file goes with it.
+  void OnQuit() override;
   void Init();
   void PrepareChunkData();
   void LoadPreMap();
@@ -82,6 +91,14 @@ class MapChunkManager : public Component {
   void UnLoadMapChunk(int CurX, int CurY);
   // The download task (the HD map's own) marks the bundle as being written while it runs.
   void SetHDMapDownloading(bool downloading) { isHDMapDownloading_ = downloading; }
+  // Starts ForceDownloadHDMap as this manager's task.
+  void DownloadHDMap();
+  Task ForceDownloadHDMap();
+  // The yes-answers of the download and removal questions.
+  void ConfirmDownloadHDMap();
+  void ConfirmRemoveHDMap();
+  // Requests the download task started (tests and the report count them).
+  int HDMapRequests() const { return hdMapRequests_; }
   // The one-step high-quality load; nothing in the game calls it.
   void LoadMapChunk(int CurX, int CurY);
 
@@ -103,8 +120,16 @@ class MapChunkManager : public Component {
   Task LoadHighDefinition(int x, int y, GameObject*& out);
   // A bundle that cannot be read: the HD map counts as not downloaded, saved.
   void ForgetHDMap(const std::string& reason);
+  // Start-up: the cache's scan is told what the HD bundle must be, and what it found settles
+  // the saved flag.
+  void ScanBundleCache();
+  Task SettleCachedHDMap();
+  // Both HD flags off and saved (a failed or removed copy).
+  void ClearHDMapFlags();
   bool isHDMapDownloading_ = false;
   bool isHDMapLoading_ = false;
+  int hdMapRequests_ = 0;
+  std::shared_ptr<BundleDownloadRequest> download_;
 };
 
 }  // namespace tv

@@ -27,6 +27,8 @@ GameHarness::GameHarness(std::unique_ptr<PreferenceStore> store, double frameTim
   engine_ = std::make_unique<Engine>();
   // The same systems as the headless game.
   input_ = &AddHeadlessSystems(*engine_);
+  // Never the developer's own bundle cache; a test that needs one sets its folder.
+  engine_->GetResources().Bundles().SetDirectory(std::filesystem::temp_directory_path() / "tervalis-tests-no-cache");
   driver_ = std::make_unique<HeadlessDriver>(*engine_, frameTime);
   RegisterScenes(*engine_, content_);
 }

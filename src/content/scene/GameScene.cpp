@@ -1,5 +1,6 @@
 #include "content/scene/GameScene.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "content/aircraft/AircraftBuilder.h"
@@ -12,6 +13,7 @@
 #include "content/scene/CameraRig.h"
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
+#include "content/scene/HdMapDownload.h"
 #include "content/scene/MissionObjects.h"
 #include "content/scene/MissionSystems.h"
 #include "content/scene/Popups.h"
@@ -87,6 +89,7 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   out.EncryptionKey = std::move(settings.Value.Save.EncryptionKey);
   out.MoreGamesURL = settings.Value.GetString("MoreGamesURL", "");
   out.AssetServerURL = settings.Value.GetString("AssetServerURL", "");
+  out.HDMapStallSeconds = static_cast<int>(std::clamp<int64_t>(settings.Value.GetInt("HDMapStallSeconds", 30), 1, 600));
   auto roster = LoadRoster(dir / "roster.json");
   if (!roster.Ok()) {
     error = roster.Error;
@@ -386,6 +389,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   BuildMissionObjects(scene, content, *ctx.Managers);
   BuildPopups(scene, *ctx.Managers, ctx.UiRoot, content);
   BuildTopBar(ctx, *BuildShell(ctx));
+  BuildHdMapDownload(ctx);
   BuildSkyAndLights(ctx);
 }
 

@@ -41,6 +41,7 @@ struct GameContent {
   // The HD map's bundle as the build baked it: what a download must match (empty when the bake
   // installed none).
   HdMapSettings HdMap;
+  int HDMapStallSeconds = 30;  // a download fails after this long without a byte
   GameTexts Texts;
   SpecialsData Specials;  // the special missions' objects (content/specials.json)
   RingsData Rings;        // the ring hunt's candidates (content/rings.json)

@@ -22,6 +22,84 @@ std::string FileNameOf(const std::string& url) {
 
 BundleCache::BundleCache() : directory_(DefaultDirectory()) {}
 
+BundleCache::~BundleCache() {
+  for (auto& d : downloads_) d->Abort.store(true);
+  for (auto& w : workers_)
+    if (w.joinable()) w.join();
+}
+
+void BundleCache::Expect(const std::string& url, uint32_t version, BundleIntegrity integrity) {
+  TV_ERR_FAIL_COND_MSG(scanning_, "BundleCache: an expected bundle was added after the scan started");
+  const std::string name = FileNameOf(url);
+  TV_ERR_FAIL_COND_MSG(name.empty(), "BundleCache: the address \"" + url + "\" names no bundle file");
+  std::erase_if(expected_, [&](const Expected& e) { return e.File == name && e.Version == version; });
+  expected_.push_back({.File = name, .Version = version, .Integrity = std::move(integrity)});
+}
+
+const BundleCache::Expected* BundleCache::FindExpected(const std::string& url, uint32_t version) const {
+  const std::string name = FileNameOf(url);
+  for (const Expected& e : expected_)
+    if (e.File == name && e.Version == version) return &e;
+  return nullptr;
+}
+
+void BundleCache::StartScan() {
+  TV_ERR_FAIL_COND_MSG(scanning_, "BundleCache: the cache is scanned once per run");
+  scanning_ = true;
+  workers_.emplace_back([dir = directory_, expected = &expected_, done = scanDone_] {
+    std::error_code ec;
+    // A partial file is what a stopped or failed download left; never a bundle.
+    if (std::filesystem::is_directory(dir, ec))
+      for (const auto& f : std::filesystem::directory_iterator(dir, ec))
+        if (f.path().extension() == ".part") std::filesystem::remove(f.path(), ec);
+    for (Expected& e : *expected) {
+      const std::filesystem::path file = dir / (e.File + ".v" + std::to_string(e.Version));
+      if (!std::filesystem::exists(file, ec)) {
+        e.Found = CachedCopy::Missing;
+        continue;
+      }
+      e.Problem = BundleDownload::CheckFile(file, e.Version, e.Integrity);
+      e.Found = e.Problem.empty() ? CachedCopy::Good : CachedCopy::Removed;
+      if (!e.Problem.empty()) std::filesystem::remove(file, ec);
+    }
+    done->store(true, std::memory_order_release);
+  });
+}
+
+BundleCache::CachedCopy BundleCache::ScanResult(const std::string& url, uint32_t version) const {
+  const Expected* e = Ready() && scanning_ ? FindExpected(url, version) : nullptr;
+  return e ? e->Found : CachedCopy::Unchecked;
+}
+
+std::string BundleCache::ScanProblem(const std::string& url, uint32_t version) const {
+  const Expected* e = Ready() && scanning_ ? FindExpected(url, version) : nullptr;
+  return e ? e->Problem : std::string();
+}
+
+int BundleCache::ActiveDownloads() const {
+  return static_cast<int>(
+      std::count_if(downloads_.begin(), downloads_.end(), [](const auto& d) { return !d->Done.load(); }));
+}
+
+std::shared_ptr<BundleDownloadRequest> BundleCache::LoadFromCacheOrDownload(const BundleDownloadDef& def) {
+  auto state = std::make_shared<BundleDownloadRequest::State>();
+  state->Expected = def.Expected.Size;
+  auto request = std::make_shared<BundleDownloadRequest>(state);
+  const std::filesystem::path target = CachedFile(def.Url, def.Version);
+  if (target.empty()) {
+    state->Error = "the address \"" + def.Url + "\" names no bundle file";
+    state->Done.store(true);
+    return request;
+  }
+  BundleDownload::InitOnce();
+  std::erase_if(downloads_, [](const auto& d) { return d->Done.load(); });
+  downloads_.push_back(state);
+  std::filesystem::path part = target;
+  part += ".part";
+  workers_.emplace_back([def, part, target, state] { BundleDownload::Run(def, part, target, *state); });
+  return request;
+}
+
 std::filesystem::path BundleCache::DefaultDirectory() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
     return std::filesystem::path(xdg) / "tervalis" / "bundles";
@@ -64,7 +142,7 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromCache(const std::string& url
 }
 
 bool BundleCache::ClearCache() {
-  if (open_ > 0) return false;
+  if (open_ > 0 || ActiveDownloads() > 0 || !Ready()) return false;
   std::error_code ec;
   if (!std::filesystem::exists(directory_, ec)) return true;
   for (const auto& f : std::filesystem::directory_iterator(directory_, ec))

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/assets/BundleDownload.h"
 #include "platform/assets/BundleFile.h"
 #include "platform/scene/Scene.h"
 #include "platform/tasks/Task.h"
@@ -65,17 +67,40 @@ class BundleRequest : public AsyncOperation {
 class BundleCache {
  public:
   BundleCache();
+  // Stops every download (their partial files go) and waits for the workers.
+  ~BundleCache();
+  BundleCache(const BundleCache&) = delete;
+  BundleCache& operator=(const BundleCache&) = delete;
   void SetDirectory(std::filesystem::path dir) { directory_ = std::move(dir); }
   const std::filesystem::path& Directory() const { return directory_; }
-  bool Ready() const { return true; }
+  // False while the start-up scan runs.
+  bool Ready() const { return !scanning_ || scanDone_->load(std::memory_order_acquire); }
   int RequestFrames = 1;
+
+  // What the cached copy of a bundle must be; the scan and downloads check against it.
+  void Expect(const std::string& url, uint32_t version, BundleIntegrity integrity);
+  // Off the main thread, once per run: partial files are removed and every expected bundle's
+  // copy is checked; a bad one is removed. Ready() turns true when it is done.
+  void StartScan();
+  bool HasScanned() const { return scanning_; }
+  enum class CachedCopy { Unchecked, Missing, Good, Removed };
+  // What the scan found for that bundle (Unchecked until it is done).
+  CachedCopy ScanResult(const std::string& url, uint32_t version) const;
+  // Why the scan removed a copy (empty if it did not).
+  std::string ScanProblem(const std::string& url, uint32_t version) const;
+
+  // A cached copy that is already good, else a download into the cache (checked before it is put
+  // in place). An address that names no file, or no expected integrity, fails at once.
+  std::shared_ptr<BundleDownloadRequest> LoadFromCacheOrDownload(const BundleDownloadDef& def);
+  int ActiveDownloads() const;
 
   // The cached copy of the bundle at `url` in `version`. Nothing is downloaded here: without a
   // usable copy the request ends with an error saying why.
   std::shared_ptr<BundleRequest> LoadFromCache(const std::string& url, uint32_t version);
   // Where that copy is (empty when the address names no usable file).
   std::filesystem::path CachedFile(const std::string& url, uint32_t version) const;
-  // Removes every cached bundle; false (and nothing removed) while a bundle is open.
+  // Removes every cached bundle; false (and nothing removed) while a bundle is open or being
+  // written, or the scan runs.
   bool ClearCache();
   int OpenBundles() const { return open_; }
 
@@ -91,6 +116,19 @@ class BundleCache {
   std::vector<std::shared_ptr<BundleRequest>> opening_;
   std::vector<std::shared_ptr<BundleAssetRequest>> loading_;
   int open_ = 0;
+  struct Expected {
+    std::string File = {};
+    uint32_t Version = 0;
+    BundleIntegrity Integrity = {};
+    CachedCopy Found = CachedCopy::Unchecked;  // written by the scan before scanDone_
+    std::string Problem = {};
+  };
+  std::vector<Expected> expected_;
+  const Expected* FindExpected(const std::string& url, uint32_t version) const;
+  bool scanning_ = false;
+  std::shared_ptr<std::atomic<bool>> scanDone_ = std::make_shared<std::atomic<bool>>(false);
+  std::vector<std::shared_ptr<BundleDownloadRequest::State>> downloads_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace tv

@@ -8,10 +8,34 @@ namespace tv {
 
 namespace {
 // Low keeps software rasterizers and small phones smooth; High is what a desktop GPU shrugs at.
+// Low's fog ends short of its 10000 far clip, so the ground fades out instead of being cut.
 const QualitySettings::Preset kPresets[3] = {
-    {"Low", 0, 0.6f, 0.25f, 4, 0},
-    {"Mid", 2, 0.8f, 0.5f, 6, 1024},
-    {"High", 4, 1.0f, 1.0f, 8, 2048},
+    {.Name = "Low",
+     .AntiAliasing = 0,
+     .DrawDistanceScale = 0.6f,
+     .ParticleBudget = 0.5f,
+     .MeshUploadsPerFrame = 4,
+     .ShadowMapSize = 0,
+     .Trilinear = false,
+     .Anisotropy = 1,
+     .FogEndLimit = 9000},
+    {.Name = "Mid",
+     .AntiAliasing = 2,
+     .DrawDistanceScale = 0.8f,
+     .ParticleBudget = 0.75f,
+     .MeshUploadsPerFrame = 6,
+     .ShadowMapSize = 1024,
+     .Trilinear = true,
+     .Anisotropy = 1},
+    {.Name = "High",
+     .AntiAliasing = 4,
+     .DrawDistanceScale = 1.0f,
+     .ParticleBudget = 1.0f,
+     .MeshUploadsPerFrame = 8,
+     .ShadowMapSize = 2048,
+     .TerrainShadows = true,
+     .Trilinear = true,
+     .Anisotropy = 8},
 };
 }  // namespace
 

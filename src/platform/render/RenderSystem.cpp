@@ -288,6 +288,10 @@ LightingState RenderSystem::SceneLighting() const {
   lighting.FogDensity = RenderSettings::FogDensity;
   lighting.FogStart = RenderSettings::FogStartDistance;
   lighting.FogEnd = RenderSettings::FogEndDistance;
+  if (const float limit = QualitySettings::Current().FogEndLimit; limit > 0 && lighting.Fog) {
+    lighting.FogEnd = std::min(lighting.FogEnd, limit);
+    lighting.FogStart = std::min(lighting.FogStart, lighting.FogEnd);
+  }
   return lighting;
 }
 

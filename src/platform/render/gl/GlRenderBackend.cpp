@@ -46,6 +46,7 @@ struct GlTexture : GpuResource {
   std::weak_ptr<Garbage> Bin;
   GLuint Tex = 0;
   bool Broken = false;  // the pixels did not match the size: drawn white until fixed
+  int Filtering = -1;   // the quality's filtering last set on it
   ~GlTexture() override {
     if (auto g = Bin.lock()) g->Textures.push_back(Tex);
   }
@@ -228,6 +229,7 @@ struct GlRenderBackend::Impl {
   GLuint ResolveFbo = 0, ResolveColor = 0, ResolveDepth = 0;
   GLuint DrawFbo = 0;
   int MaxSamples = 0;
+  float MaxAnisotropy = -1;  // asked for once; 0 when the driver has none
   bool HasFrame = false;
 
   // Image-effect scratch copy of one camera's viewport.
@@ -288,6 +290,7 @@ struct GlRenderBackend::Impl {
   void EnsureFrame(int w, int h);
   void DestroyFrame();
   GLuint TextureFor(const Texture* t);
+  void ApplyFiltering(GlTexture& gt);
   GlTarget* TargetFor(const RenderTexture& rt);
   // Binds the cube's framebuffer with one face attached.
   GlCube* CubeFor(const Cubemap& cube, int face);
@@ -554,6 +557,24 @@ void GlRenderBackend::Impl::EnsureFrame(int w, int h) {
   }
 }
 
+// The quality's mipmap filtering and anisotropy, set again only when the level changes.
+void GlRenderBackend::Impl::ApplyFiltering(GlTexture& gt) {
+  const QualitySettings::Preset& q = QualitySettings::Current();
+  const int key = (q.Trilinear ? 1 : 0) | (q.Anisotropy << 1);
+  if (gt.Filtering == key) return;
+  if (MaxAnisotropy < 0) {
+    MaxAnisotropy = 0;
+    glGetFloatv(0x84FF /* GL_MAX_TEXTURE_MAX_ANISOTROPY */, &MaxAnisotropy);
+    if (glGetError() != GL_NO_ERROR) MaxAnisotropy = 0;
+  }
+  glBindTexture(GL_TEXTURE_2D, gt.Tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, q.Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+  if (MaxAnisotropy >= 1)
+    glTexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */,
+                    std::clamp(static_cast<float>(q.Anisotropy), 1.0f, MaxAnisotropy));
+  gt.Filtering = key;
+}
+
 GLuint GlRenderBackend::Impl::TextureFor(const Texture* t) {
   if (!t) return White;
   if (auto* rt = dynamic_cast<const RenderTexture*>(t)) {
@@ -583,7 +604,9 @@ GLuint GlRenderBackend::Impl::TextureFor(const Texture* t) {
     UploadImage(gt->Tex, t2->GetImage(), true, t2->Wrap == Texture::WrapMode::Repeat,
                 t2->Filter == Texture::FilterMode::Point);
     gt->UploadedVersion = t2->GetImage().Version;
+    gt->Filtering = -1;
   }
+  if (t2->Filter != Texture::FilterMode::Point && !gt->Broken) ApplyFiltering(*gt);
   return gt->Broken ? White : gt->Tex;
 }
 
