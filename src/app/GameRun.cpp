@@ -184,6 +184,8 @@ int RunFrames(FrameStepper& stepper, const RunOptions& options, TestFlight& flig
     if ((options.Frames < 0 || flying) && (StartupDone() || StartupGaveUp())) break;
     stepper.Step(1);
   }
+  // The report says what the start-up check of the cached HD map found; it runs beside the game.
+  if (options.Frames < 0 && StartupDone()) frames += WaitForBundleCheck([&] { stepper.Step(1); });
   if (!flying || !StartupDone()) return frames;
   // The aircraft comes out first and is started a frame later.
   for (int i = 0; i < 3 && !flight.Started() && flight.Failure().empty(); ++i) {

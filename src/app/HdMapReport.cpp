@@ -1,7 +1,12 @@
 #include "app/HdMapReport.h"
 
+#include <chrono>
+#include <thread>
+
 #include "persistence/SaveDataManager.h"
+#include "platform/assets/BundleCache.h"
 #include "platform/assets/BundleDownload.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/QualitySettings.h"
 #include "ui/QuestionPopupManager.h"
 #include "world/MapChunkManager.h"
@@ -39,6 +44,20 @@ void ReportHdMapAndQuality(std::map<std::string, std::string>& values) {
   values["question"] = questions && questions->ActiveQuestion != Q::Invalid
                            ? std::string(QuestionName(questions->ActiveQuestion)) + " \"" + questions->TitleText + "\""
                            : "none";
+}
+
+int WaitForBundleCheck(const std::function<void()>& stepFrame) {
+  const BundleCache& cache = Engine::Current().GetResources().Bundles();
+  if (cache.Ready()) return 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int frames = 0;
+  for (; !cache.Ready() && std::chrono::steady_clock::now() < until; ++frames) {
+    stepFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The settlement runs on the frame after.
+  stepFrame();
+  return frames + 1;
 }
 
 std::string CheckAssetServer(const std::string& url) { return BundleDownload::RefusedAddress(url); }

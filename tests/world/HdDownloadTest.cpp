@@ -81,6 +81,16 @@ class HdRun {
     game_->Step(1);
     EXPECT_FALSE(Chunks().IsHDMapDownloading()) << "the download did not end";
   }
+  // The start-up check of the cached copy runs beside the game for a moment.
+  void WaitForTheScan() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Cache().Ready() && std::chrono::steady_clock::now() < until) {
+      game_->Step(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    game_->Step(2);
+    EXPECT_TRUE(Cache().Ready());
+  }
   void DismissPopup() {
     if (MessagePopupHandler::Instance) MessagePopupHandler::Instance->Close();
   }
@@ -101,6 +111,7 @@ class HdRun {
     return out;
   }
 
+  // popup: the title as the message popup shows it (lower-cased), or none.
   std::string Line(const std::string& name, bool ok) {
     const MessagePopupHandler* popup = MessagePopupHandler::Instance;
     const std::string title = popup && popup->IsShowing() ? popup->TitleText : "none";
@@ -134,39 +145,39 @@ bool Downloaded(HdRun& run) {
 
 const Row kRows[] = {
     {"success", "none", Downloaded,
-     "result=ok popup=\"Download started!\" cache=present available=1 saved=1 quality=High requests=1"},
+     "result=ok popup=\"download started!\" cache=present available=1 saved=1 quality=High requests=1"},
     {"not-found", "404", Downloaded,
-     "result=failed popup=\"Download Failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
+     "result=failed popup=\"download failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
     {"truncated", "truncate=1000000", Downloaded,
-     "result=failed popup=\"Download Failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
+     "result=failed popup=\"download failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
     {"dropped", "drop-after=3000000", Downloaded,
-     "result=failed popup=\"Download Failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
+     "result=failed popup=\"download failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
     {"wrong-bytes", "corrupt", Downloaded,
-     "result=failed popup=\"Download Failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
+     "result=failed popup=\"download failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
     {"wrong-size", "none",
      [](HdRun& run) {
        run.Chunks().HDMapBundle.Size += 1;
        return Downloaded(run);
      },
-     "result=failed popup=\"Download Failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
+     "result=failed popup=\"download failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
     {"stall", "stall",
      [](HdRun& run) {
        run.Chunks().HDMapStallSeconds = 1;
        return Downloaded(run);
      },
-     "result=failed popup=\"Download Failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
+     "result=failed popup=\"download failed!\" cache=absent available=0 saved=0 quality=High requests=1"},
     {"plain-http-elsewhere", "none",
      [](HdRun& run) {
        run.Chunks().AssetServerURL = "http://assets.tervalis.invalid:8080";
        return Downloaded(run);
      },
-     "result=failed popup=\"Download Failed!\" cache=absent available=0 saved=0 quality=High requests=0"},
+     "result=failed popup=\"download failed!\" cache=absent available=0 saved=0 quality=High requests=0"},
     {"two-starts", "none",
      [](HdRun& run) {
        run.Download(2);
        return run.Chunks().IsHDMapAvailable && run.Chunks().HDMapRequests() == 1;
      },
-     "result=ok popup=\"Download started!\" cache=present available=1 saved=1 quality=High requests=1"},
+     "result=ok popup=\"download started!\" cache=present available=1 saved=1 quality=High requests=1"},
     {"quality-changed-meanwhile", "none",
      [](HdRun& run) {
        run.Answer(QuestionPopupManager::QuestionTypes::DownloadHDMap);
@@ -176,7 +187,7 @@ const Row kRows[] = {
        run.WaitForDownload();
        return run.Chunks().IsHDMapAvailable;
      },
-     "result=ok popup=\"Download started!\" cache=present available=1 saved=1 quality=Mid requests=1"},
+     "result=ok popup=\"download started!\" cache=present available=1 saved=1 quality=Mid requests=1"},
     {"remove-while-held", "none",
      [](HdRun& run) {
        run.Download();
@@ -190,7 +201,7 @@ const Row kRows[] = {
        if (held) held->Unload(false);
        return removed;
      },
-     "result=failed popup=\"Failed to remove HD map!\" cache=present available=1 saved=1 quality=High requests=1"},
+     "result=failed popup=\"failed to remove hd map!\" cache=present available=1 saved=1 quality=High requests=1"},
     {"remove", "none",
      [](HdRun& run) {
        run.Download();
@@ -203,7 +214,7 @@ const Row kRows[] = {
      [](HdRun& run) {
        run.Download();
        run.Start();
-       run.Game().Step(3);
+       run.WaitForTheScan();
        return run.Chunks().IsHDMapAvailable;
      },
      "result=ok popup=\"none\" cache=present available=1 saved=1 quality=High requests=0"},
@@ -216,7 +227,7 @@ const Row kRows[] = {
          f.put('\x7f');
        }
        run.Start();
-       run.Game().Step(3);
+       run.WaitForTheScan();
        return run.Chunks().IsHDMapAvailable;
      },
      "result=failed popup=\"none\" cache=absent available=0 saved=0 quality=High requests=0"},

@@ -28,6 +28,7 @@
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "shell/QualityListMember.h"
 #include "world/MapChunkManager.h"
 
 namespace tv {
@@ -99,15 +100,18 @@ struct ChunkRecipe {
     chunk->SetLayer(terrain);
     if (Surface) Draw(chunk, Surface, Ground);
     auto part = [&](const char* partName, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& mat,
-                    int layer) {
-      if (!mesh) return;
+                    int layer) -> GameObject* {
+      if (!mesh) return nullptr;
       GameObject* o = scene.CreateObject(partName, &chunk->GetTransform());
       o->SetLayer(layer);
       Draw(o, mesh, mat);
+      return o;
     };
     part("Runways", Runways, Paving, terrain);
     part("Roads", Roads, Paving, terrain);
-    part("Trees", Forest, Trees, Layers::NameToLayer("Default"));
+    // Trees are decoration: the Low level leaves them out.
+    if (GameObject* trees = part("Trees", Forest, Trees, Layers::NameToLayer("Default")))
+      trees->AddComponent<QualityListMember>();
     // The collider grid starts at its corner; the chunk object sits at the cell's centre.
     GameObject* ground = scene.CreateObject("Ground", &chunk->GetTransform());
     ground->SetLayer(terrain);

@@ -20,8 +20,9 @@ void BuildHdMapDownload(GameSceneContext& ctx) {
   GameObject* holder = HiddenObject(scene, ctx.UiRoot, "HD Download Progress");
   Transform* at = &holder->GetTransform();
   at->SetLocalPosition({0, 262, 0});
-  AddSprite(scene, at,
-            {.name = "Plate", .sprite = "panel", .size = {460, 40}, .depth = 60, .color = Color(0.03f, 0.05f, 0.09f, 0.8f)});
+  AddSprite(
+      scene, at,
+      {.name = "Plate", .sprite = "panel", .size = {460, 40}, .depth = 60, .color = Color(0.03f, 0.05f, 0.09f, 0.8f)});
   progress->ProgressLabel = AddLabel(scene, at, {.name = "Progress Label", .size = 24, .depth = 61});
   progress->ProgressContainer = holder;
 }

@@ -145,8 +145,8 @@ std::string Perform(const BundleDownloadDef& def, Transfer& t) {
 float BundleDownloadRequest::Progress() const {
   if (IsDone()) return 1.0f;
   if (state_->Expected == 0) return 0.0f;
-  return std::min(1.0f, static_cast<float>(static_cast<double>(state_->Received.load()) /
-                                           static_cast<double>(state_->Expected)));
+  return std::min(
+      1.0f, static_cast<float>(static_cast<double>(state_->Received.load()) / static_cast<double>(state_->Expected)));
 }
 
 namespace BundleDownload {

@@ -8,15 +8,15 @@ class QualitySettings {
  public:
   struct Preset {
     std::string Name = {};
-    int AntiAliasing = 0;          // MSAA samples of the frame (0 = off)
-    float DrawDistanceScale = 1;   // multiplies the per-layer cull distances
-    float ParticleBudget = 1;      // multiplies every particle system's maximum count
-    int MeshUploadsPerFrame = 8;   // mesh uploads the GL backend allows per frame
-    int ShadowMapSize = 0;         // texels a side of the sun's shadow of the casters (0: no shadow)
-    bool TerrainShadows = false;   // the ground casts into the sun's shadow too, not only aircraft
-    bool Trilinear = false;        // mipmap levels blended (off: bilinear in the nearest level)
-    int Anisotropy = 1;            // anisotropic filtering samples (1: off)
-    float FogEndLimit = 0;         // the scene's fog ends no further than this (0: as the scene says)
+    int AntiAliasing = 0;         // MSAA samples of the frame (0 = off)
+    float DrawDistanceScale = 1;  // multiplies the per-layer cull distances
+    float ParticleBudget = 1;     // multiplies every particle system's maximum count
+    int MeshUploadsPerFrame = 8;  // mesh uploads the GL backend allows per frame
+    int ShadowMapSize = 0;        // texels a side of the sun's shadow of the casters (0: no shadow)
+    bool TerrainShadows = false;  // the ground casts into the sun's shadow too, not only aircraft
+    bool Trilinear = false;       // mipmap levels blended (off: bilinear in the nearest level)
+    int Anisotropy = 1;           // anisotropic filtering samples (1: off)
+    float FogEndLimit = 0;        // the scene's fog ends no further than this (0: as the scene says)
   };
 
   static int Count() { return 3; }

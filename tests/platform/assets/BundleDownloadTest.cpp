@@ -51,7 +51,8 @@ BundleIntegrity IntegrityOf(const std::vector<uint8_t>& b) {
 
 void Write(const std::filesystem::path& file, const std::vector<uint8_t>& b) {
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 class CacheFolder : public ::testing::Test {

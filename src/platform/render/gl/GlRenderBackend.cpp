@@ -568,7 +568,8 @@ void GlRenderBackend::Impl::ApplyFiltering(GlTexture& gt) {
     if (glGetError() != GL_NO_ERROR) MaxAnisotropy = 0;
   }
   glBindTexture(GL_TEXTURE_2D, gt.Tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, q.Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  q.Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
   if (MaxAnisotropy >= 1)
     glTexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */,
                     std::clamp(static_cast<float>(q.Anisotropy), 1.0f, MaxAnisotropy));
