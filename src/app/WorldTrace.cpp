@@ -1,5 +1,6 @@
 #include "app/WorldTrace.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -153,6 +154,9 @@ int RunWorldTrace(const AppOptions& options) {
     engine.LoadScene("scene_loader");
     for (int i = 0; i < 2000 && !(GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure); ++i)
       engine.RunFrame(frameTime);
+    // The cache's check of the HD copy runs beside the game; waiting for it here keeps the
+    // trace's frames the same from run to run.
+    engine.GetResources().Bundles().WaitUntilReady(std::chrono::seconds(60));
     MapChunkManager* chunks = MapChunkManager::Instance;
     SaveDataManager* sdm = SaveDataManager::Instance;
     FlightHandler* fh = chunks && sdm ? StartTraceFlight(engine, content, error) : nullptr;

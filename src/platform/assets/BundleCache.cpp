@@ -66,6 +66,13 @@ void BundleCache::StartScan() {
   });
 }
 
+bool BundleCache::WaitUntilReady(std::chrono::milliseconds limit) const {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!Ready() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return Ready();
+}
+
 BundleCache::CachedCopy BundleCache::ScanResult(const std::string& url, uint32_t version) const {
   const Expected* e = Ready() && scanning_ ? FindExpected(url, version) : nullptr;
   return e ? e->Found : CachedCopy::Unchecked;

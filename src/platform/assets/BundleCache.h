@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -83,6 +84,8 @@ class BundleCache {
   // copy is checked; a bad one is removed. Ready() turns true when it is done.
   void StartScan();
   bool HasScanned() const { return scanning_; }
+  // Blocks until the scan is done (at most `limit`): for runs whose frames must repeat exactly.
+  bool WaitUntilReady(std::chrono::milliseconds limit) const;
   enum class CachedCopy { Unchecked, Missing, Good, Removed };
   // What the scan found for that bundle (Unchecked until it is done).
   CachedCopy ScanResult(const std::string& url, uint32_t version) const;

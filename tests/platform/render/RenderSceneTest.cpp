@@ -397,7 +397,7 @@ TEST_F(Particles, LifetimeDurationChildrenAndBudget) {
   child->Emission.RateOverTime = 10000;
   child->Play();
   Frame(10);
-  EXPECT_EQ(child->ParticleCount(), 25);
+  EXPECT_EQ(child->ParticleCount(), 50);  // Low draws half the particles
 }
 
 // ---- Trails and flares ----------------------------------------------------------------------

@@ -566,6 +566,15 @@ void GlRenderBackend::Impl::ApplyFiltering(GlTexture& gt) {
     MaxAnisotropy = 0;
     glGetFloatv(0x84FF /* GL_MAX_TEXTURE_MAX_ANISOTROPY */, &MaxAnisotropy);
     if (glGetError() != GL_NO_ERROR) MaxAnisotropy = 0;
+    // A software rasterizer pays for every extra sample on the CPU (8x made frames 8 times
+    // slower on llvmpipe); a GPU hardly notices them.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    if (MaxAnisotropy > 0 && (name.find("llvmpipe") != std::string::npos ||
+                              name.find("softpipe") != std::string::npos || name.find("swrast") != std::string::npos)) {
+      Log::Info("Anisotropic filtering stays off on the software rasterizer " + name);
+      MaxAnisotropy = 0;
+    }
   }
   glBindTexture(GL_TEXTURE_2D, gt.Tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
