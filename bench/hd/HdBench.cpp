@@ -78,7 +78,13 @@ int main() {
     }
     // Over the city, low: near cells go HD once the map is there.
     PlaceOnPath(*fh, {0, 600, 0});
-    driver.Step(300);
+    driver.Step(240);
+    std::vector<double> before;  // the same frames with no transfer running, to compare
+    for (int i = 0; i < 60; ++i) {
+      const auto t = Clock::now();
+      driver.Step(1);
+      before.push_back(Ms(Clock::now() - t) * 1000);
+    }
 
     const auto started = Clock::now();
     chunks->ConfirmDownloadHDMap();
@@ -102,8 +108,11 @@ int main() {
     }
     const double mb = static_cast<double>(chunks->HDMapBundle.Size) / (1024.0 * 1024.0);
     std::printf("download: %.1f MB in %.2f s = %.1f MB/s over loopback\n", mb, seconds, mb / seconds);
-    std::printf("main thread per frame while downloading: median %.0f us, max %.0f us (%zu frames)\n",
-                Percentile(frames, 0.5), Percentile(frames, 1.0), frames.size());
+    std::printf(
+        "main thread per frame while downloading: median %.0f us, max %.0f us (%zu frames); before it: "
+        "median %.0f us, max %.0f us\n",
+        Percentile(frames, 0.5), Percentile(frames, 1.0), frames.size(), Percentile(before, 0.5),
+        Percentile(before, 1.0));
     std::printf("success to first HD chunk shown: %.0f ms, %d frames (at 60 fps: %.0f ms)\n", Ms(Clock::now() - done),
                 framesToHD, framesToHD * 1000.0 / 60);
     const auto t = Clock::now();

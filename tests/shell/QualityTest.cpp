@@ -4,10 +4,13 @@
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
 #include "shell/GameManager.h"
 #include "support/GameHarness.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/QuestionPopupManager.h"
+#include "world/MapChunkManager.h"
 
 namespace tv {
 namespace {
@@ -34,6 +37,8 @@ TEST_F(Quality, EachLevelAppliesItsPresetAndLists) {
   GameObject* high = game.GetEngine().GetScene().CreateObject("Probe (test)");
   gm->MidHighQualityOnly.push_back(midHigh);
   gm->HighQualityOnly.push_back(high);
+  GameObject* nearSplashes = game.GetEngine().GetScene().Find("Rain Splashes (near)");
+  ASSERT_TRUE(nearSplashes) << "the scene's High-only rain splashes";
   struct Case {
     QualityLevels Level;
     bool Save;
@@ -56,6 +61,7 @@ TEST_F(Quality, EachLevelAppliesItsPresetAndLists) {
     EXPECT_EQ(gm->AppliedQualityPreset, static_cast<int>(c.Level));
     EXPECT_EQ(midHigh->ActiveSelf(), c.MidHighShown);
     EXPECT_EQ(high->ActiveSelf(), c.HighShown);
+    EXPECT_EQ(nearSplashes->ActiveSelf(), c.HighShown);
     EXPECT_EQ(sdm->PlayerSettings.QualityLevel, c.Stored);
     const SaveRecord saved = sdm->DecryptString(game.Prefs().GetString("SavedData_Settings"), SaveRecord{});
     ASSERT_TRUE(std::holds_alternative<SettingsStore>(saved));
@@ -126,6 +132,38 @@ TEST_F(Quality, TheSlowDeviceQuestionComesOnceAfterFifteenSlowSeconds) {
       EXPECT_TRUE(gm->HasLowFPSActivated);
     }
   }
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// A terrain chunk's trees are decoration made after the scene: hidden at Low, shown again at
+// Mid, and gone from the list with their chunk.
+TEST_F(Quality, AChunksTreesFollowTheLevelWhileTheChunkExists) {
+  Scene& scene = game.GetEngine().GetScene();
+  GameObject* chunk = nullptr;
+  Transform* trees = nullptr;
+  for (int x = 0; x < 8 && !trees; ++x)
+    for (int y = 0; y < 8 && !trees; ++y) {
+      const TemplateBuilder* t = game.GetEngine().GetResources().FindTemplate(MapChunkManager::ChunkName("LOD", x, y));
+      ASSERT_TRUE(t);
+      chunk = scene.Instantiate(*t);
+      trees = chunk->GetTransform().Find("Trees");
+      if (!trees) scene.Destroy(chunk);
+    }
+  ASSERT_TRUE(trees) << "no chunk of the island grows trees";
+  const size_t listed = gm->MidHighQualityOnly.size();
+  EXPECT_TRUE(trees->GetGameObject().ActiveSelf());  // the new player's High
+  gm->SetQualityLevel(QualityLevels::Low, false);
+  EXPECT_FALSE(trees->GetGameObject().ActiveSelf());
+  gm->SetQualityLevel(QualityLevels::Mid, false);
+  EXPECT_TRUE(trees->GetGameObject().ActiveSelf());
+  scene.Destroy(chunk);
+  game.Step(1);
+  EXPECT_EQ(gm->MidHighQualityOnly.size(), listed - 1);
 }
 
 }  // namespace

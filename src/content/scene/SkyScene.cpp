@@ -81,6 +81,28 @@ ParticleSystem* AddWeatherEmitter(Scene& scene, GameObject& camera, const Weathe
 }
 
 // Rain, its splashes and the lightning's glow, all around the camera.
+// Drops leaping off the ground in a box about the camera, on while it rains.
+GameObject* AddRainSplashes(Scene& scene, GameObject& camera, SkyboxManager& sky, uint32_t groundMask, const char* name,
+                            float box) {
+  using Shape = ParticleSystem::ShapeModule::ShapeType;
+  GameObject* splashObj = scene.CreateObject(name);
+  splashObj->GetTransform().SetEulerAngles({-90, 0, 0});  // they leap up off the ground
+  auto* splash = splashObj->AddComponent<ParticleSystem>();
+  splash->Shape = {.Shape = Shape::Box, .BoxSize = {box, box, 0.1f}};
+  splash->StartSpeed = 2.5f;
+  splash->StartLifetime = 0.3f;
+  splash->StartSize = 0.7f;
+  splash->GravityModifier = 0.6f;
+  splash->StartColor = Color(0.85f, 0.9f, 1, 0.5f);
+  splash->Emission.Enabled = false;
+  splash->SetSharedMaterial(std::make_shared<Material>(Shaders::Particles));
+  auto* hug = splashObj->AddComponent<SplashFollow>();
+  hug->Eye = &camera.GetTransform();
+  hug->GroundMask = groundMask;
+  sky.RainSplashControllers.emplace_back(splash);
+  return splashObj;
+}
+
 void BuildWeather(Scene& scene, GameObject& camera, SkyboxManager& sky, uint32_t groundMask) {
   using Shape = ParticleSystem::ShapeModule::ShapeType;
   ParticleSystem* rain = AddWeatherEmitter(scene, camera,
@@ -99,21 +121,7 @@ void BuildWeather(Scene& scene, GameObject& camera, SkyboxManager& sky, uint32_t
   queue->OnValidate();
   sky.RainWorld = rain;
 
-  GameObject* splashObj = scene.CreateObject("Rain Splashes");
-  splashObj->GetTransform().SetEulerAngles({-90, 0, 0});  // they leap up off the ground
-  auto* splash = splashObj->AddComponent<ParticleSystem>();
-  splash->Shape = {.Shape = Shape::Box, .BoxSize = {160, 160, 0.1f}};
-  splash->StartSpeed = 2.5f;
-  splash->StartLifetime = 0.3f;
-  splash->StartSize = 0.7f;
-  splash->GravityModifier = 0.6f;
-  splash->StartColor = Color(0.85f, 0.9f, 1, 0.5f);
-  splash->Emission.Enabled = false;
-  splash->SetSharedMaterial(std::make_shared<Material>(Shaders::Particles));
-  auto* hug = splashObj->AddComponent<SplashFollow>();
-  hug->Eye = &camera.GetTransform();
-  hug->GroundMask = groundMask;
-  sky.RainSplashControllers.emplace_back(splash);
+  AddRainSplashes(scene, camera, sky, groundMask, "Rain Splashes", 160);
 
   sky.Lightning = AddWeatherEmitter(scene, camera,
                                     {.name = "Lightning",
@@ -204,6 +212,9 @@ void BuildSkyAndLights(GameSceneContext& ctx) {
   if (!sky->RoadAtlas) Log::Warning("No \"RoadAtlas\" material is registered: the roads never get wet");
   const uint32_t ground = Layers::GetMask({"Terrain", "Water", "Buildings"});
   BuildWeather(scene, primary->GetGameObject(), *sky, ground);
+  // At High a second, closer ring of splashes thickens the rain on the ground around the camera.
+  gm->HighQualityOnly.emplace_back(
+      AddRainSplashes(scene, primary->GetGameObject(), *sky, ground, "Rain Splashes (near)", 60));
   BuildLights(scene, *sky, sky->GetGameObject());
   auto* flares = primary->GetGameObject().AddComponent<FlareBatch>();
   if (auto* levels = ctx.Managers->GetComponent<LevelManager>()) levels->PrimaryFlaresBatch = flares;
