@@ -149,7 +149,9 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromCache(const std::string& url
 }
 
 bool BundleCache::ClearCache() {
-  if (open_ > 0 || ActiveDownloads() > 0 || !Ready()) return false;
+  // The start-up scan may still run: what it reads or removes is gone either way, and a copy it
+  // finds missing after this is what the game expects.
+  if (open_ > 0 || ActiveDownloads() > 0) return false;
   std::error_code ec;
   if (!std::filesystem::exists(directory_, ec)) return true;
   for (const auto& f : std::filesystem::directory_iterator(directory_, ec))

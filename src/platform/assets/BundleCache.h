@@ -103,7 +103,7 @@ class BundleCache {
   // Where that copy is (empty when the address names no usable file).
   std::filesystem::path CachedFile(const std::string& url, uint32_t version) const;
   // Removes every cached bundle; false (and nothing removed) while a bundle is open or being
-  // written, or the scan runs.
+  // written.
   bool ClearCache();
   int OpenBundles() const { return open_; }
 
