@@ -13,13 +13,18 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/storage/Preferences.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Sprite.h"
+#include "platform/widgets/WidgetDefs.h"
 #include "shell/GameManager.h"
 #include "support/AssetServer.h"
 #include "support/GameHarness.h"
+#include "ui/MenuButtonHandler.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/QuestionPopupManager.h"
 #include "world/DownloadProgressManager.h"
 #include "world/MapChunkManager.h"
+#include "world/SetHDMapButtonState.h"
 
 namespace tv {
 namespace {
@@ -248,6 +253,53 @@ TEST(HdDownload, EveryRowLeavesTheFlagsTheSaveTheQualityAndTheCacheRight) {
     EXPECT_TRUE(run.Strays().empty()) << "left in the cache: " << run.Strays().front();
     EXPECT_FALSE(run.Chunks().IsHDMapDownloading());
     EXPECT_FALSE(DownloadProgressManager::Instance->IsShowing());
+  }
+}
+
+TEST(HdDownload, TheProgressReadsTheRoundedPercentage) {
+  struct Case {
+    float Progress;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {0.0f, "HD map downloading.. [FFFF00](0%)[-]"},    {0.426f, "HD map downloading.. [FFFF00](43%)[-]"},
+      {0.125f, "HD map downloading.. [FFFF00](12%)[-]"}, {0.375f, "HD map downloading.. [FFFF00](38%)[-]"},
+      {1.0f, "HD map downloading.. [FFFF00](100%)[-]"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DownloadProgressManager::ProgressText("HD map downloading", c.Progress), c.Text) << c.Progress;
+}
+
+// The options button offers what the map's state allows.
+TEST(HdDownload, TheButtonOffersTheDownloadOrTheRemoval) {
+  GameHarness game;
+  ASSERT_TRUE(game.Start());
+  Scene& scene = game.GetEngine().GetScene();
+  GameObject* button = scene.CreateObject("HD Button (test)");
+  auto* state = button->AddComponent<SetHDMapButtonState>();
+  state->SelfLabel = AddLabel(scene, &button->GetTransform(), {.name = "Text"});
+  state->SelfSprite = AddSprite(scene, &button->GetTransform(), {.name = "Icon", .sprite = "white"});
+  state->SelfButtonHandler = button->AddComponent<MenuButtonHandler>();
+  struct Case {
+    bool Available;
+    const char* Text;
+    const char* Sprite;
+    Color Tint;
+    MenuButtonHandler::ButtonAction Action;
+  };
+  const Case cases[] = {
+      {false, "Download HD map\n[44DD44](free)[-] [FFAA00](150 MB)[-]", "Downloading Updates-104",
+       Color(0.321f, 0.772f, 0.239f), MenuButtonHandler::ButtonAction::DownloadHDMap},
+      {true, "Remove HD Map\n[FFAA00](Revert to standard)[-]", "Delete-104", Color(0.772f, 0.239f, 0.239f),
+       MenuButtonHandler::ButtonAction::RemoveHDMap},
+  };
+  for (const Case& c : cases) {
+    MapChunkManager::Instance->IsHDMapAvailable = c.Available;
+    state->UpdateState();
+    EXPECT_EQ(state->SelfLabel->Text(), c.Text);
+    EXPECT_EQ(state->SelfSprite->SpriteName(), c.Sprite);
+    EXPECT_EQ(state->SelfSprite->GetColor(), c.Tint);
+    EXPECT_EQ(state->SelfButtonHandler->CurrentButtonAction, c.Action);
   }
 }
 
