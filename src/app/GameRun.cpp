@@ -281,6 +281,8 @@ MediaOptions MediaFrom(const AppOptions& o, bool headless) {
                       .DataDir = o.DataDir,
                       .ContentDir = o.ContentDir,
                       .FlyPlane = o.Scene == "game" ? o.FlyPlane : -1,
+                      .CacheDir = o.CacheDir,
+                      .AssetServer = o.AssetServer,
                       .Started = o.Started};
 }
 

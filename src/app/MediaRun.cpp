@@ -95,6 +95,8 @@ bool LoadMediaScene(Engine& engine, const MediaOptions& options, std::vector<Air
     Log::Error("Content could not be loaded: " + error);
     return false;
   }
+  if (!options.AssetServer.empty()) content.AssetServerURL = options.AssetServer;
+  if (!options.CacheDir.empty()) engine.GetResources().Bundles().SetDirectory(options.CacheDir);
   RegisterScenes(engine, content);
   engine.LoadScene("scene_loader");
   airports = content.Airports;

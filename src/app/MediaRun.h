@@ -15,6 +15,9 @@ struct MediaOptions {
   // >= 0: a test flight with this aircraft once start-up is done (the game scene only); Frames
   // then counts the frames flown. The preferences stay in memory.
   int FlyPlane = -1;
+  // The bundle cache's folder (empty: the default) and the asset server (empty: the setting's).
+  std::filesystem::path CacheDir;
+  std::string AssetServer;
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
 };
 
