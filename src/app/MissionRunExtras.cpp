@@ -7,6 +7,7 @@
 #include "flight/FlightManager.h"
 #include "flight/ThrottleStateHandler.h"
 #include "missions/RingPopupHandler.h"
+#include "platform/loop/Time.h"
 #include "platform/widgets/ScrollBar.h"
 #include "tutorial/TutorialManager.h"
 
@@ -25,6 +26,7 @@ SpecialPilot::Hands SpecialHands(MissionPilot& pilot, const MissionRunExtras::Ha
   return {.Flight = pilot.Hands(),
           .PressSpecial = [press = hands.Press] { press(Action::ToggleSpecial); },
           .PressDrive = [press = hands.Press] { press(Action::ReverseToggle); },
+          .PressDoubleSpeed = [press = hands.Press] { press(Action::ToggleDoubleSpeed); },
           .TapLesson = [tap = hands.TapNamed] { tap(TapArea(), "Tutorial Tap Area"); },
           .SetRightThrottle =
               [](float v) {
@@ -73,7 +75,7 @@ bool MissionRunExtras::Frame(const PlannedFlight& /*flight*/, const Hands& hands
   RingPopupHandler* popup = RingPopupHandler::Instance;
   if (popup && popup->IsShowing()) hands.TapNamed(popup->MessageContainer.Get(), "Ring Popup Close");
   if (pilot_) {
-    pilot_->Update();
+    pilot_->Update(Time::DeltaTime());
   } else if (TutorialManager* lessons = TutorialManager::Instance; lessons && lessons->WaitingForTap &&
                                                                    !lessons->MessageDataList.empty() &&
                                                                    lessons->MessageDataList[0].FullyShown) {

@@ -101,17 +101,20 @@ void SpecialPilot::Trace() {
   if (!std::getenv("TV_PILOT_TRACE") || !fh || !fh->SelfRigidbody) return;
   const int stage = TutorialManager::Instance ? TutorialManager::Instance->TutorialStage : -1;
   // On a change of step or pick-up phase, else every few seconds.
-  const int state = stage * 16 + static_cast<int>(pickUp_);
+  const int state = (ringsFlown_ * 64 + stage) * 16 + static_cast<int>(pickUp_);
   if (state == tracedState_ && ++tracedFrames_ % 300 != 0) return;
   tracedState_ = state;
   const Vector3 p = fh->SelfRigidbody->Position();
-  std::fprintf(stderr, "special: stage %d pick-up %d at %.0f %.0f %.0f alt %.0f speed %.1f ground %d crashed %d\n",
-               stage, static_cast<int>(pickUp_), p.x, p.y, p.z, fm_.Altitude, fh->PlaneSpeed, fm_.IsOnGround,
-               fm_.IsCrashed);
+  std::fprintf(stderr,
+               "special: stage %d pick-up %d rings %d at %.0f %.0f %.0f alt %.0f speed %.1f ground %d crashed %d "
+               "errand %.0f %.0f %.0f\n",
+               stage, static_cast<int>(pickUp_), ringsFlown_, p.x, p.y, p.z, fm_.Altitude, fh->PlaneSpeed,
+               fm_.IsOnGround, fm_.IsCrashed, errandAt_.x, errandAt_.y, errandAt_.z);
 }
 
-void SpecialPilot::Update() {
+void SpecialPilot::Update(float dt) {
   Trace();
+  ringTime_ += dt;
   if (ringsAtStart_ < 0) ringsAtStart_ = RingsCollected();
   ringsFlown_ = RingsCollected() - ringsAtStart_;
   Lesson();
@@ -225,7 +228,8 @@ bool SpecialPilot::Errand(Vector3& target, float& height, float& throttle) {
   if (!RingErrand(target, height, throttle) && !DropErrand(target, height, throttle) &&
       !FireErrand(target, height, throttle))
     return false;
-  // A target inside the turning circle is circled for ever: fly on straight, then come back.
+  errandAt_ = target;
+  // A target close off the nose is circled for ever: fly on straight, then come back.
   FlightHandler* fh = fm_.CurrentFlightHandler();
   const Vector3 p = fh->SelfRigidbody->Position();
   const Vector3 to = Flat(target - p), forward = Flat(fh->GetTransform().Forward()).Normalized();
@@ -233,8 +237,26 @@ bool SpecialPilot::Errand(Vector3& target, float& height, float& throttle) {
   const bool offTheNose = distance > 1 && Vector3::Dot(to / distance, forward) < 0.6f;
   if (!extending_ && distance < 2200 && offTheNose) extending_ = true;
   if (extending_ && distance > 4500) extending_ = false;
-  if (extending_) target = p + forward * 2000;
+  if (extending_) {
+    target = p + forward * 2000;
+  } else if (ring_.Get() && distance < 3000) {
+    // Near the ground the route pilot banks gently, and a ring is passed beside: the miss off
+    // the track is aimed at three times over.
+    const Vector3 across = to - forward * Vector3::Dot(to, forward);
+    target = target + across * 2;
+  }
+  if (ring_.Get()) PaceRingLeg(distance);
   return true;
+}
+
+// The long legs between rings at double speed, as a player would; normal time near a ring and
+// while coming round to one.
+void SpecialPilot::PaceRingLeg(float distance) {
+  if (!h_.PressDoubleSpeed || ringTime_ < paceAt_ + 1) return;
+  const bool fast = fm_.IsDoubleSpeedActive;
+  if (fast == (!extending_ && distance > (fast ? 3000.0f : 4000.0f))) return;
+  h_.PressDoubleSpeed();
+  paceAt_ = ringTime_;
 }
 
 float SpecialPilot::GroundBelow(const Vector3& at) const {
@@ -353,21 +375,45 @@ bool SpecialPilot::RingErrand(Vector3& target, float& height, float& throttle) {
   LevelManager* lm = LevelManager::Instance;
   FlightHandler* fh = fm_.CurrentFlightHandler();
   if (rings_ < 0 || RingsDone() || !lm || !fh || !fh->SelfRigidbody) return false;
-  const Vector3 p = fh->SelfRigidbody->Position();
-  float best = 1e30f;
-  for (const Ref<GameObject>& r : lm->CollectableRings) {
-    GameObject* ring = r.Get();
-    if (!ring || !ring->ActiveInHierarchy()) continue;
-    const float d = Vector3::Distance(ring->GetTransform().Position(), p);
-    if (d < best) {
-      best = d;
-      target = ring->GetTransform().Position();
-    }
+  // The ring chosen is kept until it is flown through: switching to whichever is nearest at
+  // the moment had the aircraft wander between two.
+  GameObject* ring = ring_.Get();
+  // One that keeps slipping past (low in a valley, say) is left for another.
+  if (ring && ringTime_ > 120) {
+    passedOver_.push_back(ring);
+    ring = nullptr;
   }
-  if (best > 1e29f) return false;
+  if (!ring || !ring->ActiveInHierarchy()) {
+    ring = NearestRing(*lm, fh->SelfRigidbody->Position());
+    ring_ = ring;
+    ringTime_ = 0;
+    paceAt_ = -1;
+  }
+  if (!ring) return false;
+  target = ring->GetTransform().Position();
   height = target.y;
   throttle = 0.8f;
   return true;
+}
+
+// Nearest first; a low one in a valley is passed beside more often than not, so it counts a
+// little further off.
+GameObject* SpecialPilot::NearestRing(LevelManager& lm, const Vector3& p) const {
+  GameObject* nearest = nullptr;
+  float best = 1e30f;
+  for (const Ref<GameObject>& r : lm.CollectableRings) {
+    GameObject* ring = r.Get();
+    if (!ring || !ring->ActiveInHierarchy() ||
+        std::find(passedOver_.begin(), passedOver_.end(), ring) != passedOver_.end())
+      continue;
+    const Vector3 at = ring->GetTransform().Position();
+    const float cost = Vector3::Distance(at, p) + std::max(0.0f, 400 - (at.y - GroundBelow(at))) * 3;
+    if (cost < best) {
+      best = cost;
+      nearest = ring;
+    }
+  }
+  return nearest;
 }
 
 // Over the drop zone the lesson named, the jeep is released so that it drifts onto the target.

@@ -5,10 +5,14 @@
 
 #include "autopilot/Autopilot.h"
 #include "platform/core/Vector3.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
 
 namespace tv {
 
 class FlightManager;
+class GameObject;
+class LevelManager;
 class MissionPilot;
 
 // What the special missions ask of a pilot beside the route, still only through the player's
@@ -21,7 +25,7 @@ class SpecialPilot {
  public:
   struct Hands {
     Autopilot::Controls Flight = {};
-    std::function<void()> PressSpecial = {}, PressDrive = {}, TapLesson = {};
+    std::function<void()> PressSpecial = {}, PressDrive = {}, PressDoubleSpeed = {}, TapLesson = {};
     std::function<void(float)> SetRightThrottle = {};
   };
   // What the pilot did for one lesson step: its name and the game second ("engine", 12.5).
@@ -47,7 +51,7 @@ class SpecialPilot {
   // True while a lesson has its hand on the throttles (the route pilot's throttle waits).
   bool HoldsThrottle() const;
   // Each frame, before the route pilot has its turn.
-  void Update();
+  void Update(float dt);
   // A place to fly to instead of the route's landing: true with its target, height and throttle.
   bool Errand(Vector3& target, float& height, float& throttle);
   // The seaplane's pick-up: it lands on the water on a line towards the boat, stops beside it
@@ -67,6 +71,8 @@ class SpecialPilot {
   void SupplyLesson(int stage, bool shown);
   void Record(int stage, const char* what);
   bool RingErrand(Vector3& target, float& height, float& throttle);
+  GameObject* NearestRing(LevelManager& lm, const Vector3& p) const;
+  void PaceRingLeg(float distance);
   bool DropErrand(Vector3& target, float& height, float& throttle);
   bool FireErrand(Vector3& target, float& height, float& throttle);
   void Spray();
@@ -90,6 +96,10 @@ class SpecialPilot {
   Vector3 boat_, line_;
   float routeClearance_ = 0;
   int tracedState_ = -1, tracedFrames_ = 0;
+  Vector3 errandAt_;
+  Ref<GameObject> ring_;
+  float ringTime_ = 0, paceAt_ = -1;
+  std::vector<GameObject*> passedOver_;
   std::vector<Action> actions_;
 };
 
