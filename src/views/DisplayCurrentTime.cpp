@@ -21,7 +21,8 @@ void DisplayCurrentTime::OnCreate() {
   if (!SelfLabel) SelfLabel = GetGameObject().GetComponent<Label>();
 }
 
-void DisplayCurrentTime::OnFrame() {
+// Late in the frame: the sky's clock moves in its own frame work, which may come after ours.
+void DisplayCurrentTime::OnLateFrame() {
   SkyboxManager* sky = SkyboxManager::Instance;
   Label* label = SelfLabel.Get();
   if (!InstrumentFlight() || !sky || !label) return;

@@ -15,7 +15,7 @@ class DisplayCurrentTime : public Component {
 
   static std::string ClockText(float hours);
   void OnCreate() override;
-  void OnFrame() override;
+  void OnLateFrame() override;
 };
 
 }  // namespace tv

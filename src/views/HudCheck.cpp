@@ -49,6 +49,13 @@ bool Overlap(const UiRect& a, const UiRect& b) {
          b.Bottom < a.Top - kSlack;
 }
 
+// A tap catcher over the whole screen (a lesson waiting for any tap) stands in front of the
+// controls while it is up, it does not sit beside them.
+bool CoversScreen(const UiRoot& root, const UiRect& r) {
+  const float halfW = root.VirtualWidth() * 0.5f, halfH = root.VirtualHeight() * 0.5f;
+  return r.Left <= -halfW && r.Right >= halfW && r.Bottom <= -halfH && r.Top >= halfH;
+}
+
 // The difference of two angles in degrees, folded into [0, 180].
 float AngleGap(float a, float b) { return std::fabs(Mathf::Repeat(a - b + 180, 360) - 180); }
 
@@ -65,7 +72,8 @@ std::vector<HudCheck::Control> HudCheck::TappableControls(const std::vector<cons
       if (!o.ActiveInHierarchy() || !area->CanReceive() || o.GetComponent<DragCameraRotation>()) continue;
       HudControlGroup* group = o.GetComponentInParent<HudControlGroup>();
       if (!group) {
-        out.push_back({o.Name(), InRootUnits(*root, area->WorldCorners())});
+        const UiRect r = InRootUnits(*root, area->WorldCorners());
+        if (!CoversScreen(*root, r)) out.push_back({o.Name(), r});
         continue;
       }
       const GameObject* g = &group->GetGameObject();

@@ -22,7 +22,8 @@ struct Control {
 };
 
 // The controls under the given roots (the display, the stick's holder) that take touches now; the
-// camera's drag area, which lies under everything on purpose, is left out.
+// camera's drag area, which lies under everything on purpose, and a tap catcher covering the whole
+// screen are left out.
 std::vector<Control> TappableControls(const std::vector<const Transform*>& roots);
 
 // Layout faults, one line each: two controls that overlap, a control smaller than `minSize`

@@ -22,6 +22,7 @@
 #include "views/HudCheck.h"
 #include "views/RotateToCurrentAngle.h"
 #include "views/SpeedometerHandler.h"
+#include "world/SkyboxManager.h"
 
 using namespace tv;
 
@@ -126,6 +127,27 @@ TEST(Instruments, ReadTheFlightWhileItIsFlown) {
   c.world.Step(60);
   EXPECT_TRUE(fm.IsOnGround);
   EXPECT_EQ(c.alt->Text(), "GROUNDED");
+}
+
+TEST(Instruments, TheClockShowsTheSkysHourOfTheSameFrame) {
+  Cockpit c;
+  Scene& s = c.world.GetEngine().GetScene();
+  // The clock made before the sky, so the sky's frame work comes after the clock's.
+  Label* clock = s.CreateObject("Clock")->AddComponent<Label>();
+  clock->GetGameObject().AddComponent<DisplayCurrentTime>();
+  SkyboxManager* sky = s.CreateObject("Sky")->AddComponent<SkyboxManager>();
+  c.Fly({0, 300, 0}, 0);
+  sky->SetTime(9 + 59.9f / 60);
+  int minuteChanges = 0;
+  std::string last = clock->Text();
+  for (int frame = 0; frame < 120; ++frame) {
+    c.world.Step(1);
+    ASSERT_EQ(clock->Text(), DisplayCurrentTime::ClockText(sky->TimeOfDay)) << "frame " << frame;
+    minuteChanges += clock->Text() != last;
+    last = clock->Text();
+  }
+  EXPECT_GT(minuteChanges, 2) << "the clock ran";
+  EXPECT_TRUE(HudCheck::ReadoutMismatches(s).empty());
 }
 
 TEST(Instruments, TheSpeedometerReadsZeroAfterACrashWhileItsBarFollows) {

@@ -13,6 +13,7 @@
 #include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
 #include "support/GameHarness.h"
+#include "tutorial/TutorialManager.h"
 #include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "views/HudCheck.h"
@@ -108,4 +109,21 @@ TEST_F(HudLayout, TheRespawnButtonFindsRoomAfterACrash) {
     for (const std::string& f : HudCheck::LayoutFaults(controls, HudChecker::MinControlSize, *roots.front()))
       ADD_FAILURE() << f;
   }
+}
+
+// A lesson waiting for a tap darkens the screen and catches a tap anywhere: it stands in front of
+// the controls while it is up, so it is no control overlapping them; the controls still count.
+TEST_F(HudLayout, ALessonsTapCatcherIsNoControlBesideTheOthers) {
+  Fly(0, 1280, 720, ControlModes::Buttons);
+  GameObject* dark = TutorialManager::Instance->DarkBackground.Get();
+  ASSERT_NE(dark, nullptr);
+  dark->SetActive(true);
+  game.Step(1);
+  ASSERT_NE(game.GetEngine().GetScene().Find("Tutorial Tap Area"), nullptr) << "the catcher is up";
+  const auto roots = Roots();
+  const auto controls = HudCheck::TappableControls(roots);
+  EXPECT_GE(controls.size(), 9u);
+  for (const auto& c : controls) EXPECT_NE(c.Name, "Tutorial Tap Area");
+  for (const std::string& f : HudCheck::LayoutFaults(controls, HudChecker::MinControlSize, *roots.front()))
+    ADD_FAILURE() << f;
 }
