@@ -24,6 +24,7 @@
 #include "ui/MenuScreenManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "views/CameraFollow.h"
+#include "world/SkyboxManager.h"
 
 namespace tv {
 
@@ -48,6 +49,8 @@ void HoldInTheAir(Engine& engine, const std::vector<AirportSiteData>& airports) 
   fm->StartRotation = start.Rotation;
   if (MessagePopupHandler* popup = MessagePopupHandler::Instance; popup && popup->IsShowing()) popup->Close();
   MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
+  // By day, so the pictures show each aircraft as it is, not its silhouette.
+  if (SkyboxManager* sky = SkyboxManager::Instance) sky->SetTime(12);
   fm->StartLevel();
   FlightHandler* fh = fm->CurrentFlightHandler();
   if (Rigidbody* body = fh ? fh->SelfRigidbody.Get() : nullptr) body->SetIsKinematic(true);

@@ -272,9 +272,12 @@ void BuildFromShape(Assembly& a, const AircraftShape& k) {
   a.Flaps(a.parts->PlaneParts);
   const float L = f.L, W = f.W, h = f.h;
   a.flight->CenterOfMassTransform = a.Node("CenterOfMass", root, {0, -0.05f * W, f.mainZ + 0.06f * L});
-  a.flight->ExtraCameraAngles = {a.Node("View_Front", root, {0, h * 0.6f, f.mid * 0.5f + L * 0.2f}),
-                                 a.Node("View_Wing", root, {h + f.wingLen * 0.8f, k.WingY + W, -0.05f * L}),
-                                 a.Node("View_Sky", root, {0, L * 0.8f, -L})};
+  // The front view sits over the nose, clear of the fuselage's skin; the wing view out past
+  // the tip and above it, so the wing is a part of the picture, not all of it.
+  a.flight->ExtraCameraAngles = {
+      a.Node("View_Front", root, {0, W * 0.8f, f.mid * 0.5f + L * 0.18f}),
+      a.Node("View_Wing", root, {h + f.wingLen * 1.1f, k.WingY + W * 1.2f, -0.05f * L - k.Chord * 0.5f}),
+      a.Node("View_Sky", root, {0, L * 0.8f, -L})};
   a.flight->CameraXAdjust = a.flight->CameraZAdjust = L * 1.6f;
   a.flight->CameraYAdjust = W * 1.8f;
 }
@@ -396,10 +399,16 @@ GameObject* AircraftBuilder::Build(Scene& scene, int id, const PlaneInternalData
   // A nose-first impact meets the nose before anything else and stops the whole aircraft on it,
   // so the nose is weak: such an impact crashes the aircraft, as a wing or fuselage hit does.
   if (GameObject* nose = parts->PlaneParts.BodyFront.Part.Get()) nose->AddTag("WeakPart");
-  // The sky viewpoint floats above and behind the aircraft: it looks down at it.
-  for (auto& view : flight->ExtraCameraAngles)
-    if (GameObject* v = view.Get(); v && v->Name() == "View_Sky")
-      v->GetTransform().SetLocalRotation(Quaternion::LookRotation(-v->GetTransform().LocalPosition()));
+  // The sky viewpoint floats above and behind the aircraft: it looks down at it. The wing view
+  // looks past the nose, so the fuselage and the wing come into its picture.
+  for (auto& view : flight->ExtraCameraAngles) {
+    GameObject* v = view.Get();
+    if (!v) continue;
+    const Vector3 at = v->GetTransform().LocalPosition();
+    if (v->Name() == "View_Sky") v->GetTransform().SetLocalRotation(Quaternion::LookRotation(-at));
+    if (v->Name() == "View_Wing")
+      v->GetTransform().SetLocalRotation(Quaternion::LookRotation(Vector3(0, 0, shape.Length * 3) - at));
+  }
   return root;
 }
 
