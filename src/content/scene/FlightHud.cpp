@@ -432,11 +432,13 @@ void BuildStatusPanels(Scene& s, Transform* hud) {
                            {"Radio State", "无线电", DT::Radio},       {"Cargo Door State", "舱门", DT::CargoDoor},
                            {"Drive State", "方向", DT::DrivingGear},   {"Gear State", "起落架", DT::LandingGear},
                            {"Cargo Drop State", "货物", DT::CargoDrop}};
-  float x = 32;
+  // From the row's left end, short of the wiper dial that stands over its right end.
+  constexpr float kPlate = 52, kStep = 53;
+  float x = kPlate * 0.5f;
   for (const PanelRow& r : rows) {
     Sprite* plate =
         AddSprite(s, &so->GetTransform(),
-                  {.name = r.name, .sprite = "panel", .depth = 3, .anchor = At(so, {0, 0.5f}, {x, 0}, {64, 52})});
+                  {.name = r.name, .sprite = "panel", .depth = 3, .anchor = At(so, {0, 0.5f}, {x, 0}, {kPlate, 52})});
     GameObject* po = &plate->GetGameObject();
     AddLabel(s, &plate->GetTransform(),
              {.name = std::string(r.name) + " Caption",
@@ -444,16 +446,16 @@ void BuildStatusPanels(Scene& s, Transform* hud) {
               .size = 12,
               .depth = 4,
               .color = Color(0.92f, 0.95f, 1),
-              .anchor = At(po, {0.5f, 1}, {0, -9}, {60, 14}),
+              .anchor = At(po, {0.5f, 1}, {0, -9}, {kPlate - 2, 14}),
               .width = 10,
               .height = 10,
               .overflow = Label::Overflow::ShrinkContent,
               .alignment = Label::Alignment::Center});
     Label* text = AddLabel(s, &plate->GetTransform(),
                            {.name = std::string(r.name) + " Text",
-                            .size = 13,
+                            .size = 11,
                             .depth = 4,
-                            .anchor = At(po, {0.5f, 0}, {0, 17}, {60, 30}),
+                            .anchor = At(po, {0.5f, 0}, {0, 17}, {kPlate - 2, 30}),
                             .width = 10,
                             .height = 10,
                             .overflow = Label::Overflow::ShrinkContent,
@@ -465,7 +467,7 @@ void BuildStatusPanels(Scene& s, Transform* hud) {
     d->OnOffBG = plate;
     d->OnOffLabel = text;
     d->Refresh();
-    x += 68;
+    x += kStep;
   }
   // The strip belongs to the cockpit: shown while the front viewpoint is on.
   auto* only = hud->GetGameObject().AddComponent<ShowInViewpoint>();
