@@ -76,8 +76,11 @@ void TestFlight::Start(const std::vector<AirportSiteData>& airports) {
   // A notice the menu may have opened belongs to the menu, not to the flight.
   if (MessagePopupHandler* popup = MessagePopupHandler::Instance)
     if (popup->IsShowing()) popup->Close();
-  if (MenuScreenManager* screens = MenuScreenManager::Instance)
+  // The flight skips the menus: the intro, still sliding in, goes at once.
+  if (MenuScreenManager* screens = MenuScreenManager::Instance) {
+    screens->ForceCloseAllScreens();
     screens->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
+  }
   // The training flight's hour and weather, as its mission load sets them.
   if (SkyboxManager* sky = SkyboxManager::Instance) {
     sky->SetWantedTime(9);

@@ -10,8 +10,8 @@ class Label;
 class Sprite;
 class Widget;
 
-// One page of the level select screen. Until the screen itself is built it keeps what the
-// catalogue hands it; its icons are authored in the page template.
+// One page of the level select screen: its title, summary and lock; the icons are authored in the
+// page template and filled by the catalogue.
 class LevelSelectionPageHandler : public Component {
  public:
   std::vector<Ref<GameObject>> LevelIconList;  // expected to hold LevelsPerPage icons
@@ -20,6 +20,9 @@ class LevelSelectionPageHandler : public Component {
   Ref<Label> LockscreenLabel;
   Ref<Sprite> LockscreenSprite;
   Ref<Label> PageTitle, StatsLabel;
+
+  // The page's texts (also kept without labels).
+  std::string StatsText, TitleText, LockText;
 
   // What the last SetValues gave.
   int PageID = 0;
@@ -30,6 +33,9 @@ class LevelSelectionPageHandler : public Component {
 
   void SetValues(int InPageID, const std::string& InPageName, bool InIsPageLocked, GameObject* InContainer,
                  int InTotalPageStars, int InCurrentPageStars, int InHours, int InMinutes, int InMoney, int InAttempts);
+  // The summary: ":star::space:3:space:/:space:9\n..." (stars, hours and minutes, money, plays).
+  static std::string FormatStats(int CurrentPageStars, int TotalPageStars, int Hours, int Minutes, int Money,
+                                 int Attempts);
   // The page's icons; a list that does not hold one icon per level is logged (the page still
   // fills the icons it has).
   const std::vector<Ref<GameObject>>& GetIcons(int LevelsPerPage) const;

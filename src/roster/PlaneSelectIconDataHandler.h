@@ -33,6 +33,8 @@ class PlaneSelectIconDataHandler : public Component {
   void SetValues(int ID, Color BorderColor, const std::string& Sprite, const std::string& Name, bool Discounted,
                  GameObject* Model, bool Usable, int Percentage);
   void SetSelectedState(bool Selected);
+  // A tap: selects the aircraft once the starter's training is done; before, says why not.
+  void OnClick();
 };
 
 }  // namespace tv

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
 
 namespace tv {
@@ -22,7 +23,12 @@ class PlaneUnlockedPopupManager : public Component {
     if (Instance == this) Instance = nullptr;
   }
   void SetValues(int PlaneID);
+  // Fly the new aircraft's training now.
+  void ButtonClicked();
+  // Skip its training: the aircraft counts as trained.
+  void SkipClicked();
   void Hide();
+  bool IsShowing() const { return Container && Container->ActiveSelf(); }
 };
 
 }  // namespace tv

@@ -39,6 +39,11 @@ class GameManager : public Component {
     std::string Title, Body, Continue;
   };
   NoticeTexts SavingOffNotice;
+  // Settings of the menus' links and of the hidden debug switch (content/settings.json).
+  std::string StoreBaseURL;
+  std::string FeedbackRecipients;
+  int DebugModePressCount = 7;
+  float DebugModeTimeWindow = 30;  // seconds after the game scene loaded
   Ref<GameObject> InvalidSaveScreen;
   Ref<GameObject> JoystickObject;
   Ref<GameObject> TopBarObject;

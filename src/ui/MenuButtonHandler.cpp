@@ -4,27 +4,104 @@
 #include "flight/ButtonStateHandler.h"
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
+#include "host/ADManager.h"
 #include "missions/LevelManager.h"
+#include "missions/LevelSelectScreenManager.h"
 #include "missions/RingPopupHandler.h"
 #include "persistence/SaveDataManager.h"
 #include "persistence/economy/CoinsManager.h"
 #include "persistence/economy/RewardNotifyManager.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
+#include "platform/loop/Time.h"
 #include "roster/PlaneManager.h"
+#include "roster/PlaneSelectReadouts.h"
+#include "roster/PlaneUnlockedPopupManager.h"
+#include "roster/RightPlaneInfoHandler.h"
 #include "shell/GameManager.h"
 #include "tutorial/TutorialManager.h"
 #include "ui/FeedbackPopupHandler.h"
+#include "ui/MenuLinks.h"
 #include "ui/MenuScreenManager.h"
+#include "ui/MessageLogManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/QuestionPopupManager.h"
 #include "ui/SoundManager.h"
 #include "views/CameraFollow.h"
 #include "views/MinimapManager.h"
+#include "world/MapChunkManager.h"
+#include "world/SkyboxManager.h"
 
 namespace tv {
 
 using BA = MenuButtonHandler::ButtonAction;
+using Screens = MenuScreenManager::ScreenNames;
+using AD = ADManager::ADName;
+using Q = QuestionPopupManager::QuestionTypes;
+
+bool MenuButtonHandler::IsAction(int v) { return v >= 0 && v <= 56 && !(v >= 7 && v <= 10) && v != 12; }
+
+const char* MenuButtonHandler::ActionName(ButtonAction a) {
+  static const char* const kNames[57] = {"Back",
+                                         "IntroPlay",
+                                         "IntroMoreGames",
+                                         "LevelSelectNextPage",
+                                         "LevelSelectPrevPage",
+                                         "BriefContinue",
+                                         "CloseRewardsNotify",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "CloseMessagePopup",
+                                         "",
+                                         "QuestionPopupYes",
+                                         "QuestionPopupNo",
+                                         "Options",
+                                         "BackscreenYes",
+                                         "BackscreenNo",
+                                         "BackscreenRate",
+                                         "ScreenLockOverlay",
+                                         "RightPlaneSelectButton",
+                                         "PlaneUnlockedPopupBox",
+                                         "StarsTotalClicked",
+                                         "ResumeGame",
+                                         "GameHelp",
+                                         "RetryLevel",
+                                         "QuitLevelToMenu",
+                                         "CompleteReturnToMenu",
+                                         "ClearSaveData",
+                                         "ShowScreenLock",
+                                         "SetButtonControls",
+                                         "SetTiltControls",
+                                         "PlaneUnlockedPopupBoxSkip",
+                                         "ExplainCashPerStar",
+                                         "RingTotalClicked",
+                                         "CloseRingPopup",
+                                         "GiveFeedback",
+                                         "FeedbackContactButton",
+                                         "CloseFeedbackPopup",
+                                         "EngineToggle",
+                                         "LandingGearToggle",
+                                         "ResetAndFreezePlane",
+                                         "UnFreezePlane",
+                                         "ReverseToggle",
+                                         "DownloadHDMap",
+                                         "RemoveHDMap",
+                                         "DebugThunder",
+                                         "DebugSunny",
+                                         "MinimapZoomIn",
+                                         "MinimapZoomOut",
+                                         "NextCamera",
+                                         "ToggleDoubleSpeed",
+                                         "ToggleSpecial",
+                                         "LowerPlaneStrengthMultiplier",
+                                         "RaisePlaneStrengthMultiplier",
+                                         "ClassStatsInfo",
+                                         "DebugMode"};
+  const int v = static_cast<int>(a);
+  return IsAction(v) ? kNames[v] : "";
+}
 
 void MenuButtonHandler::OnClick() {
   if (RequireClickAction) RunAction(true);
@@ -36,6 +113,55 @@ bool HeldSpecial() {
   const FlightManager* fm = FlightManager::Instance;
   const FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr;
   return fh && !fh->SpecialIsToggle;
+}
+
+bool IsTrained(int plane) {
+  const SaveDataManager* sdm = SaveDataManager::Instance;
+  return sdm && plane >= 0 && plane < static_cast<int>(sdm->PlaneInfo.size()) &&
+         sdm->PlaneInfo[static_cast<size_t>(plane)].HasCompletedTraining;
+}
+
+void Open(Screens s, bool closeOthers) {
+  if (MenuScreenManager::Instance) MenuScreenManager::Instance->OpenScreen(s, closeOthers);
+}
+void Close(Screens s) {
+  if (MenuScreenManager::Instance) MenuScreenManager::Instance->CloseScreen(s);
+}
+void SetState(LevelManager::PlayerLevelStates state) {
+  if (LevelManager::Instance) LevelManager::Instance->SetLevelState(state);
+}
+void Message(const std::string& title, const std::string& body, const std::string& next) {
+  if (MessagePopupHandler::Instance) MessagePopupHandler::Instance->SetValues(title, body, next, false);
+}
+void Ask(const std::string& title, const std::string& body, Q question, const std::string& yes, const std::string& no) {
+  if (QuestionPopupManager::Instance) QuestionPopupManager::Instance->SetValues(title, body, question, yes, no);
+}
+void ShowRings() {
+  if (RingPopupHandler::Instance) RingPopupHandler::Instance->ShowRingPopup(false);
+}
+
+// The difficulty buttons of the debug panel step the aircraft's strength in halves.
+void StepStrength(float step) {
+  FlightManager* fm = FlightManager::Instance;
+  if (!fm) return;
+  const float v = fm->BreakForceMultiplier + step;
+  fm->BreakForceMultiplier = step < 0 ? (v <= 0.5f ? 0.5f : v) : (v >= 100.0f ? 100.0f : v);
+  if (DisplayStrengthMultiplier::Instance) DisplayStrengthMultiplier::Instance->UpdateDisplay();
+}
+
+void DebugModePressed() {
+  LevelManager* lm = LevelManager::Instance;
+  const GameManager* gm = GameManager::Instance;
+  if (!lm || !gm) return;
+  lm->DistanceFromDebug += 1;
+  if (Time::TimeSinceLevelLoad() > gm->DebugModeTimeWindow || lm->DistanceFromDebug != gm->DebugModePressCount) return;
+  lm->DebugLevelSelectShowStats = true;
+  lm->DebugUnlockAllLevels = true;
+  if (PlaneManager::Instance) PlaneManager::Instance->DebugAllPlanesFree = true;
+  Message("Debug mode!",
+          "Debug mode activated! If this was a mistake restart the app and everything will be normal again!",
+          "Tap to continue..");
+  lm->UpdateLevelList();
 }
 }  // namespace
 
@@ -65,12 +191,174 @@ void MenuButtonHandler::ClearSaveData() {
   if (LevelManager::Instance) LevelManager::Instance->UpdateLevelList();
 }
 
-namespace {
+void MenuButtonHandler::RunAction(bool IsDown) {
+  SoundManager* sound = SoundManager::Instance;
+  if (!IsAction(static_cast<int>(CurrentButtonAction)) || CurrentButtonAction == BA::ScreenLockOverlay) {
+    if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonDeny, 1, 1, false);
+    return;
+  }
+  if (!RunScreenAction() && !RunPopupAction() && !RunFlightAction(IsDown) && !RunLinkOrDebugAction())
+    Log::Warning(std::string("Button action ") + ActionName(CurrentButtonAction) + " has no handler");
+  if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonClick, 1, 1, false);
+}
 
-// The cockpit: switches, camera, speed, special, part strength; false for an action of another group.
-bool RunFlightAction(MenuButtonHandler& self, bool IsDown) {
+// Moving between the screens.
+bool MenuButtonHandler::RunScreenAction() {
+  GameManager* gm = GameManager::Instance;
+  LevelManager* lm = LevelManager::Instance;
+  using S = LevelManager::PlayerLevelStates;
+  switch (CurrentButtonAction) {
+    case BA::Back:
+      ADManager::ShowAD(AD::BackBtnAD);
+      if (MenuScreenManager::Instance) MenuScreenManager::Instance->PreviousScreen();
+      return true;
+    case BA::IntroPlay:
+      ADManager::ShowAD(AD::IntroBtnAD);
+      if (IsTrained(0)) {
+        SetState(S::Menu);
+        Open(Screens::LevelSelect, true);
+      } else {
+        Open(Screens::PlaneSelect, true);
+        SetState(S::PlaneSelection);
+        if (lm) lm->SetActiveLevelID(0);
+        if (SkyboxManager::Instance) SkyboxManager::Instance->SetTime(9);
+      }
+      return true;
+    case BA::LevelSelectNextPage:
+    case BA::LevelSelectPrevPage:
+      if (LevelSelectScreenManager* pages = LevelSelectScreenManager::Instance) {
+        if (CurrentButtonAction == BA::LevelSelectNextPage)
+          pages->NextPage();
+        else
+          pages->PrevPage();
+      }
+      return true;
+    case BA::BriefContinue:
+      ADManager::ShowAD(AD::BriefContinueAD);
+      Open(Screens::PlaneSelect, true);
+      SetState(S::PlaneSelection);
+      return true;
+    case BA::Options:
+      ADManager::ShowAD(AD::OptionBtnAD);
+      Open(Screens::Options, false);
+      return true;
+    case BA::BackscreenYes: Application::Quit(); return true;
+    case BA::BackscreenNo:
+      Close(Screens::Backscreen);
+      if (gm && MenuScreenManager::Instance) gm->TogglePause(MenuScreenManager::Instance->StoredPauseState);
+      return true;
+    case BA::ResumeGame:
+      ADManager::ShowAD(AD::ResumeGameAD);
+      Close(Screens::PauseScreen);
+      if (gm) gm->TogglePause(false);
+      if (AccelerometerManager::Instance) AccelerometerManager::Instance->SetCalibrationAngle();
+      return true;
+    case BA::RetryLevel:
+      ADManager::ShowAD(AD::RetryAD);
+      if (lm) {
+        lm->TotalFailsThisSession += 1;
+        lm->RetryLevel();
+      }
+      return true;
+    case BA::CompleteReturnToMenu:
+      if (lm && lm->IsLevelFreeFlight(lm->ActiveLevelID)) ShowRings();
+      if (lm) lm->QuitLevel();
+      SetState(S::Menu);
+      Open(Screens::LevelSelect, true);
+      return true;
+    case BA::SetButtonControls:
+    case BA::SetTiltControls:
+      if (gm)
+        gm->SetControlMethod(CurrentButtonAction == BA::SetButtonControls ? ControlModes::Buttons
+                                                                          : ControlModes::Accelerometer);
+      Close(Screens::ControlSelection);
+      if (TutorialManager::Instance) TutorialManager::Instance->SetTutorialsPaused(false);
+      return true;
+    case BA::RightPlaneSelectButton:
+      ADManager::ShowAD(AD::TrainingStartAD);
+      if (PlaneManager* planes = PlaneManager::Instance)
+        if (RightPlaneInfoHandler* info = planes->PlaneSelectRightInfo.Get()) info->ButtonClicked();
+      return true;
+    case BA::PlaneUnlockedPopupBox:
+      ADManager::ShowAD(AD::UnlockedPlaneAD);
+      if (PlaneUnlockedPopupManager::Instance) PlaneUnlockedPopupManager::Instance->ButtonClicked();
+      return true;
+    case BA::PlaneUnlockedPopupBoxSkip:
+      if (PlaneUnlockedPopupManager::Instance) PlaneUnlockedPopupManager::Instance->SkipClicked();
+      return true;
+    default: return false;
+  }
+}
+
+// The popups and the questions.
+bool MenuButtonHandler::RunPopupAction() {
+  switch (CurrentButtonAction) {
+    case BA::CloseRewardsNotify:
+      if (RewardNotifyManager::Instance) RewardNotifyManager::Instance->Close();
+      return true;
+    case BA::CloseMessagePopup:
+      if (MessagePopupHandler::Instance) MessagePopupHandler::Instance->Close();
+      return true;
+    case BA::QuestionPopupYes:
+      if (QuestionPopupManager::Instance) QuestionPopupManager::Instance->OnYesClick();
+      return true;
+    case BA::QuestionPopupNo:
+      if (QuestionPopupManager::Instance) QuestionPopupManager::Instance->OnNoClick();
+      return true;
+    case BA::StarsTotalClicked:
+      Message("获得的星星总数!", "完成关卡以获得星星.\n\n更好的飞行赢得更多的星星!", "点击继续!");
+      return true;
+    case BA::GameHelp:
+      Ask("教程重复?", "你想重播这个驾驶的教程吗?\n\n您将逐步了解这架飞机的功能！", Q::ReplayTutorialPT1, "是", "否");
+      return true;
+    case BA::QuitLevelToMenu:
+      Ask("返回主页?", "退出关卡返回主页?\n\n[c][FF3333](所有进度都会丢失!)[-][/c]", Q::QuitLevel, "是", "否");
+      return true;
+    case BA::ClearSaveData: ClearSaveData(); return true;
+    case BA::ShowScreenLock: return true;
+    case BA::ExplainCashPerStar:
+      Message("每颗星星赚取的现金!", "完成此页面的任务将奖励每获得一位新星的现金!", "点击继续!");
+      return true;
+    case BA::RingTotalClicked: ShowRings(); return true;
+    case BA::CloseRingPopup:
+      if (RingPopupHandler::Instance) RingPopupHandler::Instance->Close();
+      return true;
+    case BA::GiveFeedback:
+      if (FeedbackPopupHandler::Instance) FeedbackPopupHandler::Instance->ShowFeedbackPopup(false);
+      return true;
+    case BA::CloseFeedbackPopup:
+      if (FeedbackPopupHandler::Instance) FeedbackPopupHandler::Instance->Close();
+      return true;
+    case BA::DownloadHDMap:
+      if (MapChunkManager::Instance && MapChunkManager::Instance->IsHDMapDownloading())
+        Message("Already downloading!", "The HD map is already downloading! Please wait until it completes.",
+                "Tap to continue..");
+      else
+        Ask("Download High Quality Map?",
+            "Download the HD map? (150MB)\nThe [c][FF0000]download may take a few minutes[-][/c] but you can still "
+            "play whilst downloading. Closing the app will cancel the download!",
+            Q::DownloadHDMap, "Download", "No thanks");
+      return true;
+    case BA::RemoveHDMap:
+      Ask("Delete High Quality Map?",
+          "Would you like to revert back to the standard map quality? This will free up space on your device but if "
+          "you want to switch back to the High Quality map you can still re-download it at any time!",
+          Q::RemoveHDMap, "Revert to standard map", "Keep high quality map");
+      return true;
+    case BA::ClassStatsInfo: {
+      const LevelSelectScreenManager* pages = LevelSelectScreenManager::Instance;
+      Message("统计", "这是你的所有统计 " + (pages ? pages->GetPageName() : std::string("unknown")) + " 关卡!",
+              "点击继续..");
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// The cockpit, the camera and the minimap during a flight.
+bool MenuButtonHandler::RunFlightAction(bool IsDown) {
   FlightManager* fm = FlightManager::Instance;
-  switch (self.CurrentButtonAction) {
+  switch (CurrentButtonAction) {
     case BA::EngineToggle:
       if (fm) fm->ToggleEngine(false);
       return true;
@@ -80,163 +368,74 @@ bool RunFlightAction(MenuButtonHandler& self, bool IsDown) {
     case BA::ReverseToggle:
       if (fm) fm->SetDrivingGearState(!fm->IsDrivingGearForward);
       return true;
-    case BA::NextCamera:
-      if (CameraFollow::Instance) CameraFollow::Instance->NextCameraAngle();
+    case BA::ResetAndFreezePlane:
+      if (LevelManager::Instance) LevelManager::Instance->RetryLevel();
+      return true;
+    case BA::UnFreezePlane:
+      if (FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr) fh->DebugUnfreezePlane();
       return true;
     case BA::MinimapZoomIn:
-      if (MinimapManager::Instance) MinimapManager::Instance->ZoomIn(2);
-      return true;
     case BA::MinimapZoomOut:
-      if (MinimapManager::Instance) MinimapManager::Instance->ZoomOut(2);
+      if (MinimapManager* map = MinimapManager::Instance) {
+        if (CurrentButtonAction == BA::MinimapZoomIn)
+          map->ZoomIn(2);
+        else
+          map->ZoomOut(2);
+      }
+      return true;
+    case BA::NextCamera:
+      if (CameraFollow::Instance) CameraFollow::Instance->NextCameraAngle();
+      if (TutorialManager::Instance) TutorialManager::Instance->AnalyticsSpecialCameraRecord = false;
       return true;
     case BA::ToggleDoubleSpeed:
       if (fm) fm->ToggleDoubleSpeed();
+      if (TutorialManager::Instance) TutorialManager::Instance->AnalyticsSpecialTimeProgressionRecord = false;
       return true;
     case BA::ToggleSpecial:
       if (FlightHandler* fh = fm ? fm->CurrentFlightHandler() : nullptr) {
-        if (self.SendAgainOnRelease || !fh->SpecialIsToggle)
+        if (SendAgainOnRelease || !fh->SpecialIsToggle)
           fh->ToggleSpecial(IsDown);
         else
           fh->ToggleSpecial();
       }
-      ButtonStateHandler::UpdateAll(self.GetScene());
+      if (MenuScreenManager::Instance) MenuScreenManager::Instance->UpdateButtonStateHandlers();
       return true;
-    case BA::LowerPlaneStrengthMultiplier:
-      if (fm) {
-        float v = fm->BreakForceMultiplier - 0.5f;
-        fm->BreakForceMultiplier = v <= 0.5f ? 0.5f : v;
-      }
-      return true;
-    case BA::RaisePlaneStrengthMultiplier:
-      if (fm) {
-        float v = fm->BreakForceMultiplier + 0.5f;
-        fm->BreakForceMultiplier = v >= 100.0f ? 100.0f : v;
-      }
-      return true;
+    case BA::LowerPlaneStrengthMultiplier: StepStrength(-0.5f); return true;
+    case BA::RaisePlaneStrengthMultiplier: StepStrength(0.5f); return true;
     default: return false;
   }
 }
 
-// A mission in progress: retry, respawn, quit, resume; false for an action of another group.
-bool RunMissionAction(MenuButtonHandler& self) {
-  QuestionPopupManager* question = QuestionPopupManager::Instance;
-  MenuScreenManager* screens = MenuScreenManager::Instance;
-  GameManager* gm = GameManager::Instance;
-  switch (self.CurrentButtonAction) {
-    case BA::RetryLevel:
-      // (The advert shown before a retry belongs to the host bridge, which this build has not.)
-      if (LevelManager* lm = LevelManager::Instance) {
-        lm->TotalFailsThisSession += 1;
-        lm->RetryLevel();
-      }
-      return true;
-    case BA::ResetAndFreezePlane:
-      if (LevelManager::Instance) LevelManager::Instance->RetryLevel();
-      return true;
-    case BA::QuitLevelToMenu:
-      if (question)
-        question->SetValues("返回主页?", "退出关卡返回主页?\n\n[c][FF3333](所有进度都会丢失!)[-][/c]",
-                            QuestionPopupManager::QuestionTypes::QuitLevel, "是", "否");
-      return true;
-    case BA::CompleteReturnToMenu:
-      // (A free flight shows its ring progress first, once the ring hunt is in.)
-      if (LevelManager* lm = LevelManager::Instance) {
-        lm->QuitLevel();
-        lm->SetLevelState(LevelManager::PlayerLevelStates::Menu);
-      }
-      if (screens) screens->OpenScreen(MenuScreenManager::ScreenNames::LevelSelect, true);
-      return true;
-    case BA::ResumeGame:
-      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::PauseScreen);
-      if (gm) gm->TogglePause(false);
-      if (AccelerometerManager::Instance) AccelerometerManager::Instance->SetCalibrationAngle();
-      return true;
-    default: return false;
-  }
-}
-
-// The popups and notices; false for an action of another group.
-bool RunPopupAction(MenuButtonHandler& self) {
-  MessagePopupHandler* popup = MessagePopupHandler::Instance;
-  QuestionPopupManager* question = QuestionPopupManager::Instance;
-  switch (self.CurrentButtonAction) {
-    case BA::CloseRewardsNotify:
-      if (RewardNotifyManager::Instance) RewardNotifyManager::Instance->Close();
-      return true;
-    case BA::CloseMessagePopup:
-      if (popup) popup->Close();
-      return true;
-    case BA::CloseRingPopup:
-      if (RingPopupHandler::Instance) RingPopupHandler::Instance->Close();
-      return true;
-    case BA::QuestionPopupYes:
-      if (question) question->OnYesClick();
-      return true;
-    case BA::QuestionPopupNo:
-      if (question) question->OnNoClick();
-      return true;
-    case BA::StarsTotalClicked:
-      if (popup)
-        popup->SetValues("获得的星星总数!", "完成关卡以获得星星.\n\n更好的飞行赢得更多的星星!", "点击继续!", false);
-      return true;
-    case BA::GiveFeedback:
-      if (FeedbackPopupHandler::Instance) FeedbackPopupHandler::Instance->ShowFeedbackPopup(false);
-      return true;
-    case BA::CloseFeedbackPopup:
-      if (FeedbackPopupHandler::Instance) FeedbackPopupHandler::Instance->Close();
-      return true;
-    case BA::ExplainCashPerStar:
-      if (popup)
-        popup->SetValues("每颗星星赚取的现金!", "完成此页面的任务将奖励每获得一位新星的现金!", "点击继续!", false);
-      return true;
-    default: return false;
-  }
-}
-
-// The menus: intro, options, exit question, controls, saved data; false for an action of another group.
-bool RunMenuAction(MenuButtonHandler& self) {
-  MenuScreenManager* screens = MenuScreenManager::Instance;
-  GameManager* gm = GameManager::Instance;
-  switch (self.CurrentButtonAction) {
+// Links out of the game and the debug helpers.
+bool MenuButtonHandler::RunLinkOrDebugAction() {
+  const GameManager* gm = GameManager::Instance;
+  switch (CurrentButtonAction) {
     case BA::IntroMoreGames:
-      if (gm) Application::OpenURL(gm->MoreGamesURL);
+      if (gm) MenuLinks::OpenWebLink(gm->MoreGamesURL, "MoreGamesURL");
       return true;
-    case BA::Options:
-      if (screens) screens->OpenScreen(MenuScreenManager::ScreenNames::Options, false);
-      return true;
-    case BA::BackscreenYes: Application::Quit(); return true;
-    case BA::BackscreenNo:
-      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::Backscreen);
-      if (gm && screens) gm->TogglePause(screens->StoredPauseState);
-      return true;
-    case BA::ClearSaveData: MenuButtonHandler::ClearSaveData(); return true;
-    case BA::ShowScreenLock: return true;
-    case BA::SetButtonControls:
-    case BA::SetTiltControls:
+    case BA::BackscreenRate:
       if (gm)
-        gm->SetControlMethod(self.CurrentButtonAction == BA::SetButtonControls ? ControlModes::Buttons
-                                                                               : ControlModes::Accelerometer);
-      if (screens) screens->CloseScreen(MenuScreenManager::ScreenNames::ControlSelection);
-      // The first flight's lessons waited for this choice.
-      if (TutorialManager::Instance) TutorialManager::Instance->SetTutorialsPaused(false);
+        if (std::string link = MenuLinks::StoreLink(gm->StoreBaseURL, Application::Identifier()); !link.empty())
+          Application::OpenURL(link);
       return true;
+    case BA::FeedbackContactButton:
+      if (gm)
+        if (std::string link = MenuLinks::FeedbackMailLink(gm->FeedbackRecipients, "Tervalis Feedback", "");
+            !link.empty())
+          Application::OpenURL(link);
+      return true;
+    case BA::DebugThunder:
+    case BA::DebugSunny: {
+      const bool storm = CurrentButtonAction == BA::DebugThunder;
+      if (SkyboxManager::Instance)
+        SkyboxManager::Instance->SetWeather(storm ? SkyboxManager::WeatherStates::ThunderStorms
+                                                  : SkyboxManager::WeatherStates::Sunny);
+      MessageLogManager::Post(storm ? "天气设置为雷暴" : "天气设为晴", MessageLogManager::MessageType::Success, false);
+      return true;
+    }
+    case BA::DebugMode: DebugModePressed(); return true;
     default: return false;
   }
-}
-
-}  // namespace
-
-void MenuButtonHandler::RunAction(bool IsDown) {
-  SoundManager* sound = SoundManager::Instance;
-  int value = static_cast<int>(CurrentButtonAction);
-  if (value < 0 || value > 56 || CurrentButtonAction == BA::ScreenLockOverlay) {
-    if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonDeny, 1, 1, false);
-    return;
-  }
-  const bool known =
-      RunFlightAction(*this, IsDown) || RunMissionAction(*this) || RunPopupAction(*this) || RunMenuAction(*this);
-  if (!known) Log::Warning("Button action " + std::to_string(value) + " is not available in this build yet");
-  if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonClick, 1, 1, false);
 }
 
 }  // namespace tv

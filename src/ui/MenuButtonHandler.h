@@ -68,10 +68,20 @@ class MenuButtonHandler : public Component {
   void OnClick();
   void OnPress(bool IsDown);
   void RunAction(bool IsDown);
+  // Whether a number is one of the actions (7 to 10 and 12 name none).
+  static bool IsAction(int value);
+  static const char* ActionName(ButtonAction action);
 
   // The invalid-save screen's button: wipe the saved data, reload the defaults and rebuild what
   // depends on the records.
   static void ClearSaveData();
+
+ private:
+  // The actions by what they act on; each returns false for actions of another group.
+  bool RunScreenAction();
+  bool RunPopupAction();
+  bool RunFlightAction(bool IsDown);
+  bool RunLinkOrDebugAction();
 };
 
 }  // namespace tv

@@ -4,26 +4,41 @@
 #include "flight/ButtonStateHandler.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
-#include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "roster/PlaneManager.h"
 #include "shell/GameManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/QuestionPopupManager.h"
+#include "ui/ScreenTweenHandler.h"
 
 namespace tv {
+
+namespace {
+std::string Name(MenuScreenManager::ScreenNames s) { return MenuScreenManager::ScreenName(s); }
+}  // namespace
+
+void MenuScreenManager::Diagnostic(LogType type, const std::string& message) const {
+  if (static_cast<int>(type) > static_cast<int>(MinLogLevel)) return;
+  switch (type) {
+    case LogType::Error:
+    case LogType::Assert:
+    case LogType::Exception: Log::Error(message); break;
+    case LogType::Warning: Log::Warning(message); break;
+    default: Log::Info(message); break;
+  }
+}
 
 GameObject* MenuScreenManager::ScreenObject(ScreenNames s) const {
   size_t i = static_cast<size_t>(s);
   return i < ScreenObjects.size() ? ScreenObjects[i].Get() : nullptr;
 }
 
-bool MenuScreenManager::IsScreenOpen(ScreenNames s) const {
-  GameObject* o = ScreenObject(s);
-  if (!o) return false;
-  for (auto& a : ActiveScreens)
-    if (a.Get() == o) return true;
-  return false;
+ScreenTweenHandler* MenuScreenManager::TweenOf(const GameObject* screen) const {
+  const int id = GetScreenID(screen);
+  return id >= 0 && id < static_cast<int>(ScreenTweens.size()) ? ScreenTweens[static_cast<size_t>(id)].Get() : nullptr;
 }
+
+bool MenuScreenManager::IsScreenOpen(ScreenNames s) const { return GetActiveScreenID(ScreenObject(s)) >= 0; }
 
 MenuScreenManager::ScreenNames MenuScreenManager::GetScreenName(const GameObject* obj) const {
   int id = GetScreenID(obj);
@@ -69,59 +84,189 @@ void MenuScreenManager::RemoveActive(GameObject* obj) {
   std::erase_if(ActiveScreens, [obj](const Ref<GameObject>& r) { return !r || r.Get() == obj; });
 }
 
+// Slide-outs queue requests until they end, so only slide-ins drop a request.
+bool MenuScreenManager::IsAnyScreenSlidingIn(int& tweens) const {
+  for (const Ref<ScreenTweenHandler>& r : ScreenTweens)
+    if (const ScreenTweenHandler* h = r.Get(); h && h->TotalActiveTweens > 0 && !h->IsTweeningOut()) {
+      tweens = h->TotalActiveTweens;
+      return true;
+    }
+  return false;
+}
+
+bool MenuScreenManager::IsAnyScreenSliding() const {
+  for (const Ref<ScreenTweenHandler>& r : ScreenTweens)
+    if (const ScreenTweenHandler* h = r.Get(); h && h->TotalActiveTweens > 0) return true;
+  return false;
+}
+
+void MenuScreenManager::RunEnterHook(ScreenNames s) {
+  switch (s) {
+    case ScreenNames::PlaneSelect:
+      if (PlaneManager::Instance) PlaneManager::Instance->OnEnterPlaneSelection();
+      break;
+    case ScreenNames::LevelSelect:
+      if (LevelManager::Instance) LevelManager::Instance->OnEnterLevelSelection();
+      break;
+    case ScreenNames::Intro:
+      if (GameManager::Instance) GameManager::Instance->OnEnterIntroScreen();
+      break;
+    default: break;
+  }
+}
+
 void MenuScreenManager::OpenScreen(ScreenNames s, bool ForceCloseAll) {
-  Log::Info(std::string("OpenScreen ") + ScreenName(s) + " and ForceCloseAll: " + (ForceCloseAll ? "True" : "False"));
+  if (int tweens = 0; IsAnyScreenSlidingIn(tweens)) {
+    Diagnostic(LogType::Log,
+               "Cannot open " + Name(s) + " because there are " + std::to_string(tweens) + " tweens still playing!");
+    return;
+  }
+  Diagnostic(LogType::Log, "OpenScreen " + Name(s) + " and ForceCloseAll: " + (ForceCloseAll ? "True" : "False"));
   if (ForceCloseAll) CloseAllScreens(false);
   if (s == ScreenNames::Unknown) return;
   if (IsScreenOpen(s)) {
-    Log::Info(std::string("Requested to open ") + ScreenName(s) + " however this screen is already open!");
+    Diagnostic(LogType::Log, "Requested to open " + Name(s) + " however this screen is already open!");
+    return;
+  }
+  if (TotalScreensWaitingClose > 0) {
+    for (const QueuedScreenRequests& q : QueuedOpenScreenRequests)
+      if (q.ScreenName == s) {
+        Diagnostic(LogType::Log, "Requested to open " + Name(s) + " however this screen is already queued to open!");
+        return;
+      }
+    Diagnostic(LogType::Log, "Screen " + Name(s) + " has been queued because " +
+                                 std::to_string(TotalScreensWaitingClose) + " tweens are still playing out!");
+    QueuedOpenScreenRequests.emplace_back(s, ForceCloseAll);
     return;
   }
   GameObject* o = ScreenObject(s);
-  if (!o) {
-    Log::Warning(std::string("Screen ") + ScreenName(s) + " has no object in the scene");
-    return;
-  }
-  Log::Info("Screen opening");
+  TV_ERR_FAIL_COND_MSG(!o, "MenuScreenManager: screen " + Name(s) + " has no object in ScreenObjects");
+  Diagnostic(LogType::Log, "Screen opening");
   o->SetActive(true);
   ActiveScreens.emplace_back(o);
+  if (ScreenTweenHandler* tween = TweenOf(o)) tween->TweenIn();
   if (ForceCloseAll) {
     if (PlaneSelectHangar) PlaneSelectHangar->SetActive(s == ScreenNames::PlaneSelect);
-    if (s == ScreenNames::Intro && GameManager::Instance) GameManager::Instance->OnEnterIntroScreen();
+    RunEnterHook(s);
   }
+  UpdateBackButton();
+}
+
+// Step 2 of closing a screen: its slide-out starts, or it goes at once when it has no slide.
+void MenuScreenManager::BeginClose(GameObject* screen, bool logRemoval) {
+  if (ScreenTweenHandler* tween = TweenOf(screen)) {
+    if (tween->TotalActiveTweens > 0) {
+      Diagnostic(LogType::Log, tween->Name() + " is already tweening!");
+      return;
+    }
+    // Counted first: a slide with nothing to move ends inside TweenOut.
+    ++TotalScreensWaitingClose;
+    Diagnostic(LogType::Log, tween->Name() + " added to tween out waits..");
+    tween->TweenOut(screen);
+    return;
+  }
+  screen->SetActive(false);
+  RemoveActive(screen);
+  if (logRemoval) Diagnostic(LogType::Log, screen->Name() + " screen removed!");
   UpdateBackButton();
 }
 
 void MenuScreenManager::CloseScreen(ScreenNames s) {
   if (!IsScreenOpen(s)) {
-    Log::Warning(std::string("Requested to close ") + ScreenName(s) + " however this screen was not open!");
+    Diagnostic(LogType::Warning, "Requested to close " + Name(s) + " however this screen was not open!");
     return;
   }
-  GameObject* o = ScreenObject(s);
-  o->SetActive(false);
-  RemoveActive(o);
-  UpdateBackButton();
+  BeginClose(ScreenObject(s), false);
 }
 
-void MenuScreenManager::CloseAllScreens(bool /*QueueRequest*/) {
-  if (ActiveScreens.empty()) return;
-  Log::Info("Closing " + std::to_string(ActiveScreens.size()) + " screens");
-  auto open = ActiveScreens;  // every open screen exactly once, even as entries go
-  for (auto& r : open) {
-    if (GameObject* o = r.Get()) {
-      o->SetActive(false);
-      Log::Info(o->Name() + " screen removed!");
-      RemoveActive(o);
-    }
+void MenuScreenManager::CloseAllScreens(bool QueueRequest) {
+  if (QueueRequest && TotalScreensWaitingClose > 0) {
+    Diagnostic(LogType::Log, "CloseAllScreens queued!");
+    QueuedOpenScreenRequests.emplace_back(ScreenNames::Unknown, true);
+    return;
   }
-  UpdateBackButton();
+  if (ActiveScreens.empty()) return;
+  Diagnostic(LogType::Log, "Closing " + std::to_string(ActiveScreens.size()) + " screens");
+  auto open = ActiveScreens;  // every open screen exactly once, even as entries go
+  for (auto& r : open)
+    if (GameObject* o = r.Get()) BeginClose(o, true);
+}
+
+void MenuScreenManager::ForceCloseAllScreens() {
+  // Emptied first: a slide cut short by the deactivation then reports a screen that is no
+  // longer open, and still releases the queue.
+  ActiveScreens.clear();
+  for (auto& r : ScreenObjects)
+    if (r) r->SetActive(false);
+}
+
+void MenuScreenManager::TweenCloseScreenFinish(GameObject* screen) {
+  if (GetActiveScreenID(screen) >= 0) {
+    screen->SetActive(false);
+    RemoveActive(screen);
+    UpdateBackButton();
+  } else {
+    Diagnostic(LogType::Error, "Attempted to close a screen which was not open!");
+  }
+  --TotalScreensWaitingClose;
+  if (TotalScreensWaitingClose > 0 || QueuedOpenScreenRequests.empty()) return;
+  const size_t count = QueuedOpenScreenRequests.size();
+  Diagnostic(LogType::Log, "There are " + std::to_string(count) + " screens waiting to be opened!");
+  for (size_t i = 0; i < count && !QueuedOpenScreenRequests.empty(); ++i) {
+    const QueuedScreenRequests next = QueuedOpenScreenRequests.front();
+    QueuedOpenScreenRequests.erase(QueuedOpenScreenRequests.begin());
+    OpenScreen(next.ScreenName, next.CloseAllScreens);
+  }
 }
 
 void MenuScreenManager::OnFrame() {
   if (Input::BackPressed()) PreviousScreen();
 }
 
+// The Back rule of one screen; false for screens that pass Back on.
+bool MenuScreenManager::ApplyBackRule(ScreenNames top) {
+  GameManager* gm = GameManager::Instance;
+  LevelManager* lm = LevelManager::Instance;
+  auto setMenu = [lm] {
+    if (lm) lm->SetLevelState(LevelManager::PlayerLevelStates::Menu);
+  };
+  switch (top) {
+    case ScreenNames::Intro:
+      setMenu();
+      OpenScreen(ScreenNames::Backscreen, false);
+      if (IsScreenOpen(ScreenNames::Backscreen) && gm) {
+        StoredPauseState = gm->IsPaused;
+        gm->TogglePause(true);
+      }
+      return true;
+    case ScreenNames::LevelSelect:
+      setMenu();
+      OpenScreen(ScreenNames::Intro, true);
+      return true;
+    case ScreenNames::Brief: CloseScreen(ScreenNames::Brief); return true;
+    case ScreenNames::PlaneSelect: {
+      setMenu();
+      const SaveDataManager* sdm = SaveDataManager::Instance;
+      const bool trained = sdm && !sdm->PlaneInfo.empty() && sdm->PlaneInfo[0].HasCompletedTraining;
+      OpenScreen(trained ? ScreenNames::LevelSelect : ScreenNames::Intro, true);
+      return true;
+    }
+    case ScreenNames::Options: CloseScreen(ScreenNames::Options); return true;
+    case ScreenNames::Backscreen:
+      CloseScreen(ScreenNames::Backscreen);
+      if (gm) gm->TogglePause(StoredPauseState);
+      return true;
+    case ScreenNames::PauseScreen:
+      CloseScreen(ScreenNames::PauseScreen);
+      if (gm) gm->TogglePause(false);
+      if (AccelerometerManager::Instance) AccelerometerManager::Instance->SetCalibrationAngle();
+      return true;
+    default: return false;  // loading, the results, the control choice and the HUD pass Back on
+  }
+}
+
 void MenuScreenManager::PreviousScreen() {
+  if (TotalScreensWaitingClose > 0 || IsAnyScreenSliding()) return;
   if (MessagePopupHandler::Instance && MessagePopupHandler::Instance->IsShowing()) {
     MessagePopupHandler::Instance->Close();
     return;
@@ -130,57 +275,14 @@ void MenuScreenManager::PreviousScreen() {
     QuestionPopupManager::Instance->OnNoClick();
     return;
   }
-  GameManager* gm = GameManager::Instance;
+  const auto open = ActiveScreens;  // rules open and close screens while we walk
+  for (auto it = open.rbegin(); it != open.rend(); ++it)
+    if (ApplyBackRule(GetScreenName(it->Get()))) return;
   LevelManager* lm = LevelManager::Instance;
-  auto setMenu = [lm] {
-    if (lm) lm->SetLevelState(LevelManager::PlayerLevelStates::Menu);
-  };
-  auto open = ActiveScreens;  // rules open and close screens while we walk
-  for (auto it = open.rbegin(); it != open.rend(); ++it) {
-    switch (GetScreenName(it->Get())) {
-      case ScreenNames::Intro:
-        setMenu();
-        OpenScreen(ScreenNames::Backscreen, false);
-        if (IsScreenOpen(ScreenNames::Backscreen) && gm) {
-          StoredPauseState = gm->IsPaused;
-          gm->TogglePause(true);
-        }
-        return;
-      case ScreenNames::LevelSelect:
-        setMenu();
-        OpenScreen(ScreenNames::Intro, true);
-        return;
-      case ScreenNames::Brief: CloseScreen(ScreenNames::Brief); return;
-      case ScreenNames::PlaneSelect: {
-        setMenu();
-        SaveDataManager* sdm = SaveDataManager::Instance;
-        bool trained = sdm && !sdm->PlaneInfo.empty() && sdm->PlaneInfo[0].HasCompletedTraining;
-        OpenScreen(trained ? ScreenNames::LevelSelect : ScreenNames::Intro, true);
-        return;
-      }
-      case ScreenNames::Options: CloseScreen(ScreenNames::Options); return;
-      case ScreenNames::Backscreen:
-        CloseScreen(ScreenNames::Backscreen);
-        if (gm) gm->TogglePause(StoredPauseState);
-        return;
-      case ScreenNames::PauseScreen:
-        CloseScreen(ScreenNames::PauseScreen);
-        if (gm) gm->TogglePause(false);
-        if (AccelerometerManager::Instance) AccelerometerManager::Instance->SetCalibrationAngle();
-        return;
-      default: break;  // Loading, results, control choice and the HUD pass Back on
-    }
-  }
   if (lm && lm->ActiveLevelState == LevelManager::PlayerLevelStates::Ingame) {
     OpenScreen(ScreenNames::PauseScreen, false);
-    if (gm) gm->TogglePause(true);
+    if (GameManager::Instance) GameManager::Instance->TogglePause(true);
   }
-}
-
-void MenuScreenManager::ForceCloseAllScreens() {
-  for (auto& r : ScreenObjects)
-    if (r) r->SetActive(false);
-  ActiveScreens.clear();
 }
 
 void MenuScreenManager::UpdateButtonStateHandlers() { ButtonStateHandler::UpdateAll(GetScene()); }

@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
 
 namespace tv {
+
+class ScreenTweenHandler;
 
 // The screen stack: a screen is a scene object that is active while it is open.
 class MenuScreenManager : public Component {
@@ -47,10 +50,24 @@ class MenuScreenManager : public Component {
     return "Unknown";
   }
 
+  struct QueuedScreenRequests {
+    ScreenNames ScreenName = ScreenNames::Unknown;
+    bool CloseAllScreens = false;
+    QueuedScreenRequests(ScreenNames InScreenName, bool InCloseAllScreens)
+        : ScreenName(InScreenName), CloseAllScreens(InCloseAllScreens) {}
+  };
+
   bool StoredPauseState = false;
   static inline MenuScreenManager* Instance = nullptr;
   std::vector<Ref<GameObject>> ScreenObjects;  // indexed by ScreenNames
-  std::vector<Ref<GameObject>> ActiveScreens;
+  // The slide of each screen, indexed alike; an empty entry opens and closes its screen at once.
+  std::vector<Ref<ScreenTweenHandler>> ScreenTweens;
+  std::vector<Ref<GameObject>> ActiveScreens;  // in opening order; the last is the top
+  // Open requests waiting for the slide-outs to end.
+  std::vector<QueuedScreenRequests> QueuedOpenScreenRequests;
+  int TotalScreensWaitingClose = 0;
+  // The highest log type the diagnostics print (errors 0 ... log 3).
+  LogType MinLogLevel = LogType::Log;
   Ref<GameObject> BackButton;
   Ref<GameObject> PlaneSelectHangar;
   Ref<GameObject> MainMap;
@@ -71,15 +88,29 @@ class MenuScreenManager : public Component {
   void CloseAllScreens(bool QueueRequest);
   void ForceCloseAllScreens();
   bool IsScreenOpen(ScreenNames RequestedScreen) const;
+  // A screen is sliding, or a request waits for a slide-out (scripted players wait for this).
+  bool IsTransitioning() const {
+    return TotalScreensWaitingClose > 0 || !QueuedOpenScreenRequests.empty() || IsAnyScreenSliding();
+  }
   bool HasPreviousScreen() const;
   ScreenNames GetScreenName(const GameObject* obj) const;
   int GetScreenID(const GameObject* obj) const;
   int GetActiveScreenID(const GameObject* obj) const;
+  // A screen's slide-out has ended (called by its ScreenTweenHandler).
+  void TweenCloseScreenFinish(GameObject* ScreenObject);
   // Refreshes the look of every in-flight toggle button (called after each change of flight state).
   void UpdateButtonStateHandlers();
 
  private:
   GameObject* ScreenObject(ScreenNames s) const;
+  ScreenTweenHandler* TweenOf(const GameObject* screen) const;
+  // A slide-in is running somewhere (slide-outs queue requests instead).
+  bool IsAnyScreenSlidingIn(int& tweens) const;
+  bool IsAnyScreenSliding() const;
+  void BeginClose(GameObject* screen, bool logRemoval);
+  void RunEnterHook(ScreenNames s);
+  bool ApplyBackRule(ScreenNames top);
+  void Diagnostic(LogType type, const std::string& message) const;
   void UpdateBackButton();
   void RemoveActive(GameObject* obj);
 };

@@ -2,6 +2,8 @@
 
 #include "persistence/SaveDataManager.h"
 #include "platform/core/Log.h"
+#include "platform/widgets/Slider.h"
+#include "platform/widgets/Sprite.h"
 #include "shell/GameManager.h"
 #include "ui/MessagePopupHandler.h"
 #include "ui/SoundManager.h"
@@ -92,9 +94,9 @@ void OptionsButtonHandler::OnPress(bool IsDown) {
 
 void OptionsButtonHandler::ToggleState() {
   IsEnabled = !IsEnabled;
-  if (OptionsButtonManager::Instance)
-    SpriteName = IsEnabled ? OptionsButtonManager::Instance->EnabledSpriteName
-                           : OptionsButtonManager::Instance->DisabledSpriteName;
+  if (Sprite* sprite = SelfToggleSprite.Get(); sprite && OptionsButtonManager::Instance)
+    sprite->SetSpriteName(IsEnabled ? OptionsButtonManager::Instance->EnabledSpriteName
+                                    : OptionsButtonManager::Instance->DisabledSpriteName);
   if (!ChildWidgets.empty()) SetChildState(IsEnabled);
 }
 
@@ -103,7 +105,39 @@ void OptionsButtonHandler::ToggleState(bool ForceState) {
 }
 
 void OptionsButtonHandler::SetChildState(bool Enabled) {
-  ChildAlphas.assign(ChildWidgets.size(), Enabled ? 1.0f : 0.3f);
+  for (const Ref<Widget>& w : ChildWidgets)
+    if (Widget* widget = w.Get()) widget->SetAlpha(Enabled ? 1.0f : 0.3f);
+}
+
+void VolumeBarHandler::OnCreate() {
+  if (!SelfBar) SelfBar = GetGameObject().GetComponent<Slider>();
+  if (Slider* bar = SelfBar.Get()) {
+    Ref<VolumeBarHandler> self(this);
+    bar->OnChange.Add([self](float) {
+      if (VolumeBarHandler* h = self.Get()) h->OnVolumeChanged();
+    });
+  }
+}
+
+void VolumeBarHandler::OnActivate() {
+  Slider* bar = SelfBar.Get();
+  const SaveDataManager* sdm = SaveDataManager::Instance;
+  if (!bar || !sdm) return;
+  const SettingsStore& s = sdm->PlayerSettings;
+  bar->SetValueWithoutNotify(SelectedMode == VolumeBarMode::Music ? s.SoundMusicVolume : s.SoundEffectsVolume);
+  HasSettingsLoaded = true;
+}
+
+void VolumeBarHandler::OnVolumeChanged() {
+  // The slider reports its own set-up before it was ever shown: that is not the player.
+  if (!HasSettingsLoaded) return;
+  Slider* bar = SelfBar.Get();
+  GameManager* gm = GameManager::Instance;
+  if (!bar || !gm) return;
+  if (SelectedMode == VolumeBarMode::Music)
+    gm->SetSoundMusicVolume(bar->Value());
+  else
+    gm->SetSoundEffectsVolume(bar->Value());
 }
 
 }  // namespace tv

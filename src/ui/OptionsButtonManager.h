@@ -7,6 +7,9 @@
 namespace tv {
 
 class OptionsButtonHandler;
+class Slider;
+class Sprite;
+class Widget;
 
 // The one entry point that sets an option button's look and applies its setting; start-up uses
 // it too, so the screen always shows what is in force.
@@ -36,7 +39,7 @@ class OptionsButtonManager : public Component {
 
   static inline OptionsButtonManager* Instance = nullptr;
   std::vector<OptionHandlerGroups> OptionButtonHandlers;
-  std::string EnabledSpriteName = "tick";
+  std::string EnabledSpriteName = "check";
   std::string DisabledSpriteName = "cross";
 
   void OnCreate() override { Instance = this; }
@@ -47,19 +50,31 @@ class OptionsButtonManager : public Component {
   bool SetButton(ButtonAction RequestedButtonAction, bool Enabled, bool ScriptAction);
 };
 
-// One option button.
+// One option button: its sprite shows on or off, and the widgets that belong to it dim with it.
 class OptionsButtonHandler : public Component {
  public:
   bool IsEnabled = false;
   OptionsButtonManager::ButtonAction CurrentButtonAction = OptionsButtonManager::ButtonAction::ToggleSound;
-  std::string SpriteName;  // what the button's sprite shows
-  std::vector<Ref<GameObject>> ChildWidgets;
-  std::vector<float> ChildAlphas;  // 1 enabled, 0.3 disabled
+  Ref<Sprite> SelfToggleSprite;
+  std::vector<Ref<Widget>> ChildWidgets;
 
   void OnPress(bool IsDown);
   void ToggleState();
   void ToggleState(bool ForceState);
   void SetChildState(bool Enabled);
+};
+
+// A volume slider: shows the stored volume when it first appears; later changes set it.
+class VolumeBarHandler : public Component {
+ public:
+  enum class VolumeBarMode { Music = 0, SFX = 1 };
+  VolumeBarMode SelectedMode = VolumeBarMode::Music;
+  Ref<Slider> SelfBar;
+  bool HasSettingsLoaded = false;
+
+  void OnCreate() override;
+  void OnActivate() override;
+  void OnVolumeChanged();
 };
 
 }  // namespace tv

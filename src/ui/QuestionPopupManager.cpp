@@ -1,5 +1,6 @@
 #include "ui/QuestionPopupManager.h"
 
+#include "host/ADManager.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
 #include "platform/app/Application.h"
@@ -15,7 +16,7 @@ namespace tv {
 
 void QuestionPopupManager::SetValues(const std::string& Title, const std::string& Message, QuestionTypes Question,
                                      const std::string& YesMessage, const std::string& NoMessage) {
-  // (The advert this popup requests first belongs to the host bridge, which this build has not.)
+  ADManager::ShowAD(ADManager::ADName::YesNoPopAD);
   if (MessageContainer) MessageContainer->SetActive(true);
   TitleText = Title;
   BodyText = Message;

@@ -49,7 +49,8 @@ class MissionFlowTest : public testing::Test {
   }
   bool RunUntilIngame() {
     for (int i = 0; i < 600; ++i) {
-      if (lm->ActiveLevelState == States::Ingame && fm->IsControllable) return true;
+      // The head-up display slides in once the screens before it have slid out.
+      if (lm->ActiveLevelState == States::Ingame && fm->IsControllable) return game.SettleScreens();
       game.Step(1);
     }
     return false;
@@ -139,6 +140,7 @@ TEST_F(MissionFlowTest, RetryAfterAWinFliesTheSameLevelWithTheLastAircraft) {
   ASSERT_TRUE(Play(2, 1));
   lm->LevelComplete();
   EXPECT_EQ(planes->CurrentPlane, -1) << "the win put the flight away";
+  game.SettleScreens();
   EXPECT_TRUE(screens->IsScreenOpen(Screens::Pass));
   lm->RetryLevel();
   ASSERT_TRUE(RunUntilIngame());
@@ -232,6 +234,7 @@ TEST_F(MissionFlowTest, TheTrainingMarksTheAircraftAndReturnsToTheMenus) {
   EXPECT_EQ(sdm->LevelInfo[0].TotalAttempts, 0) << "the training counts no attempt";
   const int coins = sdm->CoinInfo;
   lm->LevelComplete();
+  game.SettleScreens();
   EXPECT_TRUE(sdm->PlaneInfo[3].HasCompletedTraining);
   EXPECT_EQ(sdm->CoinInfo, coins);
   EXPECT_EQ(lm->ActiveLevelState, States::Menu);
@@ -243,6 +246,7 @@ TEST_F(MissionFlowTest, SkippingCompletesWithoutPaying) {
   ASSERT_TRUE(Play(0, 3));
   const int coins = sdm->CoinInfo;
   lm->SkipLevel(3);
+  game.SettleScreens();
   EXPECT_TRUE(sdm->LevelInfo[3].HasCompleted);
   EXPECT_EQ(sdm->LevelInfo[3].StarsUnlocked, 0);
   EXPECT_EQ(sdm->CoinInfo, coins);

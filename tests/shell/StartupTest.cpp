@@ -210,7 +210,8 @@ TEST_F(StartupTest, BackKeyClosesThePopupThenAsksToQuitThenCancels) {
     game.Input().InjectKey(KeyCode::Escape, true);
     game.Step(1);
     game.Input().InjectKey(KeyCode::Escape, false);
-    game.Step(2);
+    game.Step(1);
+    game.SettleScreens();  // Back waits for no slide
   };
   back();
   EXPECT_FALSE(MessagePopupHandler::Instance->IsShowing());

@@ -10,6 +10,7 @@
 #include "platform/storage/Preferences.h"
 #include "platform/widgets/UiRoot.h"
 #include "shell/GameManager.h"
+#include "ui/MenuScreenManager.h"
 
 namespace tv {
 
@@ -66,7 +67,18 @@ bool GameHarness::Start(int maxFrames) {
     if (gm && (gm->HasFinishedStartupProcedure || gm->StartupFailed())) break;
     driver_->Step(1);
   }
-  return GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure;
+  const bool started = GameManager::Instance && GameManager::Instance->HasFinishedStartupProcedure;
+  return started && SettleScreens();
+}
+
+bool GameHarness::SettleScreens(int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    const MenuScreenManager* screens = MenuScreenManager::Instance;
+    if (!screens || !screens->IsTransitioning()) return true;
+    driver_->Step(1);
+    ++frames_;
+  }
+  return false;
 }
 
 }  // namespace tv

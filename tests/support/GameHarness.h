@@ -33,9 +33,12 @@ class GameHarness {
   PreferenceStore& Prefs();
   const GameContent& Content() const { return content_; }
 
-  // Loads the loader scene and steps until the start-up procedure finished (or maxFrames).
+  // Loads the loader scene and steps until the start-up procedure finished (or maxFrames) and
+  // the intro screen has slid in.
   bool Start(int maxFrames = 2000);
   void Step(int frames = 1) { driver_->Step(frames); }
+  // Steps until no screen slides and no open request waits (false after maxFrames).
+  bool SettleScreens(int maxFrames = 240);
   int FramesRun() const { return frames_; }
 
  private:

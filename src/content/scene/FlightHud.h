@@ -5,7 +5,7 @@ namespace tv {
 class Transform;
 struct GameSceneContext;
 
-// The "Ingame Screen", the head-up display: the message log, the stick (under the joystick
+// The "Ingame" screen, the head-up display: the message log, the stick (under the joystick
 // holder it creates, which the game manager shows in the joystick control modes), the throttle
 // levers, the cockpit buttons, the status panels, the water lever and the mission systems' parts.
 void BuildIngameScreen(GameSceneContext& ctx, Transform& hud);

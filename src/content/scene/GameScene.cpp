@@ -14,6 +14,7 @@
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
 #include "content/scene/HdMapDownload.h"
+#include "content/scene/MenuChrome.h"
 #include "content/scene/MissionObjects.h"
 #include "content/scene/MissionSystems.h"
 #include "content/scene/Popups.h"
@@ -90,6 +91,7 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   out.MoreGamesURL = settings.Value.GetString("MoreGamesURL", "");
   out.AssetServerURL = settings.Value.GetString("AssetServerURL", "");
   out.HDMapStallSeconds = static_cast<int>(std::clamp<int64_t>(settings.Value.GetInt("HDMapStallSeconds", 30), 1, 600));
+  ReadMenuSettings(settings.Value, out.Menus);
   auto roster = LoadRoster(dir / "roster.json");
   if (!roster.Ok()) {
     error = roster.Error;
@@ -301,7 +303,7 @@ void BuildScreenStack(GameSceneContext& ctx) {
   ctx.UiRoot = &ui->GetTransform();
   ctx.Screens = ctx.Managers->AddComponent<MenuScreenManager>();
   CreateScreenObjects(ctx);
-  ctx.Screens->BackButton = HiddenObject(scene, ctx.UiRoot, "Back Button");
+  BuildBackButton(ctx);
   ctx.Screens->PlaneSelectHangar = HiddenObject(scene, nullptr, "Plane Select Hangar");
   ctx.Screens->MainMap = ctx.Map;
   BuildScreens(ctx);
@@ -336,45 +338,13 @@ GameManager* BuildShell(GameSceneContext& ctx) {
   gm->SavingOffNotice = {.Title = ctx.Content.Texts.Get("SavingOffTitle"),
                          .Body = ctx.Content.Texts.Get("SavingOffBody"),
                          .Continue = ctx.Content.Texts.Get("SavingOffContinue")};
+  ApplyMenuSettings(ctx.Content.Menus, *gm);
   BuildFlightWorld(scene, ctx.Content, *BuildCameras(scene, *gm));
-  gm->InvalidSaveScreen = HiddenObject(scene, ctx.UiRoot, "Invalid Save Screen");
+  BuildInvalidSaveScreen(ctx, *gm);
   gm->JoystickObject = ctx.Joystick;
-  gm->TopBarObject = HiddenObject(scene, ctx.UiRoot, "Top Bar");
-  gm->LoadingMenus = scene.CreateObject("Loading Cover", ctx.UiRoot);
-  Transform* cover = &gm->LoadingMenus->GetTransform();
-  AddSprite(scene, cover,
-            {.name = "Cover", .sprite = "white", .size = {4000, 4000}, .depth = 50, .color = Palette::Dusk});
-  AddLabel(scene, cover, {.name = "Loading", .text = "加载中..", .size = 36, .pos = {0, -40}, .depth = 51});
+  gm->TopBarObject = HiddenObject(scene, ctx.UiRoot, "TopBar");
+  BuildStartupCover(ctx, *gm);
   return gm;
-}
-
-// The top bar: an icon and a read-out each for stars, rings and coins.
-void BuildTopBar(GameSceneContext& ctx, GameManager& gm) {
-  Scene& scene = ctx.TheScene;
-  Transform* bar = &gm.TopBarObject->GetTransform();
-  bar->SetLocalPosition({0, 320, 0});
-  AddSprite(scene, bar,
-            {.name = "Bar",
-             .sprite = "panel",
-             .pos = {0, 8},
-             .size = {1280, 70},
-             .depth = 1,
-             .color = Color(0.03f, 0.05f, 0.09f, 0.75f)});
-  auto readout = [&](const char* name, const char* icon, Color tint, float x) {
-    AddSprite(scene, bar, {.name = icon, .sprite = icon, .pos = {x, 0}, .size = {40, 40}, .depth = 2, .color = tint});
-    return AddLabel(scene, bar,
-                    {.name = name, .size = 30, .pos = {x + 28, 0}, .depth = 2, .pivot = Widget::Pivot::Left});
-  };
-  auto* coins = ctx.Managers->AddComponent<CoinsManager>();
-  auto* coinsHandler = scene.CreateObject("Coins", bar)->AddComponent<TotalCoinsHandler>();
-  coinsHandler->SelfUILabel = readout("Coins Label", "circle", Color(1, 0.8f, 0.2f), 360);
-  coins->TotalCoinsLabelHandler = coinsHandler;
-  auto* starsHandler = scene.CreateObject("Stars", bar)->AddComponent<TotalStarsHandler>();
-  starsHandler->SelfUILabel = readout("Stars Label", "star", Color(1, 0.85f, 0.2f), -520);
-  gm.TotalStarsHandlerRef = starsHandler;
-  auto* ringsHandler = scene.CreateObject("Rings", bar)->AddComponent<TotalRingsHandler>();
-  ringsHandler->SelfUILabel = readout("Rings Label", "circle", Color(0.4f, 0.8f, 1), -120);
-  gm.TotalRingsHandlerRef = ringsHandler;
 }
 
 }  // namespace
@@ -388,6 +358,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   BuildScreenStack(ctx);
   BuildMissionObjects(scene, content, *ctx.Managers);
   BuildPopups(scene, *ctx.Managers, ctx.UiRoot, content);
+  BuildRingPopup(ctx);
   BuildTopBar(ctx, *BuildShell(ctx));
   BuildHdMapDownload(ctx);
   BuildSkyAndLights(ctx);

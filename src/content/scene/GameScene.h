@@ -19,6 +19,19 @@ namespace tv {
 class Engine;
 class Scene;
 
+class ContentSettings;
+class GameManager;
+
+// The menus' settings: where their links lead and the hidden debug switch.
+struct MenuSettings {
+  std::string StoreBaseURL{};
+  std::string FeedbackRecipients{};
+  int DebugModePressCount = 7;
+  float DebugModeTimeWindow = 30;
+};
+void ReadMenuSettings(const ContentSettings& settings, MenuSettings& out);
+void ApplyMenuSettings(const MenuSettings& settings, GameManager& gm);
+
 // Everything the scenes are assembled from, loaded and checked before the game starts.
 struct GameContent {
   std::vector<PlaneInternalData> Planes;
@@ -42,6 +55,7 @@ struct GameContent {
   // installed none).
   HdMapSettings HdMap;
   int HDMapStallSeconds = 30;  // a download fails after this long without a byte
+  MenuSettings Menus;
   GameTexts Texts;
   SpecialsData Specials;  // the special missions' objects (content/specials.json)
   RingsData Rings;        // the ring hunt's candidates (content/rings.json)

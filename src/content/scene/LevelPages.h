@@ -2,11 +2,11 @@
 
 namespace tv {
 
-class GameObject;
-class LevelManager;
-class Scene;
+class Transform;
+struct GameSceneContext;
 
-// The level select screen's page container and the template of one page with its level icons.
-void BuildLevelPages(Scene& scene, LevelManager& levels, GameObject& levelSelectScreen);
+// The level select screen: the scrolling panel of pages, the page indicator and buttons, and the
+// template of one page with its level icons.
+void BuildLevelPages(GameSceneContext& ctx, Transform& levelSelectScreen);
 
 }  // namespace tv

@@ -8,6 +8,7 @@
 #include "content/scene/SceneWidgets.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
+#include "ui/ScreenTweenHandler.h"
 
 namespace tv {
 
@@ -17,19 +18,19 @@ using S = MenuScreenManager::ScreenNames;
 
 // To add a screen: write its recipe in its own file and give its line a `.build`.
 constexpr ScreenDef kScreens[] = {
-    {.screen = S::Intro, .object = "Intro Screen", .build = BuildIntroScreen},
-    {.screen = S::LevelSelect, .object = "Level Select Screen", .build = BuildLevelSelectScreen},
-    {.screen = S::Brief, .object = "Brief Screen"},
-    {.screen = S::PlaneSelect, .object = "Plane Select Screen"},
-    {.screen = S::Options, .object = "Options Screen", .build = BuildOptionsScreen},
-    {.screen = S::Backscreen, .object = "Back Screen", .build = BuildBackScreen},
-    {.screen = S::Loading, .object = "Loading Screen"},
-    {.screen = S::TrainingFail, .object = "Training Fail Screen"},
-    {.screen = S::Fail, .object = "Fail Screen"},
-    {.screen = S::PauseScreen, .object = "Pause Screen"},
-    {.screen = S::Pass, .object = "Pass Screen"},
-    {.screen = S::ControlSelection, .object = "Control Selection Screen"},
-    {.screen = S::Ingame, .object = "Ingame Screen", .build = BuildIngameScreen},
+    {.screen = S::Intro, .object = "Intro", .build = BuildIntroScreen},
+    {.screen = S::LevelSelect, .object = "LevelSelect", .build = BuildLevelSelectScreen},
+    {.screen = S::Brief, .object = "Brief", .build = BuildBriefScreen},
+    {.screen = S::PlaneSelect, .object = "PlaneSelect", .build = BuildPlaneSelectScreen},
+    {.screen = S::Options, .object = "Options", .build = BuildOptionsScreen},
+    {.screen = S::Backscreen, .object = "Backscreen", .build = BuildBackScreen},
+    {.screen = S::Loading, .object = "Loading", .build = BuildLoadingScreen},
+    {.screen = S::TrainingFail, .object = "TrainingFail", .build = BuildTrainingFailScreen},
+    {.screen = S::Fail, .object = "Fail", .build = BuildFailScreen},
+    {.screen = S::PauseScreen, .object = "PauseScreen", .build = BuildPauseScreen},
+    {.screen = S::Pass, .object = "Pass", .build = BuildPassScreen},
+    {.screen = S::ControlSelection, .object = "ControlSelection", .build = BuildControlSelectionScreen},
+    {.screen = S::Ingame, .object = "Ingame", .build = BuildIngameScreen},
 };
 
 constexpr int kSlots = static_cast<int>(S::Unknown);
@@ -71,6 +72,7 @@ Transform* GameSceneContext::Screen(MenuScreenManager::ScreenNames s) const {
 void CreateScreenObjects(GameSceneContext& ctx) {
   TV_ERR_FAIL_COND_MSG(!ctx.Screens, "Game scene: no MenuScreenManager for the screen objects");
   ctx.Screens->ScreenObjects.assign(kSlots, Ref<GameObject>());
+  ctx.Screens->ScreenTweens.assign(kSlots, Ref<ScreenTweenHandler>());
   for (const ScreenDef& d : kScreens)
     ctx.Screens->ScreenObjects[static_cast<size_t>(d.screen)] = HiddenObject(ctx.TheScene, ctx.UiRoot, d.object);
 }

@@ -107,6 +107,9 @@ const std::shared_ptr<Font>& Font::Default() {
     f->AddSymbol("星星", {atlas, "star"});
     f->AddSymbol("time", {atlas, "clock"});
     f->AddSymbol("space", {nullptr, "", 0.3f});
+    // Spacing tokens of the game's texts: "::" a hair space, ": :" a word space.
+    f->AddSymbol("", {nullptr, "", 0.08f});
+    f->AddSymbol(" ", {nullptr, "", 0.3f});
     return f;
   }();
   return font;

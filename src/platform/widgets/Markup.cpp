@@ -124,7 +124,8 @@ class MarkupParser {
   size_t Symbol(size_t i) {
     if (!isSymbol_) return 0;
     size_t close = t_.find(U':', i + 1);
-    if (close == std::u32string::npos || close <= i + 1) return 0;
+    // "::" names the empty symbol, which a font may define (a thin space) or not (literal).
+    if (close == std::u32string::npos) return 0;
     std::string name = Format::EncodeUtf8(std::u32string_view(t_).substr(i + 1, close - i - 1));
     if (!isSymbol_(name)) return 0;
     MarkupRun r;

@@ -53,6 +53,7 @@ class FlightHudTest : public testing::Test {
       fm->StartRotation = start.Rotation;
     }
     MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
+    game.SettleScreens();  // the intro slides out first
     LevelManager::Instance->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
     fm->StartLevel();
     game.Step(3);

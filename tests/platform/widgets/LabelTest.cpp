@@ -96,9 +96,10 @@ TEST_F(Labels, MarkupColoursTintAndSymbolsReachTheVertices) {
   // Glyphs and the star come from different images: two batches.
   ASSERT_EQ(list.Batches.size(), 2u);
   EXPECT_NE(list.Batches[0].image, list.Batches[1].image);
-  // The unmatched and stray pieces never show as mark-up.
+  // The unmatched and stray pieces never show as mark-up; "::" is the font's hair space, so
+  // "+", two spaces, "$" and one more space are laid out.
   l->SetText("+::::[459F49]$[-]::[/c]");
-  EXPECT_EQ(l->PrintedItemCount(), 8u);
+  EXPECT_EQ(l->PrintedItemCount(), 5u);
 }
 
 TEST_F(Labels, OutlinesRingTheGlyphsBeneathThemUntinted) {
