@@ -51,6 +51,9 @@ struct AppOptions {
   // The head-up display's checks, the screen size and the screenshots' folder of a headless run
   // (also the camera views' and the aircraft gallery's).
   bool HudCheck = false;
+  // A tap script to play (tests/support/ScriptPlayer.h); it plays at --size and writes its
+  // screenshots to --screenshots.
+  std::filesystem::path PlayerScript;
   std::string Size;
   std::filesystem::path Screenshots;
   bool Help = false;

@@ -13,6 +13,7 @@
 #include "app/ListLevelsRun.h"
 #include "app/MediaRun.h"
 #include "app/MissionRun.h"
+#include "app/PlayerRun.h"
 #include "app/TestFlight.h"
 #include "app/ValidateContentRun.h"
 #include "app/ValidateWorldRun.h"
@@ -219,17 +220,30 @@ const OptionRow kOptions[] = {
      .Help = "the runner compares every head-up read-out with the flight each frame and the\n"
              "display's controls with each other (hud_mismatches, hud_overlaps)",
      .Target = &AppOptions::HudCheck},
+    {.Name = "--player",
+     .Value = "FILE",
+     .Help = "play a tap script through taps and keys only (tests/scripts/*.tap), headless;\n"
+             "without --data-dir on a fresh game that saves nothing",
+     .Target = &AppOptions::PlayerScript,
+     .Check = CheckPlayerScript,
+     .Run = RunPlayer},
     {.Name = "--size",
      .Value = "WxH",
-     .Help = "the screen size of a headless run (default 1280x720)",
+     .Help = "the screen size of a headless run or a scripted one (default 1280x720)",
      .Target = &AppOptions::Size,
-     .Check = [](const AppOptions& o) { return CheckHudRunOptions(o); }},
+     .Check = [](const AppOptions& o) { return o.PlayerScript.empty() ? CheckHudRunOptions(o) : CheckPlayerSize(o); }},
     {.Name = "--screenshots",
      .Value = "DIR",
      .Help = "the runner draws the flight with OpenGL and writes DIR/takeoff.png, turn.png,\n"
-             "approach.png and landing.png; the camera views and the aircraft gallery write theirs",
+             "approach.png and landing.png; the camera views and the aircraft gallery write theirs;\n"
+             "a scripted run's screenshot lines write into DIR",
      .Target = &AppOptions::Screenshots,
-     .Check = [](const AppOptions& o) { return CheckHudRunOptions(o); }},
+     .Check =
+         [](const AppOptions& o) {
+           if (o.PlayerScript.empty()) return CheckHudRunOptions(o);
+           std::string refused = CheckStemsFolder(o.Screenshots);
+           return refused.empty() ? refused : "--screenshots: " + refused;
+         }},
     {.Name = "--help", .Alias = "-h", .Help = "this text", .Target = &AppOptions::Help, .Run = RunHelp},
 };
 

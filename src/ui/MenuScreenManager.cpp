@@ -124,7 +124,10 @@ void MenuScreenManager::OpenScreen(ScreenNames s, bool ForceCloseAll) {
   Diagnostic(LogType::Log, "OpenScreen " + Name(s) + " and ForceCloseAll: " + (ForceCloseAll ? "True" : "False"));
   if (ForceCloseAll) CloseAllScreens(false);
   if (s == ScreenNames::Unknown) return;
-  if (IsScreenOpen(s)) {
+  // A screen whose slide-out has begun (the close of step 3) is on its way out: it opens again
+  // once it is gone, through the queue.
+  const ScreenTweenHandler* tween = TweenOf(ScreenObject(s));
+  if (IsScreenOpen(s) && !(tween && tween->IsTweeningOut())) {
     Diagnostic(LogType::Log, "Requested to open " + Name(s) + " however this screen is already open!");
     return;
   }

@@ -32,6 +32,7 @@ class TimerTest : public testing::Test {
     timer->TimeRemaining = 10;
     timer->SetTimerRunning(true);
     screens->OpenScreen(Screens::Ingame, true);
+    game.SettleScreens();  // the intro slides out first
     lm->SetLevelState(States::Ingame);
   }
   void TearDown() override { Log::SetEcho(true); }

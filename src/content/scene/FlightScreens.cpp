@@ -11,6 +11,7 @@
 #include "platform/widgets/TouchArea.h"
 #include "roster/PlaneSelectReadouts.h"
 #include "ui/LoadingPlaneWobble.h"
+#include "ui/SceneHelpers.h"
 #include "ui/ScreenTweenHandler.h"
 
 namespace tv {
@@ -27,24 +28,84 @@ Sprite* AddShade(Scene& s, Transform& screen, int depth) {
   shade->GetGameObject().AddComponent<TouchArea>();
   return shade;
 }
+// Testing tools beside the pause menu, shown only in debug mode.
+void BuildDebugPanel(GameSceneContext& ctx, Transform& screen, Widget& card) {
+  Scene& s = ctx.TheScene;
+  const GameTexts& texts = ctx.Content.Texts;
+  Sprite* panel =
+      Style::AddPanelBox(s, &screen, {.name = "DebugPanel", .pos = {470, 0}, .size = {300, 560}, .depth = 41});
+  card.GetGameObject().AddComponent<DebugModePanel>()->Panel = &panel->GetGameObject();
+  Transform* p = &panel->GetTransform();
+  struct Tool {
+    const char* name;
+    BA action;
+    const char* text;
+  };
+  const Tool tools[] = {{"UnfreezeButton", BA::UnFreezePlane, "DebugUnfreeze"},
+                        {"ThunderButton", BA::DebugThunder, "DebugThunder"},
+                        {"SunnyButton", BA::DebugSunny, "DebugSunny"}};
+  float y = 220;
+  for (const Tool& t : tools) {
+    Style::AddStyledButton(s, p,
+                           {.name = t.name,
+                            .pos = {0, y},
+                            .size = {256, Style::ThumbSize},
+                            .depth = 42,
+                            .action = t.action,
+                            .text = texts.Get(t.text),
+                            .textSize = Style::Small});
+    y -= 96;
+  }
+  AddLabel(s, p,
+           {.name = "StrengthCaption",
+            .text = texts.Get("DebugStrength"),
+            .size = Style::Small,
+            .pos = {0, -60},
+            .depth = 42,
+            .color = Style::TextDim});
+  Label* strength = AddLabel(s, p, {.name = "Strength", .size = Style::Heading, .pos = {0, -150}, .depth = 42});
+  strength->GetGameObject().AddComponent<DisplayStrengthMultiplier>();
+  Style::AddStyledButton(s, p,
+                         {.name = "WeakerButton",
+                          .pos = {-90, -150},
+                          .size = {Style::ThumbSize, Style::ThumbSize},
+                          .depth = 42,
+                          .action = BA::LowerPlaneStrengthMultiplier,
+                          .icon = "minus"});
+  Style::AddStyledButton(s, p,
+                         {.name = "StrongerButton",
+                          .pos = {90, -150},
+                          .size = {Style::ThumbSize, Style::ThumbSize},
+                          .depth = 42,
+                          .action = BA::RaisePlaneStrengthMultiplier,
+                          .icon = "plus"});
+}
 }  // namespace
 
 // The cover while a mission loads: where the flight goes and with what, over the dusk sky.
 void BuildLoadingScreen(GameSceneContext& ctx, Transform& screen) {
   Scene& s = ctx.TheScene;
-  AddSprite(
-      s, &screen,
-      {.name = "Cover", .sprite = Style::Sprites::White, .size = {4000, 4000}, .depth = 60, .color = Palette::Dusk})
-      ->GetGameObject()
-      .AddComponent<TouchArea>();
-  Sprite* plane = AddSprite(
-      s, &screen, {.name = "Aircraft", .sprite = "LoadingPlane", .pos = {0, 60}, .size = {480, 240}, .depth = 61});
+  GameObject* root = &ctx.UiRoot->GetGameObject();
+  // The cover slides down over the plane select and up off the world once the flight is ready,
+  // together with the screen under it.
+  ScreenTweenHandler& slides = Style::ScreenSlides(ctx, S::Loading);
+  Sprite* cover = AddSprite(s, &screen,
+                            {.name = "Cover",
+                             .sprite = Style::Sprites::White,
+                             .depth = 60,
+                             .color = Palette::Dusk,
+                             .anchor = AnchorDef::Fill(root)});
+  cover->GetGameObject().AddComponent<TouchArea>();
+  Style::AddSlide(slides, *cover, Edge::Top);
+  Transform* c = &cover->GetTransform();
+  Sprite* plane =
+      AddSprite(s, c, {.name = "Aircraft", .sprite = "LoadingPlane", .pos = {0, 60}, .size = {480, 240}, .depth = 61});
   plane->GetGameObject().AddComponent<LoadingPlaneWobble>()->WobbleAmount = 3;
   Label* entering =
-      AddLabel(s, &screen, Style::TextDef({.name = "Entering", .size = Style::Title, .pos = {0, -120}, .depth = 62}));
+      AddLabel(s, c, Style::TextDef({.name = "Entering", .size = Style::Title, .pos = {0, -120}, .depth = 62}));
   entering->GetGameObject().AddComponent<DisplayEnteringLabel>();
-  Label* aircraft = AddLabel(
-      s, &screen, Style::TextDef({.name = "Aircraft Name", .size = Style::Body, .pos = {0, -180}, .depth = 62}));
+  Label* aircraft =
+      AddLabel(s, c, Style::TextDef({.name = "AircraftName", .size = Style::Body, .pos = {0, -180}, .depth = 62}));
   aircraft->GetGameObject().AddComponent<DisplaySelectedPlane>();
 }
 
@@ -82,6 +143,7 @@ void BuildPauseScreen(GameSceneContext& ctx, Transform& screen) {
                             .text = texts.Get(r.text)});
     y -= 96;
   }
+  BuildDebugPanel(ctx, screen, *card);
 }
 
 // Before the first flight: steer by tilting the phone or with the on-screen stick.

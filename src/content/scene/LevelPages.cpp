@@ -168,13 +168,17 @@ GameObject* BuildPage(Scene& s, Transform* parent, int perPage, const std::strin
                                .anchor = {.left = {.rel = 0, .abs = 24}, .bottom = {.rel = 0, .abs = 0}},
                                .lineSpacing = 6}));
   for (int i = 0; i < perPage; ++i) handler->LevelIconList.emplace_back(AddIcon(s, t, i, perPage, newCaption));
-  Sprite* lock = AddSprite(s, t,
+  // A locked page swallows taps on its icons with the deny sound.
+  Sprite* lock = AddButton(s, t,
                            {.name = "Lockscreen",
                             .sprite = Style::Sprites::Panel,
                             .depth = 30,
                             .color = Color(0.02f, 0.03f, 0.08f, 0.8f),
                             .anchor = AnchorDef::Fill(nullptr, {.left = 8, .bottom = 0, .right = 8, .top = 52}),
-                            .active = false});
+                            .active = false,
+                            .action = BA::ScreenLockOverlay,
+                            .tint = false})
+                     .Key;
   handler->Lockscreen = &lock->GetGameObject();
   handler->LockscreenSprite =
       AddSprite(s, &lock->GetTransform(),
@@ -226,6 +230,14 @@ void BuildPageBar(GameSceneContext& ctx, ScreenTweenHandler& slides, Transform& 
   prev.Text->SetSize(272, 60);
   next.Text->SetOverflow(Label::Overflow::ShrinkContent);
   next.Text->SetSize(272, 60);
+  Style::AddStyledButton(s, b,
+                         {.name = "StatsButton",
+                          .size = {Style::ThumbSize, Style::ThumbSize},
+                          .depth = 20,
+                          .pivot = Widget::Pivot::Left,
+                          .anchor = {.left = {.rel = 0, .abs = 340}},
+                          .action = BA::ClassStatsInfo,
+                          .icon = "info"});
   pages.PreviousPageButton = &prev.Key->GetGameObject();
   pages.NextPageButton = &next.Key->GetGameObject();
   pages.PreviousPageButtonLabel = prev.Text;

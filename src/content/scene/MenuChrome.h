@@ -3,6 +3,7 @@
 namespace tv {
 
 class GameManager;
+class Transform;
 struct GameSceneContext;
 
 // What stays in one place around the screens: the top bar with the stars, rings and coins, the
