@@ -10,6 +10,7 @@
 #include "content/data/SpecialsLoader.h"
 #include "content/data/TextsLoader.h"
 #include "content/data/WorldLoader.h"
+#include "content/scene/BakedAtlas.h"
 #include "content/scene/CameraRig.h"
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
@@ -134,6 +135,9 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
     out.HdMap = std::move(hd.Value);
   else
     Log::Warning("The HD map's settings are not installed (" + hd.Error + "); no download can be checked");
+  // Without the baked atlas the menus still work, drawn with the toolkit's own shapes.
+  if (std::string why; !LoadBakedAtlas(out.AssetDir / "ui", why))
+    Log::Warning("The baked sprite atlas is not used (" + why + "); run tools/bake");
   return true;
 }
 

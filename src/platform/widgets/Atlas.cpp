@@ -144,6 +144,29 @@ std::shared_ptr<Atlas> Atlas::BuildDefault() {
   return atlas;
 }
 
+namespace {
+std::vector<std::shared_ptr<Atlas>>& ExtraPages() {
+  static std::vector<std::shared_ptr<Atlas>> pages;
+  return pages;
+}
+}  // namespace
+
+void Atlas::InstallBaked(std::vector<std::shared_ptr<Atlas>> pages) {
+  if (pages.empty()) return;
+  Atlas& main = *Default();
+  main.image_ = pages.front()->image_;
+  main.sprites_ = pages.front()->sprites_;
+  main.image_->Touch();
+  ExtraPages().assign(pages.begin() + 1, pages.end());
+}
+
+const std::shared_ptr<Atlas>& Atlas::ForSprite(std::string_view name) {
+  if (!Default()->Contains(name))
+    for (const std::shared_ptr<Atlas>& page : ExtraPages())
+      if (page->Contains(name)) return page;
+  return Default();
+}
+
 const std::shared_ptr<Atlas>& Atlas::Default() {
   static const std::shared_ptr<Atlas> atlas = BuildDefault();
   return atlas;

@@ -15,7 +15,10 @@ struct SpriteData {
   std::string Name;
   int X = 0, Y = 0, Width = 0, Height = 0;
   int BorderLeft = 0, BorderRight = 0, BorderTop = 0, BorderBottom = 0;
+  // Transparent edges the bake trimmed off: the sprite is drawn as if they were still there.
+  int PadLeft = 0, PadRight = 0, PadTop = 0, PadBottom = 0;
   bool HasBorder() const { return BorderLeft | BorderRight | BorderTop | BorderBottom; }
+  bool HasPadding() const { return PadLeft | PadRight | PadTop | PadBottom; }
 };
 
 // An image holding many sprites, looked up by name.
@@ -41,6 +44,11 @@ class Atlas {
   // (transparent) and "spinner_0" ... "spinner_7". Built once.
   static const std::shared_ptr<Atlas>& Default();
   static std::shared_ptr<Atlas> BuildDefault();
+  // Puts baked pages in place of the procedural atlas: the first becomes the default atlas
+  // (everything holding it sees the change), the rest are found by sprite name.
+  static void InstallBaked(std::vector<std::shared_ptr<Atlas>> pages);
+  // The atlas holding a sprite name: the default one, or the baked page that has it.
+  static const std::shared_ptr<Atlas>& ForSprite(std::string_view name);
 
  private:
   std::shared_ptr<Image> image_;

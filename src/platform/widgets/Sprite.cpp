@@ -7,7 +7,7 @@
 
 namespace tv {
 
-const std::shared_ptr<Atlas>& Sprite::GetAtlas() const { return atlas_ ? atlas_ : Atlas::Default(); }
+const std::shared_ptr<Atlas>& Sprite::GetAtlas() const { return atlas_ ? atlas_ : Atlas::ForSprite(spriteName_); }
 
 void Sprite::SetAtlas(std::shared_ptr<Atlas> atlas) {
   if (atlas == atlas_) return;
@@ -124,6 +124,18 @@ void Sprite::OnFill(WidgetGeometry& g) {
       else
         quad(r.Left, r.Top - r.Height() * f, r.Right, r.Top, 0, 0, 1, f);
     }
+    return;
+  }
+  if (sd->HasPadding()) {
+    // The widget spans the untrimmed sprite; the kept pixels sit inside it where they were.
+    const float fw = static_cast<float>(sd->Width + sd->PadLeft + sd->PadRight);
+    const float fh = static_cast<float>(sd->Height + sd->PadTop + sd->PadBottom);
+    const float l = static_cast<float>(flipH ? sd->PadRight : sd->PadLeft) / fw;
+    const float rr = static_cast<float>(flipH ? sd->PadLeft : sd->PadRight) / fw;
+    const float t = static_cast<float>(flipV ? sd->PadBottom : sd->PadTop) / fh;
+    const float b = static_cast<float>(flipV ? sd->PadTop : sd->PadBottom) / fh;
+    quad(r.Left + r.Width() * l, r.Bottom + r.Height() * b, r.Right - r.Width() * rr, r.Top - r.Height() * t, 0, 0, 1,
+         1);
     return;
   }
   quad(r.Left, r.Bottom, r.Right, r.Top, 0, 0, 1, 1);

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "bake/atlas/AtlasBake.h"
+#include "bake/atlas/AtlasPacker.h"
+#include "content/data/ContentLoaders.h"
+
+using namespace tv;
+namespace fs = std::filesystem;
+
+namespace {
+fs::path SourceRoot() { return fs::path(std::getenv("TV_SOURCE_DIR") ? std::getenv("TV_SOURCE_DIR") : "."); }
+fs::path Built() { return fs::path(TV_BUILD_DIR) / "baked" / "ui"; }
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+fs::path Temp(const std::string& tag) {
+  std::random_device rd;
+  return fs::temp_directory_path() / ("tervalis-atlas-" + tag + "-" + std::to_string(rd()));
+}
+
+std::vector<PlaneInternalData> Planes() {
+  auto roster = LoadRoster(SourceRoot() / "content" / "roster.json");
+  EXPECT_TRUE(roster.Ok()) << roster.Error;
+  return roster.Value.Planes;
+}
+
+Image Filled(int w, int h, int x0, int y0, int x1, int y1) {
+  Image img(w, h);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      unsigned char* p = img.At(x, y);
+      p[0] = p[1] = p[2] = p[3] = 255;
+    }
+  return img;
+}
+}  // namespace
+
+// The build baked once already; baking again from the same sources gives the same bytes.
+TEST(AtlasBake, TwoBakesAreByteIdenticalAndNothingIsMissing) {
+  ASSERT_TRUE(fs::exists(Built() / "atlas.json")) << "the build's atlas bake did not run";
+  const fs::path dir = Temp("again");
+  const AtlasBakeResult again = BakeAtlas(SourceRoot() / "content", SourceRoot() / "src", dir, Planes());
+  for (const std::string& f : again.Failures) ADD_FAILURE() << f;
+  EXPECT_EQ(again.Missing, 0);
+  EXPECT_GE(again.Pages, 1);
+  EXPECT_EQ(Bytes(dir / "atlas.json"), Bytes(Built() / "atlas.json"));
+  for (int i = 0; i < again.Pages; ++i) {
+    const std::string page = "atlas_" + std::to_string(i) + ".png";
+    EXPECT_TRUE(Bytes(dir / page) == Bytes(Built() / page)) << page << " differs between two bakes";
+  }
+  fs::remove_all(dir);
+}
+
+// A source asking for a sprite nobody draws fails the bake, naming the sprite and the file.
+TEST(AtlasBake, AMissingSpriteFailsNamingIt) {
+  const fs::path src = Temp("src");
+  fs::create_directories(src / "ui");
+  std::ofstream(src / "ui" / "Panel.cpp") << "void Build(Sprite& s) { s.SetSpriteName(\"NoSuchSprite\"); }\n";
+  const fs::path out = Temp("out");
+  const AtlasBakeResult r = BakeAtlas(SourceRoot() / "content", src, out, Planes());
+  EXPECT_EQ(r.Missing, 1);
+  ASSERT_FALSE(r.Failures.empty());
+  bool named = false;
+  for (const std::string& f : r.Failures)
+    named |= f.find("\"NoSuchSprite\"") != std::string::npos && f.find("Panel.cpp") != std::string::npos;
+  EXPECT_TRUE(named) << r.Failures.front();
+  fs::remove_all(src);
+  fs::remove_all(out);
+}
+
+TEST(AtlasBake, ScansTheWaysCodeNamesSprites) {
+  std::vector<std::string> used, painted;
+  ScanSpriteNames(
+      "b.sprite = \"a\"; s.SetSpriteName(\"b\"); d.SpriteName = \"c\"; {atlas, \"d\"};\n"
+      "namespace Sprites {\nconstexpr const char* kCoin = \"e\";\n}\n"
+      "SpritePainter::Paint(atlas, \"f\");",
+      used, painted);
+  EXPECT_EQ(used, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(painted, (std::vector<std::string>{"f"}));
+}
+
+// Packed rectangles, with their extruded edges and the gap between, never overlap, on any page.
+TEST(AtlasPacker, RectanglesNeverOverlapAndTrimmingIsRemembered) {
+  std::vector<PackInput> in;
+  for (int i = 0; i < 40; ++i)
+    in.push_back(
+        {.Name = "s" + std::to_string(i),
+         .Pixels = Filled(20 + (i * 37) % 90, 10 + (i * 53) % 70, 0, 0, 20 + (i * 37) % 90, 10 + (i * 53) % 70)});
+  in.push_back({.Name = "trimmed", .Pixels = Filled(64, 64, 10, 4, 50, 60)});
+  in.push_back({.Name = "sliced", .Pixels = Filled(64, 64, 10, 4, 50, 60), .BorderLeft = 8, .BorderRight = 8});
+  const PackResult r = PackAtlas(in, 256, 2, 2);
+  ASSERT_TRUE(r.Error.empty()) << r.Error;
+  EXPECT_GT(r.Pages.size(), 1u) << "the small pages should overflow";
+  for (size_t a = 0; a < r.Sprites.size(); ++a) {
+    const PackedSprite& s = r.Sprites[a];
+    EXPECT_GE(s.X - 2, 0);
+    EXPECT_LE(s.X + s.Width + 2, 256);
+    for (size_t b = a + 1; b < r.Sprites.size(); ++b) {
+      const PackedSprite& t = r.Sprites[b];
+      if (s.Page != t.Page) continue;
+      const bool apart = s.X + s.Width + 4 <= t.X || t.X + t.Width + 4 <= s.X || s.Y + s.Height + 4 <= t.Y ||
+                         t.Y + t.Height + 4 <= s.Y;
+      EXPECT_TRUE(apart) << s.Name << " and " << t.Name << " overlap";
+    }
+  }
+  auto find = [&](const std::string& n) {
+    for (const PackedSprite& s : r.Sprites)
+      if (s.Name == n) return s;
+    return PackedSprite{};
+  };
+  const PackedSprite t = find("trimmed"), sl = find("sliced");
+  EXPECT_EQ(t.Width, 40);
+  EXPECT_EQ(t.Height, 56);
+  EXPECT_EQ(t.PadLeft, 10);
+  EXPECT_EQ(t.PadRight, 14);
+  EXPECT_EQ(t.PadTop, 4);
+  EXPECT_EQ(t.PadBottom, 4);
+  EXPECT_EQ(sl.Width, 64) << "a sliced sprite keeps its borders where they are";
+  EXPECT_EQ(sl.PadLeft, 0);
+}
+
+TEST(AtlasPacker, ASpriteLargerThanAPageIsRefused) {
+  const PackResult r = PackAtlas({{.Name = "huge", .Pixels = Filled(300, 10, 0, 0, 300, 10)}}, 256, 2, 2);
+  EXPECT_NE(r.Error.find("\"huge\""), std::string::npos) << r.Error;
+}
