@@ -141,8 +141,9 @@ int RunPlayer(const AppOptions& options) {
   }
   int status = 0;
   {
-    Engine engine;
+    // The offscreen context outlives the engine: the renderer lets go of its GL objects in it.
     PlayerSetup setup;
+    Engine engine;
     if (!AddSystems(engine, options, setup)) {
       Preferences::Install(nullptr);
       return 1;

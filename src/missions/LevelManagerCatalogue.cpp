@@ -136,7 +136,10 @@ void LevelManager::FillPage(int P, LevelSelectionPageHandler& handler) {
     const int id = i + P * LevelsPerPage;
     // A page template with more icons than the catalogue has levels leaves the rest as they are.
     if (!ValidLevel(id)) continue;
-    CalculateLevelIconInfo(id, icons[static_cast<size_t>(i - 1)].Get());
+    GameObject* icon = icons[static_cast<size_t>(i - 1)].Get();
+    // One name per level, so scripts and logs can tell the tiles apart.
+    if (icon) icon->SetName("Level_" + std::to_string(id));
+    CalculateLevelIconInfo(id, icon);
   }
 }
 
@@ -146,7 +149,8 @@ void LevelManager::GenerateLevelList() {
   Transform* parent = LevelSelectContainer ? &LevelSelectContainer->GetTransform() : nullptr;
   for (int p = 0; p < GetTotalPages(); ++p) {
     GameObject* page = LevelSelectPageTemplate ? GetScene().Instantiate(LevelSelectPageTemplate, parent)
-                                               : GetScene().CreateObject("LevelPage " + std::to_string(p), parent);
+                                               : GetScene().CreateObject("", parent);
+    page->SetName("LevelPage_" + std::to_string(p));
     auto* handler = page->GetComponent<LevelSelectionPageHandler>();
     if (!handler) handler = page->AddComponent<LevelSelectionPageHandler>();
     GeneratedPageHandlers.emplace_back(handler);

@@ -290,6 +290,8 @@ void PlaneManager::GeneratePlaneList() {
   Transform* parent = &PlaneSelectIconContainer->GetTransform();
   for (int id = 0; id < TotalPlanes; ++id) {
     GameObject* icon = GetScene().Instantiate(PlaneSelectIconTemplate, parent);
+    // One name per aircraft, so scripts and logs can tell the icons apart.
+    if (icon) icon->SetName("Plane_" + std::to_string(id));
     GeneratedPlaneIcons.emplace_back(icon);
     if (icon && !icon->GetComponent<PlaneSelectIconDataHandler>())
       Log::Error("Plane select icon template has no PlaneSelectIconDataHandler");
