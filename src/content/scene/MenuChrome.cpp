@@ -79,12 +79,12 @@ void BuildTopBar(GameSceneContext& ctx, GameManager& gm) {
              .anchor = AnchorDef::Fill()});
   auto* coins = ctx.Managers->AddComponent<CoinsManager>();
   auto* coinsHandler = s.CreateObject("Coins", bar)->AddComponent<TotalCoinsHandler>();
-  coinsHandler->SelfUILabel =
-      AddReadout(s, f, "CoinsTotal", "coin", Color::White(), BA::ExplainCashPerStar, {.right = {.rel = 1, .abs = -16}});
+  coinsHandler->SelfUILabel = AddReadout(s, f, "CoinsTotal", Style::Sprites::Coin, Color::White(),
+                                         BA::ExplainCashPerStar, {.right = {.rel = 1, .abs = -16}});
   coins->TotalCoinsLabelHandler = coinsHandler;
   auto* ringsHandler = s.CreateObject("Rings", bar)->AddComponent<TotalRingsHandler>();
-  ringsHandler->SelfUILabel =
-      AddReadout(s, f, "RingsTotal", "ring", Color::White(), BA::RingTotalClicked, {.right = {.rel = 1, .abs = -240}});
+  ringsHandler->SelfUILabel = AddReadout(s, f, "RingsTotal", Style::Sprites::Ring, Color::White(), BA::RingTotalClicked,
+                                         {.right = {.rel = 1, .abs = -240}});
   gm.TotalRingsHandlerRef = ringsHandler;
   auto* starsHandler = s.CreateObject("Stars", bar)->AddComponent<TotalStarsHandler>();
   starsHandler->SelfUILabel = AddReadout(s, f, "StarsTotal", Style::Sprites::Star, Style::Gold, BA::StarsTotalClicked,

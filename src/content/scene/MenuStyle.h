@@ -55,6 +55,9 @@ inline constexpr const char* Circle = "circle";
 inline constexpr const char* Star = "star";
 inline constexpr const char* Lock = "lock";
 inline constexpr const char* Back = "arrow";
+inline constexpr const char* Coin = "coin";
+inline constexpr const char* Ring = "ring";
+inline constexpr const char* Clock = "clock";
 }  // namespace Sprites
 
 enum class ButtonKind { Primary, Neutral, Destructive };
