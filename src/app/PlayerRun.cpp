@@ -7,6 +7,7 @@
 #include "app/AppOptions.h"
 #include "app/AudioRun.h"
 #include "app/GameRun.h"
+#include "app/PlayerPilot.h"
 #include "content/scene/GameScene.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioSystem.h"
@@ -77,7 +78,10 @@ bool AddSystems(Engine& engine, const AppOptions& options, PlayerSetup& setup) {
 }
 
 int Play(Engine& engine, std::vector<ScriptPlayer::Line> lines, const AppOptions& options, PlayerSetup& setup) {
-  ScriptPlayer::Hooks hooks{.Screenshot = {}, .ScreenshotDir = options.Screenshots, .Fly = {}};
+  auto pilot = std::make_shared<PlayerPilot>(*engine.GetSystem<InputSystem>());
+  ScriptPlayer::Hooks hooks{.Screenshot = {}, .ScreenshotDir = options.Screenshots, .Fly = [pilot](bool first) {
+                              return pilot->Step(first);
+                            }};
   if (setup.Render) {
     std::filesystem::create_directories(options.Screenshots);
     RenderSystem* render = setup.Render;

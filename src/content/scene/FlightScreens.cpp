@@ -126,11 +126,11 @@ void BuildPauseScreen(GameSceneContext& ctx, Transform& screen) {
     const char* text;
     Style::ButtonKind kind;
   };
-  const Row rows[] = {{"ResumeButton", BA::ResumeGame, "PauseResume", Style::ButtonKind::Primary},
-                      {"RetryButton", BA::RetryLevel, "PauseRetry", Style::ButtonKind::Neutral},
-                      {"HelpButton", BA::GameHelp, "PauseHelp", Style::ButtonKind::Neutral},
-                      {"OptionsButton", BA::Options, "PauseOptions", Style::ButtonKind::Neutral},
-                      {"QuitButton", BA::QuitLevelToMenu, "PauseQuit", Style::ButtonKind::Destructive}};
+  const Row rows[] = {{"Resume Button", BA::ResumeGame, "PauseResume", Style::ButtonKind::Primary},
+                      {"Retry Button", BA::RetryLevel, "PauseRetry", Style::ButtonKind::Neutral},
+                      {"Help Button", BA::GameHelp, "PauseHelp", Style::ButtonKind::Neutral},
+                      {"Options Button", BA::Options, "PauseOptions", Style::ButtonKind::Neutral},
+                      {"Quit Button", BA::QuitLevelToMenu, "PauseQuit", Style::ButtonKind::Destructive}};
   float y = 152;
   for (const Row& r : rows) {
     Style::AddStyledButton(s, c,
@@ -165,7 +165,7 @@ void BuildControlSelectionScreen(GameSceneContext& ctx, Transform& screen) {
             .depth = 42,
             .color = Style::TextDim});
   Style::AddStyledButton(s, c,
-                         {.name = "TiltButton",
+                         {.name = "Tilt Button",
                           .pos = {-200, -40},
                           .size = {344, 232},
                           .depth = 42,
@@ -174,7 +174,7 @@ void BuildControlSelectionScreen(GameSceneContext& ctx, Transform& screen) {
                           .textSize = Style::Heading,
                           .icon = "Tilt"});
   Style::AddStyledButton(s, c,
-                         {.name = "StickButton",
+                         {.name = "Buttons Button",
                           .pos = {200, -40},
                           .size = {344, 232},
                           .depth = 42,

@@ -7,7 +7,6 @@
 #include "content/data/LevelContentLoader.h"
 #include "content/scene/CollectableObjects.h"
 #include "content/scene/GameScene.h"
-#include "content/scene/MissionScreens.h"
 #include "content/scene/SpecialMissionObjects.h"
 #include "flight/FlightManager.h"
 #include "missions/CollectableHandler.h"
@@ -177,7 +176,6 @@ void BuildMissionObjects(Scene& scene, const GameContent& content, GameObject& m
   BuildAirports(scene, content, *map, *levels);
   levels->CollectableRing = BuildRing;
   levels->CollectableRingPositions = content.Rings.Positions;
-  BuildMissionScreens(scene, *screens, content);
 }
 
 void RegisterLevelTemplates(Engine& engine, const GameContent& content) {

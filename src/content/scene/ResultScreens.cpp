@@ -101,14 +101,14 @@ void BuildPassScreen(GameSceneContext& ctx, Transform& screen) {
                                         .overflow = Label::Overflow::ShrinkContent});
   AddReadout<Display5StarsHint>(s, c, {.name = "BonusHint", .size = Style::Small, .pos = {0, -160}, .depth = 12});
   Style::AddStyledButton(s, c,
-                         {.name = "RetryButton",
+                         {.name = "Retry Button",
                           .pos = {-200, -kSize.y / 2 + 64},
                           .size = {280, Style::ThumbSize},
                           .depth = 12,
                           .action = BA::RetryLevel,
                           .text = texts.Get("ResultRetry")});
   Style::AddStyledButton(s, c,
-                         {.name = "ContinueButton",
+                         {.name = "Menu Button",
                           .kind = Style::ButtonKind::Primary,
                           .pos = {200, -kSize.y / 2 + 64},
                           .size = {280, Style::ThumbSize},
@@ -135,14 +135,14 @@ void BuildFailScreen(GameSceneContext& ctx, Transform& screen) {
                                .height = 120,
                                .overflow = Label::Overflow::ShrinkContent});
   Style::AddStyledButton(s, c,
-                         {.name = "MenuButton",
+                         {.name = "Menu Button",
                           .pos = {-190, -kSize.y / 2 + 64},
                           .size = {280, Style::ThumbSize},
                           .depth = 12,
                           .action = BA::CompleteReturnToMenu,
                           .text = texts.Get("ResultMenu")});
   Style::AddStyledButton(s, c,
-                         {.name = "RetryButton",
+                         {.name = "Retry Button",
                           .kind = Style::ButtonKind::Primary,
                           .pos = {190, -kSize.y / 2 + 64},
                           .size = {280, Style::ThumbSize},
@@ -166,14 +166,14 @@ void BuildTrainingFailScreen(GameSceneContext& ctx, Transform& screen) {
             .width = kSize.x - 80,
             .overflow = Label::Overflow::ResizeHeight});
   Style::AddStyledButton(s, c,
-                         {.name = "MenuButton",
+                         {.name = "Menu Button",
                           .pos = {-190, -kSize.y / 2 + 64},
                           .size = {280, Style::ThumbSize},
                           .depth = 12,
                           .action = BA::QuitLevelToMenu,
                           .text = texts.Get("ResultMenu")});
   Style::AddStyledButton(s, c,
-                         {.name = "RetryButton",
+                         {.name = "Retry Button",
                           .kind = Style::ButtonKind::Primary,
                           .pos = {190, -kSize.y / 2 + 64},
                           .size = {280, Style::ThumbSize},
