@@ -1,6 +1,8 @@
 #include <initializer_list>
 #include <string>
 
+#include <iterator>
+
 #include "content/scene/GameScene.h"
 #include "content/scene/MenuScreens.h"
 #include "content/scene/MenuStyle.h"
@@ -33,9 +35,30 @@ struct OptionDef {
   float width = 352;
 };
 
+// The option's member name, which scripts tap it by ("Options/ToggleSoundMusic").
+const char* OptionName(A action) {
+  static constexpr const char* kNames[] = {"ToggleNotifications",
+                                           "ToggleNotificationsVibration",
+                                           "ToggleNotificationsSound",
+                                           "ToggleSound",
+                                           "ToggleSoundMusic",
+                                           "ToggleSoundEffects",
+                                           "SetQualityHigh",
+                                           "SetQualityMedium",
+                                           "SetQualityLow",
+                                           "SetTiltControls",
+                                           "SetButtonControls",
+                                           "ToggleBatterySave",
+                                           "SetDifficultyHard",
+                                           "SetDifficultyNormal",
+                                           "SetDifficultyEasy"};
+  const size_t i = static_cast<size_t>(action);
+  return i < std::size(kNames) ? kNames[i] : "Option";
+}
+
 OptionsButtonHandler* AddOption(Scene& s, Transform* parent, const OptionDef& def) {
   Sprite* key = AddSprite(s, parent,
-                          {.name = "Option" + std::to_string(static_cast<int>(def.action)),
+                          {.name = OptionName(def.action),
                            .sprite = Style::Sprites::Button,
                            .pos = def.pos,
                            .size = {def.width, Style::ThumbSize},
@@ -88,7 +111,7 @@ void AddHeading(Scene& s, Transform* parent, const std::string& text, Vector2 po
 Slider* AddVolume(Scene& s, Transform* parent, VolumeBarHandler::VolumeBarMode mode, Vector2 pos,
                   OptionsButtonHandler& owner) {
   Sprite* track = AddSprite(s, parent,
-                            {.name = mode == VolumeBarHandler::VolumeBarMode::Music ? "MusicVolume" : "EffectsVolume",
+                            {.name = mode == VolumeBarHandler::VolumeBarMode::Music ? "MusicSlider" : "EffectsSlider",
                              .sprite = Style::Sprites::Button,
                              .pos = pos,
                              .size = {320, 24},
