@@ -268,6 +268,10 @@ std::string Runner::Enter() {
   PlaneManager* planes = PlaneManager::Instance;
   LevelManager* lm = LevelManager::Instance;
   const int level = o_.MissionLevel, plane = o_.Aircraft;
+  // A player taps the play button once the screens have slid in; the screen stack drops a
+  // screen asked for while one slides in (the loading screen, which unfreezes the flight).
+  WaitFor([] { return !MenuScreenManager::Instance || !MenuScreenManager::Instance->IsTransitioning(); },
+          "the menus at rest");
   lm->SetActiveLevelID(level);
   lm->SetLevelState(States::PlaneSelection);
   planes->SelectPlane(plane, true);
@@ -289,8 +293,10 @@ void Runner::WaitForFlight() {
         if (IsOpen(Screens::ControlSelection))
           TapOn(Screen(Screens::ControlSelection), o_.Controls == "tilt" ? "Tilt Button" : "Buttons Button",
                 "the control choice");
+        // The cockpit's controls are on the head-up display, which comes in after the loading screen.
+        const MenuScreenManager* screens = MenuScreenManager::Instance;
         return lm->ActiveLevelState == States::Ingame && fm->IsControllable && !fm->IsCrashed &&
-               !IsOpen(Screens::ControlSelection);
+               !IsOpen(Screens::ControlSelection) && IsOpen(Screens::Ingame) && screens && !screens->IsTransitioning();
       },
       "the flight");
 }

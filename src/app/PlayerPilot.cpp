@@ -115,10 +115,19 @@ bool PlayerPilot::Step(bool first) {
   if (!fm || !lm) return true;
   if (first) pilot_.reset();
   if (lm->ActiveLevelState == States::Win || lm->ActiveLevelState == States::Fail) return true;
+  // The result screens open as the flight ends, before the state may say so.
+  using S = MenuScreenManager::ScreenNames;
+  if (MenuScreenManager* screens = MenuScreenManager::Instance)
+    for (S result : {S::Pass, S::Fail, S::TrainingFail})
+      if (screens->IsScreenOpen(result)) return true;
   if (fm->IsCrashed && lm->HasCountedFailureThisFlight) return true;
   if (TapAway()) return false;
   if (!pilot_) {
-    if (lm->ActiveLevelState != States::Ingame || !fm->IsControllable || fm->IsCrashed) return false;
+    // The cockpit's controls are on the head-up display: it must have come in.
+    MenuScreenManager* screens = MenuScreenManager::Instance;
+    if (lm->ActiveLevelState != States::Ingame || !fm->IsControllable || fm->IsCrashed || !screens ||
+        !screens->IsScreenOpen(MenuScreenManager::ScreenNames::Ingame) || screens->IsTransitioning())
+      return false;
     pilot_ = std::make_unique<MissionPilot>(*fm, Hands(), MissionPilot::Intents::Land);
   }
   pilot_->Update(Time::DeltaTime());

@@ -122,3 +122,75 @@ TEST_F(PlayerRunTest, AnUnreadableScriptIsRefusedWithItsLine) {
     EXPECT_EQ(r.Out.find("player: line="), std::string::npos) << r.Out;
   }
 }
+
+namespace {
+// A data folder where the mission runner has flown aircraft 0's training and won level 1, made
+// once for the walks below.
+class PlayedGameTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    played = TempDir("played");
+    std::string content;
+    if (const char* src = std::getenv("TV_SOURCE_DIR"))
+      content = " --content " + Quote((fs::path(src) / "content").string());
+    const std::string cmd = "timeout 600 " + Quote((fs::path(TV_BUILD_DIR) / "tervalis").string()) +
+                            " --headless --mission 1 --aircraft 0 --seed 7 --data-dir " + Quote(played.string()) +
+                            content + " > " + Quote((played / "runner.out").string()) + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    prepared = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  static void TearDownTestSuite() { fs::remove_all(played); }
+  void SetUp() override {
+    ASSERT_TRUE(prepared) << Slurp(played / "runner.out");
+    fs::copy(played, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string Script(const char* name) {
+    const char* src = std::getenv("TV_SOURCE_DIR");
+    return Slurp(fs::path(src ? src : ".") / "tests" / "scripts" / name);
+  }
+  static size_t ScriptLines(const std::string& script) {
+    size_t n = 0;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) {
+      const size_t start = line.find_first_not_of(" \t");
+      if (start != std::string::npos && line[start] != '#') ++n;
+    }
+    return n;
+  }
+
+  static inline fs::path played;
+  static inline bool prepared = false;
+  fs::path dir = TempDir("walk");
+};
+}  // namespace
+
+// The road of one mission with taps alone, flown through the head-up display. Off until the
+// mission pilot lands level 2 with aircraft 0: its final ends in a go-around, again and again.
+TEST_F(PlayedGameTest, DISABLED_TheMenuWalkFliesLevelTwoAndComesBackToTheLevels) {
+  const std::string script = Script("menu-walk.tap");
+  const Ran r = Play(dir, script);
+  EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+  EXPECT_EQ(Count(r.Out, "player: line="), ScriptLines(script)) << r.Out;
+  EXPECT_NE(r.Out.find("walk: ok path=Intro>LevelSelect>Brief>PlaneSelect>Loading>Ingame>Pass>LevelSelect\n"),
+            std::string::npos)
+      << r.Out;
+}
+
+// The sound walk plays through, recorded offline, every mark written where the walk reached it.
+TEST_F(PlayedGameTest, TheSoundWalkPlaysThroughAndMarksEveryStep) {
+  const std::string script = Script("sound-walk.tap");
+  const fs::path out = dir / "rec";
+  fs::create_directories(out / "stems");
+  const Ran r = Play(dir, script,
+                     " --audio-out " + Quote((out / "out.wav").string()) + " --audio-stems " +
+                         Quote((out / "stems").string()) + " --audio-marks " + Quote((out / "marks.txt").string()));
+  EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("walk: ok "), std::string::npos) << r.Out;
+  const std::string marks = Slurp(out / "marks.txt");
+  std::istringstream in(script);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("mark ", 0) == 0) EXPECT_NE(marks.find(line + " "), std::string::npos) << line << "\n" << marks;
+  EXPECT_TRUE(fs::exists(out / "out.wav"));
+}

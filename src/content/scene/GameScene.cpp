@@ -14,6 +14,7 @@
 #include "content/scene/CameraRig.h"
 #include "content/scene/FlightWorld.h"
 #include "content/scene/GameSounds.h"
+#include "content/scene/HangarStage.h"
 #include "content/scene/HdMapDownload.h"
 #include "content/scene/MenuChrome.h"
 #include "content/scene/MissionObjects.h"
@@ -308,7 +309,7 @@ void BuildScreenStack(GameSceneContext& ctx) {
   ctx.Screens = ctx.Managers->AddComponent<MenuScreenManager>();
   CreateScreenObjects(ctx);
   BuildBackButton(ctx);
-  ctx.Screens->PlaneSelectHangar = HiddenObject(scene, nullptr, "Plane Select Hangar");
+  ctx.Screens->PlaneSelectHangar = BuildHangarStage(ctx);
   ctx.Screens->MainMap = ctx.Map;
   BuildScreens(ctx);
 }

@@ -96,6 +96,10 @@ MenuButton AddStyledButton(Scene& scene, Transform* parent, const StyledButtonDe
   return b;
 }
 
+void RaiseDepth(Transform& root, int by) {
+  for (Widget* w : root.GetGameObject().GetComponentsInChildren<Widget>(true)) w->SetDepth(w->Depth() + by);
+}
+
 ScreenTweenHandler& ScreenSlides(GameSceneContext& ctx, MenuScreenManager::ScreenNames screen) {
   Transform* t = ctx.Screen(screen);
   GameObject& object = t ? t->GetGameObject() : *ctx.TheScene.CreateObject("Unplaced Screen");

@@ -98,6 +98,12 @@ MenuButton AddStyledButton(Scene& scene, Transform* parent, const StyledButtonDe
 // A label in the game's style: white, outlined when it is drawn over the world.
 LabelDef TextDef(LabelDef def);
 
+// Lifts every widget below `root` by `by` depth steps: a screen that opens over others, or a
+// popup over any screen, draws and takes taps above them.
+void RaiseDepth(Transform& root, int by);
+inline constexpr int OverScreens = 50;  // the options, which open over the intro and the pause screen
+inline constexpr int OverAll = 100;     // popups and notices
+
 // The screen's transition handler, registered with the screen stack at the screen's slot.
 ScreenTweenHandler& ScreenSlides(GameSceneContext& ctx, MenuScreenManager::ScreenNames screen);
 // Makes a widget one of the slides of a screen: it comes in from `edge` and goes back out.

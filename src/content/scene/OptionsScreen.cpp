@@ -118,9 +118,10 @@ Slider* AddVolume(Scene& s, Transform* parent, VolumeBarHandler::VolumeBarMode m
                              .depth = 20,
                              .color = Style::Hex(0x0B1426)});
   Sprite* fill = AddSprite(s, &track->GetTransform(),
+                           // A filled sprite stretches whole, so the fill is a plain bar inside the track.
                            {.name = "Fill",
-                            .sprite = Style::Sprites::Button,
-                            .size = {320, 24},
+                            .sprite = Style::Sprites::White,
+                            .size = {304, 10},
                             .depth = 21,
                             .color = Style::Amber,
                             .type = Sprite::Type::Filled});
@@ -235,6 +236,7 @@ void BuildOptionsScreen(GameSceneContext& ctx, Transform& screen) {
   Transform* c = &card->GetTransform();
   BuildSoundColumn(s, c, texts, *options);
   BuildChoiceColumns(s, c, texts, *options);
+  Style::RaiseDepth(screen, Style::OverScreens);
 }
 
 }  // namespace tv

@@ -174,6 +174,9 @@ void BuildPopups(Scene& scene, GameObject& managers, Transform* uiRoot, const Ga
   BuildRewardNotice(scene, managers, uiRoot, content.Texts);
   BuildMessagePopup(scene, managers, uiRoot);
   BuildQuestionPopup(scene, managers, uiRoot);
+  for (const char* name : {"Feedback Popup", "Reward Notice", "Message Popup", "Question Popup"})
+    for (Transform* child : uiRoot->Children())
+      if (child->GetGameObject().Name() == name) Style::RaiseDepth(*child, Style::OverAll);
 }
 
 }  // namespace tv
