@@ -37,7 +37,8 @@ const Mode kModes[] = {
 };
 
 // The sprite atlas alone; the sources whose sprite names it checks are beside the content.
-int RunAtlas(const std::filesystem::path& content, const std::filesystem::path& source, const std::filesystem::path& out) {
+int RunAtlas(const std::filesystem::path& content, const std::filesystem::path& source,
+             const std::filesystem::path& out) {
   auto roster = LoadRoster(content / "roster.json");
   if (!roster.Ok()) {
     std::fprintf(stderr, "bake: %s\n", roster.Error.c_str());

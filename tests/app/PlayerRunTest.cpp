@@ -191,6 +191,6 @@ TEST_F(PlayedGameTest, TheSoundWalkPlaysThroughAndMarksEveryStep) {
   const std::string marks = Slurp(out / "marks.txt");
   std::istringstream in(script);
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("mark ", 0) == 0) EXPECT_NE(marks.find(line + " "), std::string::npos) << line << "\n" << marks;
+    if (line.rfind("mark ", 0) == 0) { EXPECT_NE(marks.find(line + " "), std::string::npos) << line << "\n" << marks; }
   EXPECT_TRUE(fs::exists(out / "out.wav"));
 }

@@ -104,8 +104,7 @@ std::string IndexJson(const std::vector<PackedSprite>& sprites, int pages) {
 
 // Every name the game's code and content ask for, with the file that asks first.
 std::map<std::string, std::string> UsedNames(const std::filesystem::path& source, const std::filesystem::path& content,
-                                             const std::vector<PlaneInternalData>& planes,
-                                             const AtlasContent& atlas) {
+                                             const std::vector<PlaneInternalData>& planes, const AtlasContent& atlas) {
   std::map<std::string, std::string> used;
   std::set<std::string> painted;
   namespace fs = std::filesystem;
@@ -113,7 +112,8 @@ std::map<std::string, std::string> UsedNames(const std::filesystem::path& source
   if (fs::is_directory(source))
     for (const auto& e : fs::recursive_directory_iterator(source)) {
       const std::string ext = e.path().extension().string();
-      if (e.is_regular_file() && (ext == ".cpp" || ext == ".h") && e.path().string().find("/bake/") == std::string::npos)
+      if (e.is_regular_file() && (ext == ".cpp" || ext == ".h") &&
+          e.path().string().find("/bake/") == std::string::npos)
         files.push_back(e.path());
     }
   std::sort(files.begin(), files.end());
@@ -146,8 +146,8 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
 }  // namespace
 
 void ScanSpriteNames(const std::string& text, std::vector<std::string>& used, std::vector<std::string>& painted) {
-  for (const char* prefix : {".sprite = \"", "SetSpriteName(\"", "SpriteName = \"", ".icon = \"", "{atlas, \"",
-                             "SpriteName{\""})
+  for (const char* prefix :
+       {".sprite = \"", "SetSpriteName(\"", "SpriteName = \"", ".icon = \"", "{atlas, \"", "SpriteName{\""})
     QuotedAfter(text, prefix, used);
   QuotedAfter(text, "SpritePainter::Paint(atlas, \"", painted);
   // A block of sprite-name constants (the menus' Style::Sprites).
@@ -191,7 +191,8 @@ AtlasBakeResult BakeAtlas(const std::filesystem::path& content, const std::files
     copy.Name = alias;
     sprites.push_back(copy);
   }
-  std::sort(sprites.begin(), sprites.end(), [](const PackedSprite& a, const PackedSprite& b) { return a.Name < b.Name; });
+  std::sort(sprites.begin(), sprites.end(),
+            [](const PackedSprite& a, const PackedSprite& b) { return a.Name < b.Name; });
   std::set<std::string> have;
   for (const PackedSprite& s : sprites) have.insert(s.Name);
   for (const auto& [name, where] : UsedNames(source, content, planes, atlas.Value))
@@ -202,7 +203,8 @@ AtlasBakeResult BakeAtlas(const std::filesystem::path& content, const std::files
   std::filesystem::create_directories(outDir);
   for (size_t i = 0; i < packed.Pages.size(); ++i) {
     const std::filesystem::path page = outDir / ("atlas_" + std::to_string(i) + ".png");
-    if (!WritePng(page.string(), packed.Pages[i])) result.Failures.push_back("atlas: " + page.string() + " not written");
+    if (!WritePng(page.string(), packed.Pages[i]))
+      result.Failures.push_back("atlas: " + page.string() + " not written");
   }
   if (!WriteText(outDir / "atlas.json", IndexJson(sprites, static_cast<int>(packed.Pages.size()))))
     result.Failures.push_back("atlas: the index could not be written");

@@ -52,7 +52,7 @@ void SidePlane(SpriteCanvas& c, float x, float y, float s, Color body, Color acc
   auto p = [&](float px, float py) { return Vector2{x + px * s, y + py * s}; };
   c.Polygon({p(0, 10), p(8, 4), p(80, 2), p(96, 8), p(100, 14), p(80, 18), p(10, 16)}, body);  // fuselage
   c.Polygon({p(4, 8), p(0, -10), p(8, -10), p(20, 6)}, body);                                  // fin
-  c.Polygon({p(40, 12), p(58, 12), p(36, 30), p(28, 30)}, accent);                              // wing
+  c.Polygon({p(40, 12), p(58, 12), p(36, 30), p(28, 30)}, accent);                             // wing
   c.Polygon({p(84, 6), p(92, 6), p(96, 10), p(86, 10)}, Rgb(0x1B2B4D));                        // windscreen
   for (int i = 0; i < 6; ++i) c.Circle(p(30 + 8 * static_cast<float>(i), 8), 1.6f * s, Rgb(0x1B2B4D));
 }
@@ -60,8 +60,9 @@ void SidePlane(SpriteCanvas& c, float x, float y, float s, Color body, Color acc
 
 std::vector<SpriteSource> InterfaceSprites() {
   std::vector<SpriteSource> out;
-  out.push_back({.Name = "white", .Width = 8, .Height = 8, .Trim = false,
-                 .Draw = [](SpriteCanvas& c) { c.RoundRect(-1, -1, 10, 10, 0, kWhite); }});
+  out.push_back({.Name = "white", .Width = 8, .Height = 8, .Trim = false, .Draw = [](SpriteCanvas& c) {
+                   c.RoundRect(-1, -1, 10, 10, 0, kWhite);
+                 }});
   out.push_back({.Name = "space", .Width = 8, .Height = 8, .Trim = false, .Draw = [](SpriteCanvas&) {}});
   out.push_back(Sliced("button", 48, 16, 12));
   out.push_back(Sliced("panel", 64, 20, 16));

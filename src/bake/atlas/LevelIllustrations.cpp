@@ -98,8 +98,12 @@ void Island(SpriteCanvas& c, float x, float y, float w) {
 }
 
 void Flame(SpriteCanvas& c, float x, float y, float s) {
-  c.Polygon({{x - 14 * s, y}, {x - 10 * s, y - 22 * s}, {x - 2 * s, y - 14 * s}, {x + 2 * s, y - 34 * s},
-             {x + 10 * s, y - 16 * s}, {x + 14 * s, y}},
+  c.Polygon({{x - 14 * s, y},
+             {x - 10 * s, y - 22 * s},
+             {x - 2 * s, y - 14 * s},
+             {x + 2 * s, y - 34 * s},
+             {x + 10 * s, y - 16 * s},
+             {x + 14 * s, y}},
             Rgb(0xFF7043));
   c.Polygon({{x - 7 * s, y}, {x - 4 * s, y - 12 * s}, {x + 2 * s, y - 20 * s}, {x + 6 * s, y - 8 * s}, {x + 8 * s, y}},
             Rgb(0xFFD54F));
@@ -118,7 +122,10 @@ void Dashes(SpriteCanvas& c, std::vector<Vector2> points, Color col) {
 void DaySky(SpriteCanvas& c) { c.Gradient(kDaySkyTop, kDaySkyLow); }
 
 SpriteSource Picture(std::string name, std::function<void(SpriteCanvas&)> draw) {
-  return {.Name = std::move(name), .Width = kW, .Height = kH, .Trim = false,
+  return {.Name = std::move(name),
+          .Width = kW,
+          .Height = kH,
+          .Trim = false,
           .Draw = [draw = std::move(draw)](SpriteCanvas& c) {
             draw(c);
             c.ClipRoundRect(0, 0, kW, kH, 14);
@@ -196,8 +203,8 @@ std::vector<SpriteSource> LevelIllustrations() {
   }));
   out.push_back(Picture("LevelIcon_Night", [](SpriteCanvas& c) {
     c.Gradient(Rgb(0x0B1433), Rgb(0x2A3A6E));
-    for (Vector2 p : {Vector2{30, 30}, Vector2{70, 20}, Vector2{120, 40}, Vector2{180, 26}, Vector2{200, 60},
-                      Vector2{50, 70}})
+    for (Vector2 p :
+         {Vector2{30, 30}, Vector2{70, 20}, Vector2{120, 40}, Vector2{180, 26}, Vector2{200, 60}, Vector2{50, 70}})
       c.Star(p, 4, 1.8f, 4, Color(1, 1, 0.85f, 0.9f));
     c.Circle({170, 44}, 18, Rgb(0xFFF3C4));
     c.Circle({178, 38}, 16, Rgb(0x1A2550));

@@ -53,8 +53,10 @@ SpriteCanvas::SpriteCanvas(int width, int height)
 
 template <class Dist>
 void SpriteCanvas::Fill(float x0, float y0, float x1, float y1, Color c, Dist distance) {
-  const int ix0 = std::max(0, static_cast<int>(std::floor(x0 - 1))), iy0 = std::max(0, static_cast<int>(std::floor(y0 - 1)));
-  const int ix1 = std::min(w_, static_cast<int>(std::ceil(x1 + 1))), iy1 = std::min(h_, static_cast<int>(std::ceil(y1 + 1)));
+  const int ix0 = std::max(0, static_cast<int>(std::floor(x0 - 1))),
+            iy0 = std::max(0, static_cast<int>(std::floor(y0 - 1)));
+  const int ix1 = std::min(w_, static_cast<int>(std::ceil(x1 + 1))),
+            iy1 = std::min(h_, static_cast<int>(std::ceil(y1 + 1)));
   for (int y = iy0; y < iy1; ++y)
     for (int x = ix0; x < ix1; ++x) {
       const float cover = Clamp01(0.5f - distance(Vector2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}));
@@ -129,8 +131,8 @@ void SpriteCanvas::Gradient(Color top, Color bottom) {
 void SpriteCanvas::ClipRoundRect(float x, float y, float w, float h, float r) {
   for (int py = 0; py < h_; ++py)
     for (int px = 0; px < w_; ++px) {
-      const float keep =
-          Clamp01(0.5f - RoundRectDistance(static_cast<float>(px) + 0.5f, static_cast<float>(py) + 0.5f, x, y, w, h, r));
+      const float keep = Clamp01(
+          0.5f - RoundRectDistance(static_cast<float>(px) + 0.5f, static_cast<float>(py) + 0.5f, x, y, w, h, r));
       float* p = &px_[(static_cast<size_t>(py) * static_cast<size_t>(w_) + static_cast<size_t>(px)) * 4];
       for (int k = 0; k < 4; ++k) p[k] *= keep;
     }

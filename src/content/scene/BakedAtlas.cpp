@@ -21,7 +21,8 @@ std::array<int, 4> Four(const nlohmann::json& v, const std::string& path) {
   if (!v.is_array() || v.size() != 4) throw ContentError(path + " must hold four numbers");
   std::array<int, 4> out{};
   for (size_t i = 0; i < 4; ++i)
-    out[i] = static_cast<int>(ContentReader::NumberAt(v[i], path + "[" + std::to_string(i) + "]", Range::NonNegative()));
+    out[i] =
+        static_cast<int>(ContentReader::NumberAt(v[i], path + "[" + std::to_string(i) + "]", Range::NonNegative()));
   return out;
 }
 
@@ -57,10 +58,9 @@ bool LoadBakedAtlas(const std::filesystem::path& dir, std::string& error) {
   // Every scene of a run (and every test of a process) draws from the same bake: read it once.
   static std::filesystem::path installed;
   if (!installed.empty() && installed == dir) return true;
-  LoadResult<AtlasIndex> index = LoadContentFile<AtlasIndex>(dir / "atlas.json", [](std::string_view text,
-                                                                                   const std::string& name) {
-    return ReadContent<AtlasIndex>(text, name, ReadIndex);
-  });
+  LoadResult<AtlasIndex> index = LoadContentFile<AtlasIndex>(
+      dir / "atlas.json",
+      [](std::string_view text, const std::string& name) { return ReadContent<AtlasIndex>(text, name, ReadIndex); });
   if (!index.Ok()) {
     error = index.Error;
     return false;

@@ -97,6 +97,8 @@ void BuildPaper(Scene& s, Transform* card, const GameTexts& texts, BriefScreenMa
 // The briefing: a navy card with the mission's name, the paper with the conditions and the
 // text, the rewards and the buttons to go on or read the help.
 void BuildBriefScreen(GameSceneContext& ctx, Transform& screen) {
+  // It opens over the level pages, which scroll in a layer of their own.
+  Style::AddLayer(screen.GetGameObject(), Style::BriefLayer);
   Scene& s = ctx.TheScene;
   const GameTexts& texts = ctx.Content.Texts;
   ScreenTweenHandler& slides = Style::ScreenSlides(ctx, MenuScreenManager::ScreenNames::Brief);

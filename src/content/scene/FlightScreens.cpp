@@ -84,6 +84,8 @@ void BuildDebugPanel(GameSceneContext& ctx, Transform& screen, Widget& card) {
 
 // The cover while a mission loads: where the flight goes and with what, over the dusk sky.
 void BuildLoadingScreen(GameSceneContext& ctx, Transform& screen) {
+  // The cover comes down over the plane select screen and its aircraft row.
+  Style::AddLayer(screen.GetGameObject(), Style::LoadingLayer);
   Scene& s = ctx.TheScene;
   GameObject* root = &ctx.UiRoot->GetGameObject();
   // The cover slides down over the plane select and up off the world once the flight is ready,

@@ -43,8 +43,11 @@ Label* AddReadout(Scene& s, Transform* bar, const std::string& name, const char*
 
 void BuildBackButton(GameSceneContext& ctx) {
   GameObject* root = &ctx.UiRoot->GetGameObject();
+  // Its own layer: the Back button stays on top of the screens that open over others.
+  GameObject* layer = ctx.TheScene.CreateObject("Back Layer", ctx.UiRoot);
+  Style::AddLayer(*layer, Style::BackLayer);
   MenuButton back =
-      Style::AddStyledButton(ctx.TheScene, ctx.UiRoot,
+      Style::AddStyledButton(ctx.TheScene, &layer->GetTransform(),
                              {.name = "BackButton",
                               .pos = {0, 0},
                               .size = {Style::ThumbSize, Style::ThumbSize},

@@ -7,6 +7,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TweenPosition.h"
 #include "ui/ScreenTweenHandler.h"
@@ -96,8 +97,9 @@ MenuButton AddStyledButton(Scene& scene, Transform* parent, const StyledButtonDe
   return b;
 }
 
-void RaiseDepth(Transform& root, int by) {
-  for (Widget* w : root.GetGameObject().GetComponentsInChildren<Widget>(true)) w->SetDepth(w->Depth() + by);
+void AddLayer(GameObject& object, int depth) {
+  TV_ERR_FAIL_COND_MSG(object.GetComponent<Widget>(), "Menu layer \"" + object.Name() + "\" is a widget already");
+  object.AddComponent<Panel>()->SetDepth(depth);
 }
 
 ScreenTweenHandler& ScreenSlides(GameSceneContext& ctx, MenuScreenManager::ScreenNames screen) {

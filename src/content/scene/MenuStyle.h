@@ -98,11 +98,12 @@ MenuButton AddStyledButton(Scene& scene, Transform* parent, const StyledButtonDe
 // A label in the game's style: white, outlined when it is drawn over the world.
 LabelDef TextDef(LabelDef def);
 
-// Lifts every widget below `root` by `by` depth steps: a screen that opens over others, or a
-// popup over any screen, draws and takes taps above them.
-void RaiseDepth(Transform& root, int by);
-inline constexpr int OverScreens = 50;  // the options, which open over the intro and the pause screen
-inline constexpr int OverAll = 100;     // popups and notices
+// Makes a bare object a layer of its own: everything below it draws, and takes taps, in the
+// order of the layers' depths, whatever the depths inside other layers (the scrolling rows of the
+// level and plane select screens are layers too).
+void AddLayer(GameObject& object, int depth);
+inline constexpr int BriefLayer = 20, UnlockLayer = 45, OptionsLayer = 50, LoadingLayer = 60, BackLayer = 90,
+                     PopupLayer = 100;
 
 // The screen's transition handler, registered with the screen stack at the screen's slot.
 ScreenTweenHandler& ScreenSlides(GameSceneContext& ctx, MenuScreenManager::ScreenNames screen);

@@ -236,7 +236,7 @@ void BuildOptionsScreen(GameSceneContext& ctx, Transform& screen) {
   Transform* c = &card->GetTransform();
   BuildSoundColumn(s, c, texts, *options);
   BuildChoiceColumns(s, c, texts, *options);
-  Style::RaiseDepth(screen, Style::OverScreens);
+  Style::AddLayer(screen.GetGameObject(), Style::OptionsLayer);
 }
 
 }  // namespace tv

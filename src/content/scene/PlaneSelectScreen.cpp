@@ -214,6 +214,7 @@ void BuildUnlockPopup(GameSceneContext& ctx, Transform& screen) {
   auto* popup = ctx.Managers->AddComponent<PlaneUnlockedPopupManager>();
   GameObject* box = s.CreateObject("PlaneUnlockedPopup", &screen);
   box->SetActive(false);
+  Style::AddLayer(*box, Style::UnlockLayer);  // over the aircraft row
   popup->Container = box;
   Transform* t = &box->GetTransform();
   AddSprite(

@@ -174,9 +174,10 @@ void BuildPopups(Scene& scene, GameObject& managers, Transform* uiRoot, const Ga
   BuildRewardNotice(scene, managers, uiRoot, content.Texts);
   BuildMessagePopup(scene, managers, uiRoot);
   BuildQuestionPopup(scene, managers, uiRoot);
+  int layer = Style::PopupLayer;
   for (const char* name : {"Feedback Popup", "Reward Notice", "Message Popup", "Question Popup"})
     for (Transform* child : uiRoot->Children())
-      if (child->GetGameObject().Name() == name) Style::RaiseDepth(*child, Style::OverAll);
+      if (child->GetGameObject().Name() == name) Style::AddLayer(child->GetGameObject(), layer++);
 }
 
 }  // namespace tv
