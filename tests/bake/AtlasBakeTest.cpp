@@ -86,6 +86,15 @@ TEST(AtlasBake, ScansTheWaysCodeNamesSprites) {
       used, painted);
   EXPECT_EQ(used, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
   EXPECT_EQ(painted, (std::vector<std::string>{"f"}));
+  used.clear();
+  painted.clear();
+  ScanSpriteNames(
+      "const NamedSprite kIcons[] = {{\"icon_pause\", 0, Pause}};\n"
+      "for (auto& p : kIcons) SpritePainter::Paint(atlas, p.name, p.border, p.shader);\n"
+      "AddSprite(s, t, {.sprite = \"icon_pause\"});",
+      used, painted);
+  EXPECT_EQ(used, (std::vector<std::string>{"icon_pause"}));
+  EXPECT_EQ(painted, (std::vector<std::string>{"icon_pause"})) << "a painted table's names are not asked of the bake";
 }
 
 // Packed rectangles, with their extruded edges and the gap between, never overlap, on any page.

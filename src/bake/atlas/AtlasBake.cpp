@@ -150,6 +150,8 @@ void ScanSpriteNames(const std::string& text, std::vector<std::string>& used, st
        {".sprite = \"", "SetSpriteName(\"", "SpriteName = \"", ".icon = \"", "{atlas, \"", "SpriteName{\""})
     QuotedAfter(text, prefix, used);
   QuotedAfter(text, "SpritePainter::Paint(atlas, \"", painted);
+  // A file that paints sprites may name them in a table ({"icon_pause", border, shader}).
+  if (text.find("SpritePainter::Paint(") != std::string::npos) QuotedAfter(text, "{\"", painted);
   // A block of sprite-name constants (the menus' Style::Sprites).
   for (size_t at = text.find("namespace Sprites {"); at != std::string::npos;
        at = text.find("namespace Sprites {", at + 1)) {
