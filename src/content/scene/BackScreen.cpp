@@ -16,6 +16,7 @@ using Edge = UIAnchorAdjustPositionTween::Edge;
 
 // The exit confirmation: quit, stay, or rate the game on the way.
 void BuildBackScreen(GameSceneContext& ctx, Transform& screen) {
+  Style::AddLayer(screen.GetGameObject(), Style::BackscreenLayer);
   Scene& s = ctx.TheScene;
   const GameTexts& texts = ctx.Content.Texts;
   ScreenTweenHandler& slides = Style::ScreenSlides(ctx, MenuScreenManager::ScreenNames::Backscreen);

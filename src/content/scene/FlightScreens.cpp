@@ -113,6 +113,7 @@ void BuildLoadingScreen(GameSceneContext& ctx, Transform& screen) {
 
 // Paused in flight: carry on, fly again, get help or leave; debug tools when debug mode is on.
 void BuildPauseScreen(GameSceneContext& ctx, Transform& screen) {
+  Style::AddLayer(screen.GetGameObject(), Style::OverFlightLayer);  // over the head-up display
   Scene& s = ctx.TheScene;
   const GameTexts& texts = ctx.Content.Texts;
   ScreenTweenHandler& slides = Style::ScreenSlides(ctx, S::PauseScreen);
@@ -150,6 +151,7 @@ void BuildPauseScreen(GameSceneContext& ctx, Transform& screen) {
 
 // Before the first flight: steer by tilting the phone or with the on-screen stick.
 void BuildControlSelectionScreen(GameSceneContext& ctx, Transform& screen) {
+  Style::AddLayer(screen.GetGameObject(), Style::OverFlightLayer);  // over the head-up display
   Scene& s = ctx.TheScene;
   const GameTexts& texts = ctx.Content.Texts;
   ScreenTweenHandler& slides = Style::ScreenSlides(ctx, S::ControlSelection);

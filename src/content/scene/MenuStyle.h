@@ -102,8 +102,8 @@ LabelDef TextDef(LabelDef def);
 // order of the layers' depths, whatever the depths inside other layers (the scrolling rows of the
 // level and plane select screens are layers too).
 void AddLayer(GameObject& object, int depth);
-inline constexpr int BriefLayer = 20, UnlockLayer = 45, OptionsLayer = 50, LoadingLayer = 60, BackLayer = 90,
-                     PopupLayer = 100;
+inline constexpr int BriefLayer = 20, BackscreenLayer = 35, OverFlightLayer = 40, UnlockLayer = 45, OptionsLayer = 50,
+                     LoadingLayer = 60, BackLayer = 90, PopupLayer = 100;
 
 // The screen's transition handler, registered with the screen stack at the screen's slot.
 ScreenTweenHandler& ScreenSlides(GameSceneContext& ctx, MenuScreenManager::ScreenNames screen);

@@ -79,6 +79,7 @@ void AddStars(Scene& s, Transform* c, float y) {
 
 // The mission is won: stars, the pay and the passengers' words, then on to the next level.
 void BuildPassScreen(GameSceneContext& ctx, Transform& screen) {
+  Style::AddLayer(screen.GetGameObject(), Style::OverFlightLayer);  // over the head-up display
   Scene& s = ctx.TheScene;
   const GameTexts& texts = ctx.Content.Texts;
   constexpr Vector2 kSize{880, 600};
@@ -119,6 +120,7 @@ void BuildPassScreen(GameSceneContext& ctx, Transform& screen) {
 
 // The mission failed: why, a tip, and fly again or go back.
 void BuildFailScreen(GameSceneContext& ctx, Transform& screen) {
+  Style::AddLayer(screen.GetGameObject(), Style::OverFlightLayer);  // over the head-up display
   Scene& s = ctx.TheScene;
   const GameTexts& texts = ctx.Content.Texts;
   constexpr Vector2 kSize{820, 480};
@@ -153,6 +155,7 @@ void BuildFailScreen(GameSceneContext& ctx, Transform& screen) {
 
 // The training flight failed: try it again, or leave it for now.
 void BuildTrainingFailScreen(GameSceneContext& ctx, Transform& screen) {
+  Style::AddLayer(screen.GetGameObject(), Style::OverFlightLayer);  // over the head-up display
   Scene& s = ctx.TheScene;
   const GameTexts& texts = ctx.Content.Texts;
   constexpr Vector2 kSize{820, 440};
