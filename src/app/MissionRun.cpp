@@ -192,7 +192,13 @@ void Runner::Tap(GameObject& button) {
 
 void Runner::TapOn(GameObject* under, const std::string& name, const std::string& what) {
   GameObject* b = nullptr;
-  WaitFor([&] { return (b = Find(under, name)) != nullptr; }, what);
+  // A player taps a button where it rests, never while its screen slides.
+  WaitFor(
+      [&] {
+        const MenuScreenManager* screens = MenuScreenManager::Instance;
+        return (b = Find(under, name)) != nullptr && (!screens || !screens->IsTransitioning());
+      },
+      what);
   Tap(*b);
 }
 

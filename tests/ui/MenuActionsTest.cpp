@@ -224,18 +224,21 @@ TEST_F(MenuActionsTest, TheStrengthStepsStopAtHalfAndAHundred) {
   }
 }
 
+// The zoom buttons step by two; the minimap keeps the level inside its limits.
 TEST_F(MenuActionsTest, TheMinimapZoomStepsByTwoInsideItsLimits) {
   MinimapManager* map = MinimapManager::Instance;
   map->MinZoom = 0.5f;
   map->MaxZoom = 5;
-  map->ZoomLevel = 0.6f;
+  map->ZoomLevel = 3;
   Run(BA::MinimapZoomIn);
-  EXPECT_FLOAT_EQ(map->ZoomLevel, -1.4f) << "just above the minimum still takes the full step";
+  EXPECT_FLOAT_EQ(map->ZoomLevel, 1);
   Run(BA::MinimapZoomIn);
-  EXPECT_FLOAT_EQ(map->ZoomLevel, -1.4f);
+  EXPECT_FLOAT_EQ(map->ZoomLevel, 0.5f);
+  Run(BA::MinimapZoomOut);
+  EXPECT_FLOAT_EQ(map->ZoomLevel, 2.5f);
   map->ZoomLevel = 4.5f;
   Run(BA::MinimapZoomOut);
-  EXPECT_FLOAT_EQ(map->ZoomLevel, 6.5f);
+  EXPECT_FLOAT_EQ(map->ZoomLevel, 5);
 }
 
 TEST_F(MenuActionsTest, TheDebugSwitchTurnsOnAtItsCountInsideItsWindowOnly) {
