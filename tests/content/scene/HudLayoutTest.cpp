@@ -45,11 +45,16 @@ class HudLayout : public testing::Test {
       FlightManager::Instance->StartPosition = start.Position;
       FlightManager::Instance->StartRotation = start.Rotation;
     }
-    MenuScreenManager::Instance->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
+    // Screens slide: a screen asked for while another slides in is dropped, so the display is
+    // opened once the menus rest and looked at once it has come in.
+    MenuScreenManager* screens = MenuScreenManager::Instance;
+    for (int i = 0; i < 120 && screens->IsTransitioning(); ++i) game.Step(1);
+    screens->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
     LevelManager::Instance->SetLevelState(LevelManager::PlayerLevelStates::Ingame);
     FlightManager::Instance->StartLevel();
     GameManager::Instance->SetControlMethod(mode);
     game.Step(3);
+    for (int i = 0; i < 120 && screens->IsTransitioning(); ++i) game.Step(1);
   }
   std::vector<const Transform*> Roots() {
     GameObject* screen =
