@@ -192,13 +192,7 @@ void Runner::Tap(GameObject& button) {
 
 void Runner::TapOn(GameObject* under, const std::string& name, const std::string& what) {
   GameObject* b = nullptr;
-  // A player taps a button where it rests, never while its screen slides.
-  WaitFor(
-      [&] {
-        const MenuScreenManager* screens = MenuScreenManager::Instance;
-        return (b = Find(under, name)) != nullptr && (!screens || !screens->IsTransitioning());
-      },
-      what);
+  WaitFor([&] { return (b = Find(under, name)) != nullptr; }, what);
   Tap(*b);
 }
 
