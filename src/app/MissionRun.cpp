@@ -268,8 +268,7 @@ std::string Runner::Enter() {
   PlaneManager* planes = PlaneManager::Instance;
   LevelManager* lm = LevelManager::Instance;
   const int level = o_.MissionLevel, plane = o_.Aircraft;
-  // A player taps the play button once the screens have slid in; the screen stack drops a
-  // screen asked for while one slides in (the loading screen, which unfreezes the flight).
+  // A player taps the play button once the screens have slid in.
   WaitFor([] { return !MenuScreenManager::Instance || !MenuScreenManager::Instance->IsTransitioning(); },
           "the menus at rest");
   lm->SetActiveLevelID(level);
@@ -372,7 +371,13 @@ FlightResult Runner::Fly(const PlannedFlight& f) {
       PressCockpit(MenuButtonHandler::ButtonAction::ToggleDoubleSpeed);
       Step();
       Quit();
-      WaitFor([&] { return lm->ActiveLevelState == States::Menu; }, "the menus");
+      // The level select comes once the pause screen has come in and slid out with the flight.
+      WaitFor(
+          [&] {
+            const MenuScreenManager* screens = MenuScreenManager::Instance;
+            return lm->ActiveLevelState == States::Menu && (!screens || !screens->IsTransitioning());
+          },
+          "the menus");
       r.Result = "quit";
       break;
     }

@@ -84,7 +84,6 @@ void MenuScreenManager::RemoveActive(GameObject* obj) {
   std::erase_if(ActiveScreens, [obj](const Ref<GameObject>& r) { return !r || r.Get() == obj; });
 }
 
-// Slide-outs queue requests until they end, so only slide-ins drop a request.
 bool MenuScreenManager::IsAnyScreenSlidingIn(int& tweens) const {
   for (const Ref<ScreenTweenHandler>& r : ScreenTweens)
     if (const ScreenTweenHandler* h = r.Get(); h && h->TotalActiveTweens > 0 && !h->IsTweeningOut()) {
@@ -115,10 +114,22 @@ void MenuScreenManager::RunEnterHook(ScreenNames s) {
   }
 }
 
+// A request that cannot run yet waits in the queue, once.
+void MenuScreenManager::Enqueue(ScreenNames s, bool ForceCloseAll, const std::string& why) {
+  for (const QueuedScreenRequests& q : QueuedOpenScreenRequests)
+    if (q.ScreenName == s) {
+      Diagnostic(LogType::Log, "Requested to open " + Name(s) + " however this screen is already queued to open!");
+      return;
+    }
+  Diagnostic(LogType::Log, "Screen " + Name(s) + " has been queued because " + why);
+  QueuedOpenScreenRequests.emplace_back(s, ForceCloseAll);
+}
+
 void MenuScreenManager::OpenScreen(ScreenNames s, bool ForceCloseAll) {
+  // Dropping it would lose a player's choice made while a screen comes in (leaving a flight
+  // from a pause screen still sliding in): it runs once the screen rests.
   if (int tweens = 0; IsAnyScreenSlidingIn(tweens)) {
-    Diagnostic(LogType::Log,
-               "Cannot open " + Name(s) + " because there are " + std::to_string(tweens) + " tweens still playing!");
+    Enqueue(s, ForceCloseAll, std::to_string(tweens) + " tweens are still playing in!");
     return;
   }
   Diagnostic(LogType::Log, "OpenScreen " + Name(s) + " and ForceCloseAll: " + (ForceCloseAll ? "True" : "False"));
@@ -132,14 +143,7 @@ void MenuScreenManager::OpenScreen(ScreenNames s, bool ForceCloseAll) {
     return;
   }
   if (TotalScreensWaitingClose > 0) {
-    for (const QueuedScreenRequests& q : QueuedOpenScreenRequests)
-      if (q.ScreenName == s) {
-        Diagnostic(LogType::Log, "Requested to open " + Name(s) + " however this screen is already queued to open!");
-        return;
-      }
-    Diagnostic(LogType::Log, "Screen " + Name(s) + " has been queued because " +
-                                 std::to_string(TotalScreensWaitingClose) + " tweens are still playing out!");
-    QueuedOpenScreenRequests.emplace_back(s, ForceCloseAll);
+    Enqueue(s, ForceCloseAll, std::to_string(TotalScreensWaitingClose) + " tweens are still playing out!");
     return;
   }
   GameObject* o = ScreenObject(s);
@@ -147,7 +151,10 @@ void MenuScreenManager::OpenScreen(ScreenNames s, bool ForceCloseAll) {
   Diagnostic(LogType::Log, "Screen opening");
   o->SetActive(true);
   ActiveScreens.emplace_back(o);
+  // A slide with nothing to move ends inside TweenIn: the queue waits until this opening is done.
+  Opening = true;
   if (ScreenTweenHandler* tween = TweenOf(o)) tween->TweenIn();
+  Opening = false;
   if (ForceCloseAll) {
     if (PlaneSelectHangar) PlaneSelectHangar->SetActive(s == ScreenNames::PlaneSelect);
     RunEnterHook(s);
@@ -199,8 +206,12 @@ void MenuScreenManager::ForceCloseAllScreens() {
   // Emptied first: a slide cut short by the deactivation then reports a screen that is no
   // longer open, and still releases the queue.
   ActiveScreens.clear();
+  // Released after the sweep: a screen opened halfway through would be switched off again.
+  ForceClosing = true;
   for (auto& r : ScreenObjects)
     if (r) r->SetActive(false);
+  ForceClosing = false;
+  ReleaseQueue();
 }
 
 void MenuScreenManager::TweenCloseScreenFinish(GameObject* screen) {
@@ -212,7 +223,17 @@ void MenuScreenManager::TweenCloseScreenFinish(GameObject* screen) {
     Diagnostic(LogType::Error, "Attempted to close a screen which was not open!");
   }
   --TotalScreensWaitingClose;
-  if (TotalScreensWaitingClose > 0 || QueuedOpenScreenRequests.empty()) return;
+  ReleaseQueue();
+}
+
+void MenuScreenManager::TweenOpenScreenFinish() { ReleaseQueue(); }
+
+// Queued requests run once nothing slides out or in any more.
+void MenuScreenManager::ReleaseQueue() {
+  int tweens = 0;
+  if (ForceClosing || Opening || TotalScreensWaitingClose > 0 || QueuedOpenScreenRequests.empty() ||
+      IsAnyScreenSlidingIn(tweens))
+    return;
   const size_t count = QueuedOpenScreenRequests.size();
   Diagnostic(LogType::Log, "There are " + std::to_string(count) + " screens waiting to be opened!");
   for (size_t i = 0; i < count && !QueuedOpenScreenRequests.empty(); ++i) {

@@ -63,7 +63,7 @@ class MenuScreenManager : public Component {
   // The slide of each screen, indexed alike; an empty entry opens and closes its screen at once.
   std::vector<Ref<ScreenTweenHandler>> ScreenTweens;
   std::vector<Ref<GameObject>> ActiveScreens;  // in opening order; the last is the top
-  // Open requests waiting for the slide-outs to end.
+  // Open requests waiting for the slides to end.
   std::vector<QueuedScreenRequests> QueuedOpenScreenRequests;
   int TotalScreensWaitingClose = 0;
   // The highest log type the diagnostics print (errors 0 ... log 3).
@@ -98,14 +98,19 @@ class MenuScreenManager : public Component {
   int GetActiveScreenID(const GameObject* obj) const;
   // A screen's slide-out has ended (called by its ScreenTweenHandler).
   void TweenCloseScreenFinish(GameObject* ScreenObject);
+  // A screen's slide-in has ended: requests made meanwhile may run.
+  void TweenOpenScreenFinish();
   // Refreshes the look of every in-flight toggle button (called after each change of flight state).
   void UpdateButtonStateHandlers();
 
  private:
   GameObject* ScreenObject(ScreenNames s) const;
   ScreenTweenHandler* TweenOf(const GameObject* screen) const;
-  // A slide-in is running somewhere (slide-outs queue requests instead).
+  bool ForceClosing = false;
+  bool Opening = false;
   bool IsAnyScreenSlidingIn(int& tweens) const;
+  void Enqueue(ScreenNames s, bool ForceCloseAll, const std::string& why);
+  void ReleaseQueue();
   bool IsAnyScreenSliding() const;
   void BeginClose(GameObject* screen, bool logRemoval);
   void RunEnterHook(ScreenNames s);

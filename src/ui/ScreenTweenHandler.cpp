@@ -53,17 +53,21 @@ void ScreenTweenHandler::OneFinished(UIAnchorAdjustPositionTween* tween) {
   }
 }
 
-void ScreenTweenHandler::AllFinished() {
+void ScreenTweenHandler::AllFinished(bool notify) {
   TotalActiveTweens = 0;
   for (auto& [tween, id] : TweenFinish.Registrations)
     if (tween && tween->SelfPosTween) tween->SelfPosTween->OnFinished.Remove(id);
   TweenFinish.Registrations.clear();
   SetPanelsStatic(false);
-  if (!TweenFinish.IsTweenOut) return;
+  if (!notify) return;
+  TV_ERR_FAIL_COND_MSG(!MenuScreenManager::Instance, "ScreenTweenHandler \"" + Name() + "\": no MenuScreenManager");
+  if (!TweenFinish.IsTweenOut) {
+    MenuScreenManager::Instance->TweenOpenScreenFinish();
+    return;
+  }
   TweenFinish.IsTweenOut = false;
   GameObject* screen = TweenFinish.CallbackScreen.Get();
   TweenFinish.CallbackScreen.Reset();
-  TV_ERR_FAIL_COND_MSG(!MenuScreenManager::Instance, "ScreenTweenHandler \"" + Name() + "\": no MenuScreenManager");
   MenuScreenManager::Instance->TweenCloseScreenFinish(screen);
 }
 
@@ -78,8 +82,9 @@ void ScreenTweenHandler::OnFrame() {
 void ScreenTweenHandler::OnDeactivate() {
   if (TotalActiveTweens <= 0) return;
   // Torn down with the scene: nobody waits for the slide any more.
-  if (IsBeingDestroyed() || !MenuScreenManager::Instance) TweenFinish.IsTweenOut = false;
-  AllFinished();
+  const bool teardown = IsBeingDestroyed() || !MenuScreenManager::Instance;
+  if (teardown) TweenFinish.IsTweenOut = false;
+  AllFinished(!teardown);
 }
 
 }  // namespace tv

@@ -13,7 +13,7 @@ class Panel;
 class UIAnchorAdjustPositionTween;
 
 // Slides one screen in and out: every slide tween of the screen plays at once, and the screen
-// stack hears when the last one of a slide-out has ended.
+// stack hears when the last one of a slide has ended.
 class ScreenTweenHandler : public Component {
  public:
   int TotalActiveTweens = 0;
@@ -44,7 +44,8 @@ class ScreenTweenHandler : public Component {
  private:
   void Start(bool forward, GameObject* screen);
   void OneFinished(UIAnchorAdjustPositionTween* tween);
-  void AllFinished();
+  // Tells the screen stack the slide has ended unless the scene is being torn down.
+  void AllFinished(bool notify = true);
   void SetPanelsStatic(bool on);
 };
 

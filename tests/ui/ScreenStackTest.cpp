@@ -69,32 +69,63 @@ class ScreenStackTest : public testing::Test {
   GameManager* gm = nullptr;
 };
 
-TEST_F(ScreenStackTest, AnOpenDuringASlideInIsDroppedAndOneDuringASlideOutIsQueuedOnce) {
-  Log::Capture log;
-  screens->OpenScreen(S::Options, false);
-  EXPECT_EQ(Open(), "Intro>Options");
-  EXPECT_TRUE(screens->IsTransitioning());
-  screens->OpenScreen(S::Backscreen, false);
-  EXPECT_TRUE(log.Contains("Cannot open Backscreen because there are 1 tweens still playing!"));
-  ASSERT_TRUE(game.SettleScreens());
-  EXPECT_EQ(Open(), "Intro>Options") << "the request during the slide-in is gone";
-
-  log.Clear();
-  screens->OpenScreen(S::LevelSelect, true);
-  EXPECT_EQ(screens->TotalScreensWaitingClose, 2);
-  EXPECT_EQ(Open(), "Intro>Options") << "both slide out before anything opens";
-  screens->OpenScreen(S::LevelSelect, true);
-  EXPECT_TRUE(log.Contains("Screen LevelSelect has been queued because 2 tweens are still playing out!"));
-  EXPECT_TRUE(log.Contains("Requested to open LevelSelect however this screen is already queued to open!"));
-  ASSERT_EQ(screens->QueuedOpenScreenRequests.size(), 1u);
-  game.Step(1);
-  EXPECT_TRUE(screens->BackButton->ActiveSelf() == screens->HasPreviousScreen());
-  ASSERT_TRUE(game.SettleScreens());
-  EXPECT_EQ(Open(), "LevelSelect");
-  EXPECT_EQ(screens->TotalScreensWaitingClose, 0);
-  EXPECT_TRUE(screens->QueuedOpenScreenRequests.empty());
-  EXPECT_TRUE(log.Contains("There are 1 screens waiting to be opened!"));
-  EXPECT_TRUE(screens->BackButton->ActiveSelf()) << "the level select offers Back";
+// A request made while screens slide waits for them, once, and then runs: none is lost.
+TEST_F(ScreenStackTest, AnOpenDuringASlideWaitsInTheQueueOnceAndRunsWhenTheScreensRest) {
+  struct Row {
+    const char* Name;
+    std::function<void()> Start;  // leaves a slide running
+    S Request;
+    bool CloseAll;
+    const char* Queued;  // the diagnostic of the first request
+    const char* After;   // the open screens once all rests
+  };
+  const Row rows[] = {
+      {.Name = "during a slide-in",
+       .Start = [&] { screens->OpenScreen(S::Options, false); },
+       .Request = S::Backscreen,
+       .CloseAll = false,
+       .Queued = "Screen Backscreen has been queued because 1 tweens are still playing in!",
+       .After = "Intro>Options>Backscreen"},
+      // Leaving a flight from a pause screen that is still coming in.
+      {.Name = "closing all during a slide-in",
+       .Start = [&] { screens->OpenScreen(S::Options, false); },
+       .Request = S::LevelSelect,
+       .CloseAll = true,
+       .Queued = "Screen LevelSelect has been queued because 1 tweens are still playing in!",
+       .After = "LevelSelect"},
+      {.Name = "during a slide-out",
+       .Start =
+           [&] {
+             Stack({S::Intro, S::Options});
+             screens->CloseScreen(S::Options);
+           },
+       .Request = S::LevelSelect,
+       .CloseAll = true,
+       .Queued = "Screen LevelSelect has been queued because 2 tweens are still playing out!",
+       .After = "LevelSelect"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ASSERT_TRUE(game.SettleScreens());
+    Stack({S::Intro});
+    Log::Capture log;
+    row.Start();
+    ASSERT_TRUE(screens->IsTransitioning());
+    screens->OpenScreen(row.Request, row.CloseAll);
+    screens->OpenScreen(row.Request, row.CloseAll);
+    EXPECT_TRUE(log.Contains(row.Queued));
+    EXPECT_TRUE(log.Contains("Requested to open " + std::string(MenuScreenManager::ScreenName(row.Request)) +
+                             " however this screen is already queued to open!"));
+    EXPECT_EQ(screens->QueuedOpenScreenRequests.size(), 1u);
+    game.Step(1);
+    EXPECT_EQ(screens->BackButton->ActiveSelf(), screens->HasPreviousScreen());
+    ASSERT_TRUE(game.SettleScreens());
+    EXPECT_EQ(Open(), row.After);
+    EXPECT_EQ(screens->TotalScreensWaitingClose, 0);
+    EXPECT_TRUE(screens->QueuedOpenScreenRequests.empty());
+    EXPECT_TRUE(log.Contains("There are 1 screens waiting to be opened!"));
+    for (const Ref<GameObject>& o : screens->ActiveScreens) EXPECT_TRUE(o->ActiveSelf()) << o->Name();
+  }
 }
 
 TEST_F(ScreenStackTest, UnknownWithCloseAllClosesEverythingAndOpensNothing) {
@@ -115,6 +146,8 @@ TEST_F(ScreenStackTest, AForceCloseBeforeASlideOutEndsReportsItAndStillReleasesT
   EXPECT_EQ(screens->TotalScreensWaitingClose, 0);
   ASSERT_TRUE(game.SettleScreens());
   EXPECT_EQ(Open(), "LevelSelect") << "the queued request still ran";
+  EXPECT_TRUE(screens->ScreenObjects[static_cast<size_t>(S::LevelSelect)]->ActiveSelf())
+      << "opened after the sweep, not switched off by it";
 }
 
 TEST_F(ScreenStackTest, ClosingAScreenThatIsNotOpenOnlyWarns) {

@@ -45,8 +45,7 @@ class HudLayout : public testing::Test {
       FlightManager::Instance->StartPosition = start.Position;
       FlightManager::Instance->StartRotation = start.Rotation;
     }
-    // Screens slide: a screen asked for while another slides in is dropped, so the display is
-    // opened once the menus rest and looked at once it has come in.
+    // Screens slide: the display is opened once the menus rest and looked at once it has come in.
     MenuScreenManager* screens = MenuScreenManager::Instance;
     for (int i = 0; i < 120 && screens->IsTransitioning(); ++i) game.Step(1);
     screens->OpenScreen(MenuScreenManager::ScreenNames::Ingame, true);
