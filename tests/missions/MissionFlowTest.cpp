@@ -69,13 +69,23 @@ class MissionFlowTest : public testing::Test {
 };
 
 TEST_F(MissionFlowTest, LoadingStartsOnTheSpawnRunwayAimedAtTheDestination) {
-  ASSERT_TRUE(Play(0, 1));
+  // Level 1 may also start in the air, by a draw: played again until the runway is drawn.
+  int plays = 0;
+  do {
+    if (plays > 0) {
+      lm->QuitLevel();
+      ASSERT_TRUE(game.SettleScreens());
+    }
+    ASSERT_TRUE(Play(0, 1));
+    ++plays;
+  } while (lm->SelectedSpawnAirportID != 0 && plays < 10);
+  ASSERT_EQ(lm->SelectedSpawnAirportID, 0) << "the runway start was never drawn";
   ASSERT_TRUE(lm->IngameMapData);
   ASSERT_TRUE(lm->CurLevelDataHandler);
   EXPECT_EQ(fm->LoadedLevelHandler.Get(), lm->CurLevelDataHandler.Get());
   EXPECT_TRUE(screens->IsScreenOpen(Screens::Ingame));
   EXPECT_FALSE(screens->IsScreenOpen(Screens::Loading));
-  EXPECT_EQ(sdm->LevelInfo[1].TotalAttempts, 1);
+  EXPECT_EQ(sdm->LevelInfo[1].TotalAttempts, plays);
 
   // On the spawn runway's forward start, facing along it.
   RunwayData* start = Spawn(1).Obj->GetComponent<RunwayData>();

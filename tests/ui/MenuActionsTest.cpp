@@ -146,7 +146,8 @@ TEST_F(MenuActionsTest, EachActionDoesWhatItsButtonPromises) {
       {BA::CloseRingPopup, none, [&] { return !RingPopupHandler::Instance->IsShowing(); }, "click", AD::YesNoPopAD},
       {BA::ShowScreenLock, none, [] { return true; }, "click", AD::YesNoPopAD},
       {BA::ScreenLockOverlay, none, [] { return true; }, "deny", AD::YesNoPopAD},
-      {BA::DebugThunder, none,
+      // The training always flies in sunshine: the storm is asked for on a mission.
+      {BA::DebugThunder, [&] { lm->SetActiveLevelID(1); },
        [&] { return SkyboxManager::Instance->CurrentWeatherState == SkyboxManager::WeatherStates::ThunderStorms; },
        "click", AD::YesNoPopAD},
       {BA::DebugSunny, none,
