@@ -218,7 +218,7 @@ void BuildRingPopup(GameSceneContext& ctx) {
                                                .color = Style::TextDim}));
   }
   Style::AddStyledButton(s, t,
-                         {.name = "CloseButton",
+                         {.name = "Ring Popup Close",
                           .kind = Style::ButtonKind::Primary,
                           .pos = {0, -140},
                           .depth = 72,
