@@ -52,6 +52,8 @@ class TutorialTest : public testing::Test {
     lm->PrepareMission(plane, level);
     for (int i = 0; i < 900 && !(lm->ActiveLevelState == States::Ingame && fm->IsControllable); ++i) game.Step(1);
     ASSERT_EQ(lm->ActiveLevelState, States::Ingame);
+    // The head-up display, which carries the lessons, slides in once the loading cover has gone.
+    ASSERT_TRUE(game.SettleScreens());
   }
   // Taps the opening message away and puts the lesson at `stage`, due at once.
   void StartAt(int stage) {
