@@ -166,9 +166,8 @@ class PlayedGameTest : public testing::Test {
 };
 }  // namespace
 
-// The road of one mission with taps alone, flown through the head-up display. Off until the
-// mission pilot lands level 2 with aircraft 0: its final ends in a go-around, again and again.
-TEST_F(PlayedGameTest, DISABLED_TheMenuWalkFliesLevelTwoAndComesBackToTheLevels) {
+// The road of one mission with taps alone, flown through the head-up display.
+TEST_F(PlayedGameTest, TheMenuWalkFliesLevelTwoAndComesBackToTheLevels) {
   const std::string script = Script("menu-walk.tap");
   const Ran r = Play(dir, script);
   EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
