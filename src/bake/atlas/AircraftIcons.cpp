@@ -60,6 +60,13 @@ Image Downsample(const Image& big) {
   return out;
 }
 
+bool Covers(const Image& icon) {
+  for (int y = 0; y < icon.Height; ++y)
+    for (int x = 0; x < icon.Width; ++x)
+      if (icon.At(x, y)[3] > 0) return true;
+  return false;
+}
+
 // Looks at the model from the front right and a little above, far enough to fit it.
 void Frame(Camera& cam, const Bounds& b) {
   const Vector3 centre = b.Center;
@@ -108,6 +115,9 @@ bool RenderAircraftIcons(const std::vector<PlaneInternalData>& planes, std::vect
   });
   engine.LoadScene("icons");
   engine.RunFrame(1.0 / 60);
+  // Appended only when every icon shows its aircraft: a half set or an empty picture would
+  // leave the caller's silhouettes out or doubled.
+  std::vector<PackInput> icons;
   for (size_t id = 0; id < planes.size(); ++id) {
     GameObject* m = models[id];
     if (!m) continue;
@@ -120,10 +130,18 @@ bool RenderAircraftIcons(const std::vector<PlaneInternalData>& planes, std::vect
       error = "aircraft " + std::to_string(id) + " could not be read back";
       return false;
     }
-    out.push_back({.Name = planes[id].IconSpriteName, .Pixels = Downsample(frame), .Trim = false});
+    Image icon = Downsample(frame);
+    if (!Covers(icon)) {
+      error = "aircraft " + std::to_string(id) + " drew nothing";
+      engine.Shutdown();
+      RenderSettings::Reset();
+      return false;
+    }
+    icons.push_back({.Name = planes[id].IconSpriteName, .Pixels = std::move(icon), .Trim = false});
   }
   engine.Shutdown();
   RenderSettings::Reset();
+  for (PackInput& icon : icons) out.push_back(std::move(icon));
   return true;
 }
 
