@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "bake/atlas/AtlasBake.h"
 #include "bake/atlas/AtlasPacker.h"
 #include "content/data/ContentLoaders.h"
+#include "platform/render/PngFile.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -58,6 +62,28 @@ TEST(AtlasBake, TwoBakesAreByteIdenticalAndNothingIsMissing) {
     EXPECT_TRUE(Bytes(dir / page) == Bytes(Built() / page)) << page << " differs between two bakes";
   }
   fs::remove_all(dir);
+}
+
+// Every aircraft icon shows an aircraft (rendered, or the silhouette), never an empty tile.
+TEST(AtlasBake, EveryAircraftIconHasPaint) {
+  const nlohmann::json index = nlohmann::json::parse(Bytes(Built() / "atlas.json"));
+  std::vector<Image> pages;
+  for (const auto& name : index["Pages"]) {
+    pages.emplace_back();
+    ASSERT_TRUE(ReadPng((Built() / name.get<std::string>()).string(), pages.back()));
+  }
+  for (const PlaneInternalData& plane : Planes()) {
+    const auto& sprites = index["Sprites"];
+    const auto it = std::find_if(sprites.begin(), sprites.end(),
+                                 [&](const nlohmann::json& s) { return s["Name"] == plane.IconSpriteName; });
+    ASSERT_NE(it, sprites.end()) << plane.IconSpriteName;
+    const Image& page = pages.at((*it)["Page"].get<size_t>());
+    const int x0 = (*it)["Rect"][0], y0 = (*it)["Rect"][1], w = (*it)["Rect"][2], h = (*it)["Rect"][3];
+    int opaque = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) opaque += page.At(x, y)[3] > 0;
+    EXPECT_GT(opaque, 0) << plane.IconSpriteName << " is empty";
+  }
 }
 
 // A source asking for a sprite nobody draws fails the bake, naming the sprite and the file.
