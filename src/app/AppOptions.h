@@ -56,6 +56,13 @@ struct AppOptions {
   std::filesystem::path PlayerScript;
   std::string Size;
   std::filesystem::path Screenshots;
+  // The host application: none, or script:FILE with the log of its calls.
+  std::string Host = "none";
+  std::filesystem::path HostLog;
+  // tervalis notify: the message handed to the game on DataDir.
+  std::string NotifyMessage;
+  // The headless run's frames follow the wall clock, so a second command can reach the game.
+  bool Realtime = false;
   bool Help = false;
   // When the process started: the report's times count from here.
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();

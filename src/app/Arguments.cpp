@@ -50,7 +50,8 @@ std::string Store(const OptionRow& row, std::string_view value, AppOptions& out)
 
 ParsedArguments ParseArguments(std::span<const OptionRow> table, std::span<const char* const> args, AppOptions& out) {
   ParsedArguments parsed;
-  for (size_t i = 0; i < args.size(); ++i) {
+  size_t end = args.size();
+  for (size_t i = 0; i < end; ++i) {
     const std::string_view arg = args[i];
     const OptionRow* row = FindRow(table, arg);
     if (!row) {
@@ -59,9 +60,14 @@ ParsedArguments ParseArguments(std::span<const OptionRow> table, std::span<const
     }
     if (auto* flag = std::get_if<bool AppOptions::*>(&row->Target)) {
       out.*(*flag) = true;
-    } else if (i + 1 >= args.size()) {
+    } else if (i + 1 >= end) {
       parsed.Error = std::string(row->Name) + " needs a value (" + std::string(row->Value) + ")";
       return parsed;
+    } else if (row->ValueLast) {
+      if (std::string refused = Store(*row, args[--end], out); !refused.empty()) {
+        parsed.Error = std::move(refused);
+        return parsed;
+      }
     } else if (std::string refused = Store(*row, args[++i], out); !refused.empty()) {
       parsed.Error = std::move(refused);
       return parsed;

@@ -29,6 +29,8 @@ struct OptionRow {
   // A mode of its own: when the option is given, this runs instead of the game and its result is
   // the exit status.
   int (*Run)(const AppOptions&) = nullptr;
+  // The value is the command line's last word, not the next one ("tervalis notify [OPTION]... JSON").
+  bool ValueLast = false;
 };
 
 struct ParsedArguments {

@@ -3,13 +3,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/AircraftGallery.h"
 #include "app/AppOptions.h"
 #include "app/AudioRun.h"
 #include "app/CameraViewsRun.h"
 #include "app/HdMapReport.h"
+#include "app/HostSetup.h"
 #include "app/MediaRun.h"
+#include "app/Notifications.h"
 #include "app/SoundTour.h"
 
 #include "app/TestFlight.h"
@@ -25,6 +28,7 @@
 #include "content/scene/GameScene.h"
 #include "missions/LevelManager.h"
 #include "persistence/SaveDataManager.h"
+#include "platform/app/HostBridge.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudioBackend.h"
@@ -92,6 +96,7 @@ InputSystem& AddHeadlessSystems(Engine& engine, std::unique_ptr<RenderBackend> b
   auto& ui = engine.AddSystem(std::make_unique<UiSystem>());
   ui.UseInputSystem = true;
   engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
+  engine.AddSystem(std::make_unique<HostBridge>());
   auto& render = engine.AddSystem(
       std::make_unique<RenderSystem>(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()));
   render.SetUiOverlay(&ui);
@@ -166,8 +171,16 @@ int FrameLimit(const RunOptions& options) {
 struct FrameStepper {
   HeadlessDriver& Driver;
   StartupClock& Clock;
+  // Frames at wall-clock time: each waits for its moment.
+  double RealtimeFrame = 0;
+  std::chrono::steady_clock::time_point Next = std::chrono::steady_clock::now();
   void Step(int n) {
     for (int i = 0; i < n; ++i) {
+      if (RealtimeFrame > 0) {
+        std::this_thread::sleep_until(Next);
+        Next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(RealtimeFrame));
+      }
       Driver.Step(1);
       Clock.AfterFrame();
     }
@@ -237,6 +250,14 @@ RunReport RunHeadless(const RunOptions& options) {
     Engine engine;
     AddHeadlessSystems(engine);
     if (!options.CacheDir.empty()) engine.GetResources().Bundles().SetDirectory(options.CacheDir);
+    if (!options.InMemoryStore && !flying)
+      AddNotificationService(engine, options.DataDir.empty() ? DefaultDataDirectory() : options.DataDir);
+    if (!InstallHost(engine, options.Host, options.HostLog, error)) {
+      report.Failure = "the host could not be set up: " + error;
+      clock.Stamp(report);
+      Preferences::Install(nullptr);
+      return report;
+    }
     AudioRecording recording;
     if (WantsRecording(options.Audio) && !recording.Start(engine, options.Audio, error)) {
       report.Failure = "the sound could not be recorded: " + error;
@@ -247,11 +268,12 @@ RunReport RunHeadless(const RunOptions& options) {
     RegisterScenes(engine, content);
     engine.LoadScene("scene_loader");
     HeadlessDriver driver(engine, options.FrameTime);
-    FrameStepper stepper{.Driver = driver, .Clock = clock};
+    FrameStepper stepper{.Driver = driver, .Clock = clock, .RealtimeFrame = options.Realtime ? options.FrameTime : 0};
     TestFlight flight(options.FlyPlane);
     report.Frames = RunFrames(stepper, options, flight, content);
     report.StartupFinished = StartupDone();
     JudgeStartup(report, options);
+    ReportNotifications(report, engine);
     ReportGameState(report, flying ? &flight : nullptr);
     if (flying && !flight.Started() && report.Failure.empty()) report.Failure = flight.Failure();
     recording.Finish(report);
@@ -323,6 +345,9 @@ int RunGame(const AppOptions& o) {
   run.FrameTime = FrameTimeOf(o);
   run.CacheDir = o.CacheDir;
   run.AssetServer = o.AssetServer;
+  run.Realtime = o.Realtime;
+  run.Host = o.Host;
+  run.HostLog = o.HostLog;
   report = RunHeadless(run);
   return Finish(report, 0);
 }

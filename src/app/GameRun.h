@@ -27,6 +27,11 @@ struct RunOptions {
   int FlyPlane = -1;
   // When the process started (the report counts from here).
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+  // The host application (HostSetup): none or script:FILE, and the log of its calls.
+  std::string Host = "none";
+  std::filesystem::path HostLog;
+  // Frames paced at wall-clock time (a second command can reach the running game).
+  bool Realtime = false;
   // Where the sound is recorded to (nothing: it is not mixed at all).
   AudioRecordingDef Audio;
   // The bundle cache's folder (empty: the default) and the asset server (empty: the setting's).

@@ -9,10 +9,12 @@
 #include "app/AuthorRingsRun.h"
 #include "app/GameRun.h"
 #include "app/HdMapReport.h"
+#include "app/HostSetup.h"
 #include "app/HudRun.h"
 #include "app/ListLevelsRun.h"
 #include "app/MediaRun.h"
 #include "app/MissionRun.h"
+#include "app/NotifyRun.h"
 #include "app/PlayerRun.h"
 #include "app/TestFlight.h"
 #include "app/ValidateContentRun.h"
@@ -244,6 +246,27 @@ const OptionRow kOptions[] = {
            std::string refused = CheckStemsFolder(o.Screenshots);
            return refused.empty() ? refused : "--screenshots: " + refused;
          }},
+    {.Name = "--host",
+     .Value = "H",
+     .Help = "the host application: none (the desktop's: no adverts, no publisher buttons) or\n"
+             "script:FILE, a test host that plays FILE's replies and callbacks",
+     .Target = &AppOptions::Host,
+     .Check = CheckHostOptions},
+    {.Name = "--host-log",
+     .Value = "FILE",
+     .Help = "the script host writes each call the game makes as a JSON line",
+     .Target = &AppOptions::HostLog,
+     .Check = CheckHostOptions},
+    {.Name = "notify",
+     .Value = "JSON",
+     .Help = "tervalis notify [--data-dir DIR] JSON: hand a push notification\n"
+             "{\"message\":\"...\",\"data\":{...}} to the game running on DIR, or queue it in DIR/inbox/",
+     .Target = &AppOptions::NotifyMessage,
+     .Run = RunNotify,
+     .ValueLast = true},
+    {.Name = "--realtime",
+     .Help = "(headless) pace the frames at wall-clock time, so tervalis notify can reach the game",
+     .Target = &AppOptions::Realtime},
     {.Name = "--help", .Alias = "-h", .Help = "this text", .Target = &AppOptions::Help, .Run = RunHelp},
 };
 

@@ -7,6 +7,7 @@
 #include "persistence/SettingsEnums.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
+#include "shell/NotificationData.h"
 
 namespace tv {
 
@@ -103,6 +104,13 @@ class GameManager : public Component {
   // Whole seconds from EpochStart to now (UTC); tests may fix the clock.
   int64_t SecondsSinceEpoch() const;
   std::function<int64_t()> ClockOverride;
+
+  // Push notifications (GameManagerNotifications.cpp). Message and AppRunning are not used; the
+  // result says what took effect, for the delivery's bookkeeping.
+  NotificationResult HandleNotification(const std::string& Message, const NotificationData* AdditionalData,
+                                        bool AppRunning);
+  enum class NotificationEffect { Applied, Ignored, UnknownKey };
+  NotificationEffect NotificationActions(const std::string& Key, const std::string& Value);
 
   // Start-up gave up (the save store could not be used at all); the reason for the log.
   bool StartupFailed() const { return startupFailed_; }

@@ -79,6 +79,35 @@ TEST(Arguments, RefusesWhatIsNotExactlyAValue) {
   }
 }
 
+TEST(Arguments, ASubcommandTakesTheLastWordWhereverItsOptionsStand) {
+  const OptionRow rows[] = {
+      {.Name = "--data-dir", .Value = "DIR", .Target = &AppOptions::DataDir},
+      {.Name = "notify", .Value = "JSON", .Target = &AppOptions::NotifyMessage, .Run = RunNothing, .ValueLast = true},
+  };
+  struct Case {
+    std::vector<const char*> Args;
+    const char* Message;
+    const char* Dir;
+    const char* Error;
+  } cases[] = {
+      {{"notify", "--data-dir", "d", "{}"}, "{}", "d", ""},
+      {{"--data-dir", "d", "notify", "{\"a\":1}"}, "{\"a\":1}", "d", ""},
+      {{"notify", "{}"}, "{}", "", ""},
+      {{"notify"}, "", "", "notify needs a value (JSON)"},
+      {{"notify", "--data-dir", "d"}, "d", "", "needs a value (DIR)"},
+      {{"notify", "{}", "extra"}, "extra", "", "unknown option {}"},
+  };
+  for (const Case& c : cases) {
+    AppOptions o;
+    ParsedArguments p = ParseArguments(rows, c.Args, o);
+    EXPECT_EQ(p.Error.find(c.Error) == std::string::npos, false) << c.Args.back() << ": " << p.Error;
+    if (*c.Error) continue;
+    EXPECT_EQ(o.NotifyMessage, c.Message);
+    EXPECT_EQ(o.DataDir, fs::path(c.Dir));
+    ASSERT_NE(GivenMode(p), nullptr);
+  }
+}
+
 TEST(Arguments, ChecksRunOnlyForGivenOptions) {
   AppOptions o;
   o.Frames = 0;  // the check would refuse it, but --frames is not given
