@@ -120,7 +120,7 @@ void NotificationService::Impl::Open() {
   SocketFile = NotifyChannel::SocketPath(DataDir, error);
   if (!SocketFile.empty()) ListenFd = UnixSocket::Listen(SocketFile, error);
   if (ListenFd < 0 || pipe2(Wake, O_CLOEXEC) != 0) {
-    Log::Warning("Push notifications arrive only through the inbox: " + error);
+    Log::Info("Push notifications arrive only through the inbox: " + error);
     if (ListenFd >= 0) close(ListenFd);
     ListenFd = -1;
     SocketFile.clear();
