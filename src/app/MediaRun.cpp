@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/GameRun.h"
+#include "app/Notifications.h"
 #include "app/Showcase.h"
 #include "app/TestFlight.h"
 #include "content/scene/GameScene.h"
@@ -190,6 +191,8 @@ int RunWithMedia(const MediaOptions& options, RunReport& report) {
   {
     Engine engine;
     RenderSystem& render = AddMediaSystems(engine, surface.Win.get(), std::move(backend));
+    if (game && !flying)
+      AddNotificationService(engine, options.DataDir.empty() ? DefaultDataDirectory() : options.DataDir);
     std::vector<AirportSiteData> airports;
     if (!LoadMediaScene(engine, options, airports)) {
       if (game) Preferences::Install(nullptr);

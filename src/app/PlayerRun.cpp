@@ -7,6 +7,7 @@
 #include "app/AppOptions.h"
 #include "app/AudioRun.h"
 #include "app/GameRun.h"
+#include "app/HostSetup.h"
 #include "app/PlayerPilot.h"
 #include "content/scene/GameScene.h"
 #include "platform/app/Screen.h"
@@ -149,6 +150,11 @@ int RunPlayer(const AppOptions& options) {
     PlayerSetup setup;
     Engine engine;
     if (!AddSystems(engine, options, setup)) {
+      Preferences::Install(nullptr);
+      return 1;
+    }
+    if (!InstallHost(engine, options.Host, options.HostLog, error)) {
+      std::fprintf(stderr, "The host could not be set up: %s\n", error.c_str());
       Preferences::Install(nullptr);
       return 1;
     }

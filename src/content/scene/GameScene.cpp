@@ -1,4 +1,5 @@
 #include "content/scene/GameScene.h"
+#include "content/scene/HostObjects.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +95,7 @@ bool LoadGameContent(const std::filesystem::path& dir, GameContent& out, std::st
   out.AssetServerURL = settings.Value.GetString("AssetServerURL", "");
   out.HDMapStallSeconds = static_cast<int>(std::clamp<int64_t>(settings.Value.GetInt("HDMapStallSeconds", 30), 1, 600));
   ReadMenuSettings(settings.Value, out.Menus);
+  ReadHostSettings(settings.Value, out.Host);
   auto roster = LoadRoster(dir / "roster.json");
   if (!roster.Ok()) {
     error = roster.Error;
@@ -367,6 +369,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   BuildTopBar(ctx, *BuildShell(ctx));
   BuildHdMapDownload(ctx);
   BuildSkyAndLights(ctx);
+  BuildHostObjects(ctx);
 }
 
 void RegisterScenes(Engine& engine, const GameContent& content) {

@@ -32,6 +32,13 @@ struct MenuSettings {
 void ReadMenuSettings(const ContentSettings& settings, MenuSettings& out);
 void ApplyMenuSettings(const MenuSettings& settings, GameManager& gm);
 
+// The host's settings: the service mail address's domain and the advert timer's interval (s).
+struct HostSettings {
+  std::string ServiceMailDomain{};
+  int NativeTimerInterval = 30;
+};
+void ReadHostSettings(const ContentSettings& settings, HostSettings& out);
+
 // Everything the scenes are assembled from, loaded and checked before the game starts.
 struct GameContent {
   std::vector<PlaneInternalData> Planes;
@@ -56,6 +63,7 @@ struct GameContent {
   HdMapSettings HdMap;
   int HDMapStallSeconds = 30;  // a download fails after this long without a byte
   MenuSettings Menus;
+  HostSettings Host;
   GameTexts Texts;
   SpecialsData Specials;  // the special missions' objects (content/specials.json)
   RingsData Rings;        // the ring hunt's candidates (content/rings.json)

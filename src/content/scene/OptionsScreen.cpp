@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "content/scene/GameScene.h"
+#include "content/scene/HostObjects.h"
 #include "content/scene/MenuScreens.h"
 #include "content/scene/MenuStyle.h"
 #include "content/scene/SceneContext.h"
@@ -236,6 +237,7 @@ void BuildOptionsScreen(GameSceneContext& ctx, Transform& screen) {
   Transform* c = &card->GetTransform();
   BuildSoundColumn(s, c, texts, *options);
   BuildChoiceColumns(s, c, texts, *options);
+  BuildPublisherButtons(ctx, *c);
   Style::AddLayer(screen.GetGameObject(), Style::OptionsLayer);
 }
 
