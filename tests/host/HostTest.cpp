@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,6 +21,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "shell/GameManager.h"
 #include "support/GameHarness.h"
 
 using namespace tv;
@@ -247,5 +249,29 @@ TEST(ClearPackageData, StopsSavingOnlyWhenAHostTookTheCall) {
     EXPECT_EQ(SaveDataManager::Instance->Ready(), !withHost)
         << "after the host wiped the data nothing may write the old records back";
   }
+  Log::SetEcho(true);
+}
+
+TEST(NativeTimer, AsksForAnAdvertEveryIntervalOfGameTimeOnly) {
+  Log::SetEcho(false);
+  GameHarness game(nullptr, 0.1);
+  std::vector<HostCall> calls;
+  game.GetEngine().GetSystem<HostBridge>()->SetHost(std::make_unique<RecordingHost>(calls));
+  ASSERT_TRUE(game.Start());
+  auto adverts = [&] {
+    return std::count_if(calls.begin(), calls.end(), [](const HostCall& c) { return c.Method == "AutoAD"; });
+  };
+  // From the first request on, one every 30 s of game time.
+  ASSERT_TRUE(game.Driver().StepUntil([&] { return adverts() == 1; }, 400));
+  game.Step(290);
+  EXPECT_EQ(adverts(), 1);
+  game.Step(20);
+  EXPECT_EQ(adverts(), 2);
+  GameManager::Instance->TogglePause(true);
+  game.Step(600);
+  EXPECT_EQ(adverts(), 2) << "the timer runs on game time, which a pause stops";
+  GameManager::Instance->TogglePause(false);
+  game.Step(310);
+  EXPECT_EQ(adverts(), 3);
   Log::SetEcho(true);
 }
