@@ -1,5 +1,8 @@
 #include "world/MapChunkManager.h"
 
+#include <string>
+#include <vector>
+
 #include "flight/FlightHandler.h"
 #include "flight/FlightManager.h"
 #include "missions/LevelManager.h"
@@ -144,6 +147,13 @@ MapChunkHandler* MapChunkManager::AddHandler(GameObject& chunk, int x, int y, Ch
 void MapChunkManager::LoadPreMap() {
   Resources& res = Engine::Current().GetResources();
   Scene& scene = GetScene();
+  // Their meshes are made side by side first; the loop below only builds the objects.
+  std::vector<std::string> names;
+  for (int x = 0; x < static_cast<int>(MapChunk.X.size()); ++x)
+    for (int y = 0; y < static_cast<int>(MapChunk.X[static_cast<size_t>(x)].Y.size()); ++y)
+      if (MapChunk.X[static_cast<size_t>(x)].Y[static_cast<size_t>(y)].ChunkState == ChunkStates::None)
+        names.push_back(ChunkName(LowQualityLoadPrepend, x, y));
+  res.PrepareTemplates(names);
   for (int x = 0; x < static_cast<int>(MapChunk.X.size()); ++x) {
     for (int y = 0; y < static_cast<int>(MapChunk.X[static_cast<size_t>(x)].Y.size()); ++y) {
       MapChunkDataStorageY& cell = MapChunk.X[static_cast<size_t>(x)].Y[static_cast<size_t>(y)];

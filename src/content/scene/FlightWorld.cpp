@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "content/aircraft/AircraftBuilder.h"
@@ -73,24 +74,25 @@ MeshRenderer* Draw(GameObject* o, std::shared_ptr<Mesh> mesh, std::shared_ptr<Ma
   return r;
 }
 
-// One cell at one quality: made on first use and shared by every copy of the template.
+// One cell at one quality: its meshes are made once (on a worker when it is loaded
+// asynchronously) and shared by every copy of the template.
 struct ChunkRecipe {
   std::shared_ptr<const TerrainBake> Bake;
   std::shared_ptr<const GameContent> Content;
   std::shared_ptr<Material> Ground, Paving, Trees;
   int X = 0, Y = 0, Stride = Qualities::Low;
-  bool Made = false;
   std::shared_ptr<Mesh> Surface, Runways, Roads, Forest;
 
+  // Reads only the bake and the content; a build waits here for a make still under way.
   void Make() {
-    if (Made) return;
-    Made = true;
-    Surface = ChunkSurface::Ground(*Bake, X, Y, Stride);
-    Runways = ChunkSurface::Runways(Content->Airports, X, Y);
-    if (Stride <= Qualities::High) {
-      Roads = ChunkSurface::Roads(*Bake, Content->World, X, Y);
-      Forest = IslandProps::Trees(*Bake, Content->World, X, Y);
-    }
+    std::call_once(made_, [this] {
+      Surface = ChunkSurface::Ground(*Bake, X, Y, Stride);
+      Runways = ChunkSurface::Runways(Content->Airports, X, Y);
+      if (Stride <= Qualities::High) {
+        Roads = ChunkSurface::Roads(*Bake, Content->World, X, Y);
+        Forest = IslandProps::Trees(*Bake, Content->World, X, Y);
+      }
+    });
   }
 
   GameObject* Build(Scene& scene, Transform* parent, const std::string& name) {
@@ -119,6 +121,9 @@ struct ChunkRecipe {
     ground->AddComponent<HeightfieldCollider>(Bake->At(X, Y).Heights);
     return chunk;
   }
+
+ private:
+  std::once_flag made_;
 };
 
 void BuildSea(Scene& scene, Transform* map, WaterReferences* water) {
@@ -203,7 +208,9 @@ void RegisterTerrainChunks(Engine& engine, const GameContent& content) {
   auto trees = std::make_shared<Material>(Shaders::Lit);
   const auto low = GroundMaterial(64, 24, content.World.Seed), high = GroundMaterial(128, 96, content.World.Seed);
   auto add = [&](const std::string& name, const std::shared_ptr<ChunkRecipe>& recipe) {
-    res.RegisterTemplate(name, [recipe, name](Scene& s, Transform* parent) { return recipe->Build(s, parent, name); });
+    res.RegisterTemplate(
+        name, [recipe, name](Scene& s, Transform* parent) { return recipe->Build(s, parent, name); },
+        [recipe] { recipe->Make(); });
   };
   for (int x = 0; x < WorldGrid::Chunks; ++x)
     for (int y = 0; y < WorldGrid::Chunks; ++y) {

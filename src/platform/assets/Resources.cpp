@@ -6,7 +6,36 @@ namespace tv {
 
 void Resources::RegisterTemplate(const std::string& name, TemplateBuilder build) {
   templates_[name] = std::move(build);
+  prepares_.erase(name);
 }
+
+void Resources::RegisterTemplate(const std::string& name, TemplateBuilder build, std::function<void()> prepare) {
+  templates_[name] = std::move(build);
+  if (prepare)
+    prepares_[name] = std::move(prepare);
+  else
+    prepares_.erase(name);
+}
+
+void Resources::PrepareTemplates(const std::vector<std::string>& names) const {
+  std::vector<const std::function<void()>*> work;
+  for (const std::string& name : names)
+    if (auto it = prepares_.find(name); it != prepares_.end()) work.push_back(&it->second);
+  Jobs::ParallelFor(work.size(), [&](size_t i) { (*work[i])(); });
+}
+
+namespace {
+void TakePreparation(ResourceRequest& r, std::shared_ptr<Job<bool>>& job) {
+  if (!job) return;
+  try {
+    job->Take();
+  } catch (const std::exception& e) {
+    // The template prepares again when it is built, on the main thread.
+    Log::Error("Preparing resource " + r.Name() + " failed: " + e.what());
+  }
+  job.reset();
+}
+}  // namespace
 
 const TemplateBuilder* Resources::FindTemplate(const std::string& name) const {
   auto it = templates_.find(name);
@@ -18,6 +47,11 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& name, i
   r->name_ = name;
   r->framesLeft_ = frames < 1 ? 1 : frames;
   if (!HasTemplate(name) && !HasAsset(name)) Log::Error("Resource not found: " + name);
+  if (auto p = prepares_.find(name); p != prepares_.end())
+    r->preparing_ = Job<bool>::Start([prepare = p->second] {
+      prepare();
+      return true;
+    });
   pending_.push_back(r);
   return r;
 }
@@ -37,6 +71,7 @@ void Resources::AdvanceRequests() {
       r->progress_ = 0.5f;
       continue;
     }
+    TakePreparation(*r, r->preparing_);
     if (t != templates_.end()) r->templ_ = &t->second;
     if (const std::any* a = asset ? Find(r->name_) : nullptr) r->asset_ = *a;
     r->done_ = true;
@@ -65,6 +100,7 @@ std::shared_ptr<ResourceRequest> Resources::UnloadUnusedAssets() {
 
 void Resources::Clear() {
   templates_.clear();
+  prepares_.clear();
   assets_.clear();
   loaders_.clear();
   pending_.clear();

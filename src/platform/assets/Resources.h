@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/assets/BundleCache.h"
 #include "platform/scene/Scene.h"
+#include "platform/tasks/Jobs.h"
 #include "platform/tasks/Task.h"
 
 namespace tv {
@@ -36,6 +38,8 @@ class ResourceRequest : public AsyncOperation {
   bool unconditional_ = false;
   const TemplateBuilder* templ_ = nullptr;
   std::any asset_;
+  // The template's preparation on a worker; taken on the frame the request is done.
+  std::shared_ptr<Job<bool>> preparing_;
 };
 
 // The resource registry: templates (object recipes) and assets (textures, clips, meshes) by
@@ -43,6 +47,12 @@ class ResourceRequest : public AsyncOperation {
 class Resources {
  public:
   void RegisterTemplate(const std::string& name, TemplateBuilder build);
+  // A template whose costly part touches no scene object (meshes, grids): `prepare` makes it
+  // and keeps it for `build`, and must be safe to call from any thread and more than once. An
+  // asynchronous load runs it on a worker, so instantiating afterwards only attaches the parts.
+  void RegisterTemplate(const std::string& name, TemplateBuilder build, std::function<void()> prepare);
+  // Prepares the named templates at once, spread over the workers (for one-step loads of many).
+  void PrepareTemplates(const std::vector<std::string>& names) const;
   const TemplateBuilder* FindTemplate(const std::string& name) const;
   bool HasTemplate(const std::string& name) const { return templates_.count(name) != 0; }
 
@@ -74,7 +84,8 @@ class Resources {
   // Whether the asset is in memory now (always, for registered ones).
   bool IsLoaded(const std::string& name) const { return assets_.count(name) != 0; }
 
-  // Completes `frames` frames later (at least one).
+  // Completes `frames` frames later (at least one); a template's preparation runs meanwhile on a
+  // worker and is waited for then if it is late, so a load takes the same frames on any machine.
   std::shared_ptr<ResourceRequest> LoadAsync(const std::string& name, int frames = 1);
   // Called once per frame by the engine.
   void AdvanceRequests();
@@ -89,6 +100,7 @@ class Resources {
  private:
   BundleCache bundles_;
   std::unordered_map<std::string, TemplateBuilder> templates_;
+  std::unordered_map<std::string, std::function<void()>> prepares_;
   struct Loader {
     std::function<std::any()> Load;
     std::function<long(const std::any&)> Users;
