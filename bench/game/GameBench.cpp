@@ -39,6 +39,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsMaterial.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/PartsRenderer.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
@@ -241,12 +242,23 @@ void BM_FlightFrameGl(benchmark::State& state) {
   }
   GameFlight flight(static_cast<int>(state.range(0)), true);
   QualitySettings::SetQualityLevel(static_cast<int>(state.range(1)));
+  // The same frame with the aircraft casting no shadow: what the shadow costs, in one run.
+  const bool shadows = state.range(2) != 0;
+  auto castShadows = [&] {
+    if (shadows) return;
+    GameObject& plane = FlightManager::Instance->CurrentFlightHandler()->GetGameObject();
+    for (MeshRenderer* r : plane.GetComponentsInChildren<MeshRenderer>(true)) r->CastsShadow = false;
+  };
+  castShadows();
   RenderSystem& render = *flight.GetEngine().GetSystem<RenderSystem>();
   for (int i = 0; i < 120; ++i) flight.Frame();
   Image frame;
   std::vector<double> us;
   for (auto _ : state) {
-    if (flight.Finished()) flight.Restart();
+    if (flight.Finished()) {
+      flight.Restart();
+      castShadows();
+    }
     auto t0 = Clock::now();
     flight.Frame();
     render.ReadFrame(frame);
@@ -319,10 +331,13 @@ void BM_AircraftLooks(benchmark::State& state) {
 BENCHMARK(BM_AircraftLooks)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK(BM_FlightFrameGl)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({0, 2})
-    ->Args({3, 1})
+    ->ArgNames({"plane", "quality", "shadows"})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({0, 1, 0})
+    ->Args({0, 2, 1})
+    ->Args({3, 1, 1})
+    ->Args({3, 1, 0})
     ->UseManualTime()
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);

@@ -32,6 +32,8 @@ struct DrawItem {
   // Set for a mesh whose vertices follow several objects (PartsRenderer): each vertex's node
   // matrix replaces Model.
   const std::vector<Matrix4x4>* Nodes = nullptr;
+  // Its bounds reach into the sun's shadow box: only then does it pay for the shadow lookup.
+  bool ReceivesShadow = false;
 };
 
 // The copies of one InstancedRenderer a camera sees: Count placements from First in the view's

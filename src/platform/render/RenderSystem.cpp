@@ -128,6 +128,28 @@ void RenderSystem::CollectShadowCasters(CameraView& v) {
   const Matrix4x4 view = Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(eye, facing, Vector3::One()).Inverse();
   v.ShadowViewProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 40) * view;
   v.ShadowSize = size;
+  MarkShadowReceivers(v);
+}
+
+namespace {
+// Whether any of the box lies inside the sun's shadow box (clip space -1..1 on every axis).
+bool ReachesShadowBox(const Matrix4x4& shadowViewProj, const Bounds& b) {
+  Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 corner(i & 1 ? b.Max().x : b.Min().x, i & 2 ? b.Max().y : b.Min().y, i & 4 ? b.Max().z : b.Min().z);
+    const Vector3 p = shadowViewProj.MultiplyPoint3x4(corner);  // orthographic: no divide
+    lo = Vector3::Min(lo, p);
+    hi = Vector3::Max(hi, p);
+  }
+  return lo.x < 1 && hi.x > -1 && lo.y < 1 && hi.y > -1 && lo.z < 1 && hi.z > -1;
+}
+}  // namespace
+
+// Most of what a camera sees lies far from the casters' shadow; those draws skip its lookup.
+void RenderSystem::MarkShadowReceivers(CameraView& v) {
+  for (std::vector<DrawItem>* list : {&v.Opaque, &v.Transparent})
+    for (DrawItem& d : *list)
+      d.ReceivesShadow = d.Source && ReachesShadowBox(v.ShadowViewProj, d.Source->WorldBounds());
 }
 
 void RenderSystem::SetViewPose(Camera& cam, CameraView& v, const Quaternion* faceRotation) {

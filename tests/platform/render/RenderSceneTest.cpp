@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/render/Cubemap.h"
 #include "platform/render/FlareBatch.h"
 #include "platform/render/InstancedRenderer.h"
 #include "platform/render/LensFlare.h"
+#include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/RenderTexture.h"
@@ -504,6 +507,67 @@ TEST(MeshBuilders, TrianglesFaceOutwardAndBoundsFit) {
     }
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// ---- The sun's shadow ------------------------------------------------------------------------
+
+// Remembers, per renderer's object, whether its draw looked the shadow up in the last frame.
+class ShadowReceivers : public NullRenderBackend {
+ public:
+  void DrawCamera(const CameraView& view) override {
+    NullRenderBackend::DrawCamera(view);
+    Receives.clear();
+    Shadowed = view.ShadowSize > 0;
+    for (const auto* list : {&view.Opaque, &view.Transparent})
+      for (const DrawItem& d : *list) Receives[d.Source->GetGameObject().Name()] = d.ReceivesShadow;
+  }
+  std::map<std::string, bool> Receives;
+  bool Shadowed = false;
+};
+
+class NullShadow : public test::RenderFixture {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<ShadowReceivers>();
+    receivers = backend.get();
+    SetUpRender(std::move(backend));
+  }
+  ShadowReceivers* receivers = nullptr;
+};
+
+// Only what reaches into the sun's box around the casters pays for the shadow lookup.
+TEST_F(NullShadow, DrawsReachingTheCastersShadowBoxReceiveIt) {
+  GameObject* sun = engine.GetScene().CreateObject("Sun");
+  sun->GetTransform().SetEulerAngles({90, 0, 0});  // straight down
+  sun->AddComponent<Light>();
+  camera->GetTransform().SetPosition({0, 0, -500});
+  camera->GetTransform().LookAt({0, -150, 0});
+  camera->FarClipPlane = 2000;
+  AddBox("caster", {0, 5, 0}, nullptr, 4)->CastsShadow = true;  // a box of radius 3.5 about it
+  AddBox("under it", {0, 0, 0}, nullptr, 2);
+  engine.GetScene()
+      .CreateObject("wide ground")
+      ->AddComponent<MeshRenderer>(Mesh::CreatePlane(400, 400), std::make_shared<Material>());
+  AddBox("beside it", {30, 0, 0}, nullptr, 2);
+  AddBox("on the box's edge", {4, 0, 0}, nullptr, 2);
+  AddBox("deep below", {0, -400, 0}, nullptr, 2);
+  QualitySettings::SetQualityLevel(1);
+  Frame();
+  ASSERT_TRUE(receivers->Shadowed);
+  const std::pair<const char*, bool> cases[] = {
+      {"under it", true},   {"wide ground", true}, {"on the box's edge", true},
+      {"beside it", false}, {"deep below", false},
+  };
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(receivers->Receives.count(name));
+    EXPECT_EQ(receivers->Receives[name], expected);
+  }
+  // Without a shadow map nobody looks it up.
+  QualitySettings::SetQualityLevel(0);
+  Frame();
+  EXPECT_FALSE(receivers->Shadowed);
+  for (const auto& [name, receives] : receivers->Receives) EXPECT_FALSE(receives) << name;
 }
 
 }  // namespace

@@ -1008,7 +1008,7 @@ void GlRenderBackend::Impl::DrawMesh(const DrawItem& d) {
   // Painted metal and glass opt in by their material, as do meshes whose vertices follow nodes;
   // everything else keeps its plain look (and receives the sun's shadow when there is one).
   const bool shiny = d.Nodes || (mode == 0 && (mat.GetFloat("_Glossiness") > 0 || mat.GetFloat("_Glass") > 0));
-  UseMesh(shiny ? Shiny : Shadowing ? Shadowed : Plain);
+  UseMesh(shiny ? Shiny : Shadowing && d.ReceivesShadow ? Shadowed : Plain);
   float model[16], nm[9], nmat[3][3];
   ToGl(d.Model, model);
   NormalMatrix(d.Model, nmat);

@@ -30,6 +30,11 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#ifdef SHADOWED
+// The sun's map is an orthographic view, so where a point falls in it interpolates exactly.
+uniform mat4 uShadowMat;
+out vec3 vShadow;
+#endif
 void main() {
   vec4 w;
   vColor = aColor;
@@ -53,6 +58,9 @@ void main() {
 #endif
   vWorld = w.xyz;
   vUv = aUv;
+#ifdef SHADOWED
+  vShadow = (uShadowMat * w).xyz * 0.5 + 0.5;
+#endif
   gl_Position = uViewProj * w;
 }
 )";
@@ -86,20 +94,14 @@ out vec4 fragColor;
 // Variants: SHADOWED receives the sun's shadow of the casters; SHINY is painted metal and glass
 // (the casters themselves, which do not shadow themselves).
 #ifdef SHADOWED
-uniform mat4 uShadowMat;
+in vec3 vShadow;
 uniform sampler2DShadow uShadowTex;
-// How much of the sun reaches this point past the shadow casters: four filtered taps.
+// How much of the sun reaches this point past the shadow casters: one tap, which the map's
+// linear comparison filters over its four nearest texels.
 float sunVisible() {
-  vec4 p = uShadowMat * vec4(vWorld, 1.0);
-  vec3 s = p.xyz / p.w * 0.5 + 0.5;
+  vec3 s = vShadow;
   if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-  vec2 texel = 1.0 / vec2(textureSize(uShadowTex, 0));
-  float lit = 0.0;
-  lit += texture(uShadowTex, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z - 0.002));
-  lit += texture(uShadowTex, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z - 0.002));
-  lit += texture(uShadowTex, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z - 0.002));
-  lit += texture(uShadowTex, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z - 0.002));
-  return mix(0.25, 1.0, lit * 0.25);
+  return mix(0.25, 1.0, texture(uShadowTex, vec3(s.xy, s.z - 0.002)));
 }
 #else
 float sunVisible() { return 1.0; }
