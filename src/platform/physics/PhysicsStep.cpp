@@ -18,6 +18,7 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
   for (auto& [j, jr] : m.jointRecs) jr->feedback = btJointFeedback();
   m.world.stepSimulation(dt, 0, dt);
   ++steps_;
+  m.RebalanceStaticTree();
   m.ClampFastMotion();
   topologyDirty_ |= m.WritePosesBack();
 
@@ -30,6 +31,16 @@ void PhysicsWorld::PhysicsStep(Engine& engine, float dt) {
     m.Deliver(e, false);
   }
   m.DeliverJointBreaks(breaks);
+}
+
+// The broadphase moves an object from its moving set to its resting set within two steps of
+// its addition (inserting it leaf by leaf); the step after that, the resting set is rebuilt top
+// down. Bullet's default finishes groups of 128 leaves bottom up, which is cubic in the group;
+// splitting down to 8 keeps a rebuild of a thousand chunks to a fraction of a step.
+void PhysicsWorld::Impl::RebalanceStaticTree() {
+  if (staticAdded == 0 || ++stepsSinceStaticAdded < 3) return;
+  broadphase.m_sets[1].optimizeTopDown(8);
+  staticAdded = 0;
 }
 
 // Before the step: moves, drag, pending velocity changes.

@@ -200,6 +200,10 @@ void PhysicsWorld::Impl::PlaceStandalone(ShapeRec& s, BodyRec* follow) {
   s.object->setInterpolationWorldTransform(w);
   int group = follow ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::StaticFilter;
   world.addCollisionObject(s.object.get(), group, btBroadphaseProxy::AllFilter);
+  if (!follow) {
+    ++staticAdded;
+    stepsSinceStaticAdded = 0;
+  }
   s.inWorld = true;
   standaloneOn[&s.collider->GetTransform()].push_back(&s);
 }

@@ -195,6 +195,12 @@ struct PhysicsWorld::Impl {
   std::vector<BodyRec*> writeOrder;
   // Watched transforms that moved since the last sync (kept for its storage).
   std::vector<Transform*> moved;
+  // Static objects added since the broadphase's tree was last rebuilt, and the steps since the
+  // last of them: Bullet files them into its tree one by one, which deepens it (rays and
+  // overlaps then pay for every chunk), so once they have settled the tree is rebuilt whole.
+  int staticAdded = 0;
+  int stepsSinceStaticAdded = 0;
+  void RebalanceStaticTree();
   // The standalone objects (static shapes and followers) on each transform.
   std::unordered_map<const Transform*, std::vector<ShapeRec*>> standaloneOn;
 
