@@ -242,6 +242,57 @@ void RenderSystem::CollectEffects(Camera& cam, const ViewFrustum& frustum, Camer
   }
 }
 
+namespace {
+// A texel rectangle small enough to look at every texel of (a cover is a stretched swatch).
+constexpr int kMaxCoverTexels = 64 * 64;
+
+bool OpaqueTexels(const Image& image, float u0, float v0, float u1, float v1) {
+  if (image.Width <= 0 || image.Height <= 0) return false;
+  // The texels the rectangle samples: from the one under its low edge to the one before its high.
+  auto low = [](float t, int size) { return std::clamp(static_cast<int>(std::floor(t * size)), 0, size - 1); };
+  auto high = [](float t, int size) { return std::clamp(static_cast<int>(std::ceil(t * size)) - 1, 0, size - 1); };
+  const int x0 = low(u0, image.Width), x1 = std::max(x0, high(u1, image.Width));
+  const int y0 = low(v0, image.Height), y1 = std::max(y0, high(v1, image.Height));
+  if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCoverTexels) return false;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (image.At(x, y)[3] != 255) return false;
+  return true;
+}
+
+// One quad (two triangles over four corners): whether it is an upright, opaque rectangle over
+// the whole window.
+bool CoverQuad(const UiDrawList& list, const UiBatch& b, uint32_t first, int width, int height) {
+  const uint32_t* idx = &list.Indices[first];
+  uint32_t corners[4] = {idx[0], idx[1], idx[2], idx[0] == idx[3] ? idx[5] : idx[3]};
+  float x0 = Mathf::Infinity, y0 = Mathf::Infinity, x1 = -Mathf::Infinity, y1 = -Mathf::Infinity;
+  float u0 = Mathf::Infinity, v0 = Mathf::Infinity, u1 = -Mathf::Infinity, v1 = -Mathf::Infinity;
+  for (uint32_t c : corners) {
+    if (c >= list.Vertices.size()) return false;
+    const UiVertex& v = list.Vertices[c];
+    if ((v.rgba >> 24) != 255) return false;
+    x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+    u0 = std::min(u0, v.u), v0 = std::min(v0, v.v), u1 = std::max(u1, v.u), v1 = std::max(v1, v.v);
+  }
+  if (x0 > 0 || y0 > 0 || x1 < width || y1 < height) return false;
+  for (uint32_t c : corners) {  // every corner on the box's edges: no rotated quad
+    const UiVertex& v = list.Vertices[c];
+    if ((v.x != x0 && v.x != x1) || (v.y != y0 && v.y != y1)) return false;
+  }
+  return OpaqueTexels(*b.image, u0, v0, u1, v1);
+}
+}  // namespace
+
+bool RenderSystem::CoversWindow(const UiDrawList& list, int width, int height) {
+  for (const UiBatch& b : list.Batches) {
+    if (b.clip || b.additive || b.renderTexture || !b.image) continue;
+    for (uint32_t i = 0; i + 6 <= b.indexCount; i += 6)
+      if (b.firstIndex + i + 6 <= list.Indices.size() && CoverQuad(list, b, b.firstIndex + i, width, height))
+        return true;
+  }
+  return false;
+}
+
 void RenderSystem::Render(Engine& engine) {
   Scene& scene = engine.GetScene();
   RefreshCaches(scene);
@@ -249,13 +300,21 @@ void RenderSystem::Render(Engine& engine) {
   AdvanceEffects(time);
   const LightingState lighting = SceneLighting();
 
+  int width = Screen::Width(), height = Screen::Height();
+  // The UI first: where it lays something opaque over the whole window (the loading cover),
+  // the cameras drawing to the window would only be painted over, so they are left out.
+  bool windowCovered = false;
+  if (overlay_) {
+    uiList_.Clear();
+    overlay_->BuildDrawList(width, height, uiList_);
+    windowCovered = CoversWindow(uiList_, width, height);
+  }
   renderedCameras_.clear();
   for (Camera* c : cameras_)
-    if (c->IsActiveAndEnabled()) renderedCameras_.push_back(c);
+    if (c->IsActiveAndEnabled() && !(windowCovered && !c->TargetTexture)) renderedCameras_.push_back(c);
   // Equal depths keep creation order.
   InsertionSort(renderedCameras_, [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
 
-  int width = Screen::Width(), height = Screen::Height();
   backend_->BeginFrame(width, height);
   // Cube captures first, so cameras this frame can already use them.
   RenderCubeCaptures(lighting, time);
@@ -268,11 +327,7 @@ void RenderSystem::Render(Engine& engine) {
     if (c->TargetTexture) c->TargetTexture->LastRenderedFrame = time.FrameCount;
   }
   view.Reset();  // nothing kept points into the scene between frames
-  if (overlay_) {
-    uiList_.Clear();
-    overlay_->BuildDrawList(width, height, uiList_);
-    backend_->DrawUi(uiList_, width, height);
-  }
+  if (overlay_) backend_->DrawUi(uiList_, width, height);
   backend_->EndFrame();
   ++framesRendered_;
 }

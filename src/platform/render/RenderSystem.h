@@ -49,7 +49,11 @@ class RenderSystem : public EngineSystem {
   // Queues a capture of the camera's surroundings into the cube map (Camera::RenderToCubemap).
   void RequestCubemap(Camera& camera, std::shared_ptr<Cubemap> target);
 
-  // The cameras that rendered last frame, in the order they rendered.
+  // Whether the UI's draw list lays an upright opaque rectangle over the whole window.
+  static bool CoversWindow(const UiDrawList& list, int width, int height);
+
+  // The cameras that rendered last frame, in the order they rendered (none that draw to the
+  // window while the UI covers it).
   const std::vector<Camera*>& RenderedCameras() const { return renderedCameras_; }
 
  private:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -163,6 +165,94 @@ TEST_F(NullRender, CamerasRenderInDepthOrderAndOnlyWhileActive) {
   planes->GetGameObject().SetActive(false);
   Frame();
   EXPECT_EQ(render->RenderedCameras().size(), 2u);
+}
+
+// ---- A UI that covers the window -------------------------------------------------------------
+
+// One quad per entry, each its own batch, over a 1280x720 window.
+struct UiQuad {
+  float X0, Y0, X1, Y1;
+  uint8_t Alpha = 255;
+  float U1 = 0.1f;  // the swatch's uv reaches this far (0.1 of a 16-texel image: 2 texels)
+  bool Clip = false, Additive = false, Diamond = false;
+};
+
+UiDrawList ListOf(std::initializer_list<UiQuad> quads, const Image& image) {
+  UiDrawList list;
+  for (const UiQuad& q : quads) {
+    const auto first = static_cast<uint32_t>(list.Vertices.size());
+    const uint32_t rgba = 0x00FFFFFFu | (static_cast<uint32_t>(q.Alpha) << 24);
+    const float cx = (q.X0 + q.X1) * 0.5f, cy = (q.Y0 + q.Y1) * 0.5f;
+    if (q.Diamond)
+      list.Vertices.insert(
+          list.Vertices.end(),
+          {{cx, q.Y0, 0, 0, rgba}, {q.X1, cy, q.U1, 0, rgba}, {cx, q.Y1, q.U1, q.U1, rgba}, {q.X0, cy, 0, q.U1, rgba}});
+    else
+      list.Vertices.insert(list.Vertices.end(), {{q.X0, q.Y0, 0, 0, rgba},
+                                                 {q.X1, q.Y0, q.U1, 0, rgba},
+                                                 {q.X1, q.Y1, q.U1, q.U1, rgba},
+                                                 {q.X0, q.Y1, 0, q.U1, rgba}});
+    UiBatch b;
+    b.image = &image;
+    b.clip = q.Clip;
+    b.additive = q.Additive;
+    b.firstIndex = static_cast<uint32_t>(list.Indices.size());
+    b.indexCount = 6;
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) list.Indices.push_back(first + k);
+    list.Batches.push_back(b);
+  }
+  return list;
+}
+
+TEST(UiCover, OnlyAnUprightOpaqueRectangleOverTheWholeWindowCoversIt) {
+  Image swatch(16, 16);
+  for (size_t i = 3; i < swatch.Pixels.size(); i += 4) swatch.Pixels[i] = 255;
+  swatch.At(15, 15)[3] = 0;  // a see-through texel far out in the image
+  struct Case {
+    const char* Name;
+    UiQuad Quad;
+    bool Covers;
+  } cases[] = {
+      {"the loading cover, past every edge", {-1000, -1000, 2280, 1720}, true},
+      {"exactly the window", {0, 0, 1280, 720}, true},
+      {"a pixel short on the right", {0, 0, 1279, 720}, false},
+      {"a panel in the middle", {200, 100, 1000, 600}, false},
+      {"nearly opaque", {-10, -10, 1300, 740, 254}, false},
+      {"over a see-through texel", {-10, -10, 1300, 740, 255, 1.0f}, false},
+      {"clipped", {-10, -10, 1300, 740, 255, 0.1f, true}, false},
+      {"additive", {-10, -10, 1300, 740, 255, 0.1f, false, true}, false},
+      {"a diamond whose box covers it", {-2000, -2000, 3280, 2720, 255, 0.1f, false, false, true}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(RenderSystem::CoversWindow(ListOf({{100, 100, 200, 200}, c.Quad}, swatch), 1280, 720), c.Covers);
+  }
+  EXPECT_FALSE(RenderSystem::CoversWindow(UiDrawList{}, 1280, 720));
+}
+
+// A UI overlay that draws the given list.
+class FixedUi : public UiOverlaySource {
+ public:
+  void BuildDrawList(int, int, UiDrawList& out) override { out = List; }
+  UiDrawList List;
+};
+
+TEST_F(NullRender, CamerasDrawingToACoveredWindowAreLeftOutButRenderTargetsStillDraw) {
+  Image white(4, 4);
+  std::fill(white.Pixels.begin(), white.Pixels.end(), uint8_t{255});
+  FixedUi ui;
+  render->SetUiOverlay(&ui);
+  Camera* minimap = AddCamera("minimap", {0, 2500, 0}, {90, 0, 0});
+  minimap->TargetTexture = std::make_shared<RenderTexture>(64, 64);
+  AddBox("ahead", {0, 0, 10});
+  ui.List = ListOf({{-100, -100, 1400, 800}}, white);
+  Frame();
+  ASSERT_EQ(render->RenderedCameras().size(), 1u);
+  EXPECT_EQ(render->RenderedCameras()[0], minimap);
+  ui.List = ListOf({{0, 0, 640, 720}}, white);  // half the window: the world shows beside it
+  Frame();
+  EXPECT_EQ(render->RenderedCameras().size(), 2u);
+  render->SetUiOverlay(nullptr);
 }
 
 TEST_F(NullRender, EachCameraDrawsOnlyItsOwnView) {
