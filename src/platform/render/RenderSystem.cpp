@@ -62,6 +62,18 @@ void SortDrawItems(std::vector<DrawItem>& items, bool nearFirst) {
     return a.Order < b.Order;
   });
 }
+// Whether any of the box lies inside the sun's shadow box (clip space -1..1 on every axis). The
+// map's projection is orthographic, so the box's centre and half-size map straight across.
+bool ReachesShadowBox(const Matrix4x4& shadowViewProj, const Bounds& b) {
+  const Matrix4x4& m = shadowViewProj;
+  for (int r = 0; r < 3; ++r) {
+    const float c = m.m[r][0] * b.Center.x + m.m[r][1] * b.Center.y + m.m[r][2] * b.Center.z + m.m[r][3];
+    const float e =
+        std::fabs(m.m[r][0]) * b.Extents.x + std::fabs(m.m[r][1]) * b.Extents.y + std::fabs(m.m[r][2]) * b.Extents.z;
+    if (c - e >= 1 || c + e <= -1) return false;
+  }
+  return true;
+}
 }  // namespace
 
 void RenderSystem::RequestCubemap(Camera& camera, std::shared_ptr<Cubemap> target) {
@@ -76,10 +88,11 @@ void RenderSystem::BuildView(Camera& cam, const LightingState& lighting, double 
   v.Time = realTime;
   v.Lighting = lighting;
   const ViewFrustum frustum = ViewFrustum::FromMatrix(v.Projection * v.View);
+  // The shadow's box first: the meshes collected next know whether they reach into it.
+  if (!faceRotation && !v.Target) CollectShadowCasters(v);
   CollectMeshes(cam, frustum, v);
   CollectInstanced(cam, frustum, v);
   CollectEffects(cam, frustum, v, faceRotation != nullptr);
-  if (!faceRotation && !v.Target) CollectShadowCasters(v);
 }
 
 // Each instanced renderer's copies in the cells the camera sees, as one draw.
@@ -128,28 +141,6 @@ void RenderSystem::CollectShadowCasters(CameraView& v) {
   const Matrix4x4 view = Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(eye, facing, Vector3::One()).Inverse();
   v.ShadowViewProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 40) * view;
   v.ShadowSize = size;
-  MarkShadowReceivers(v);
-}
-
-namespace {
-// Whether any of the box lies inside the sun's shadow box (clip space -1..1 on every axis).
-bool ReachesShadowBox(const Matrix4x4& shadowViewProj, const Bounds& b) {
-  Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;
-  for (int i = 0; i < 8; ++i) {
-    const Vector3 corner(i & 1 ? b.Max().x : b.Min().x, i & 2 ? b.Max().y : b.Min().y, i & 4 ? b.Max().z : b.Min().z);
-    const Vector3 p = shadowViewProj.MultiplyPoint3x4(corner);  // orthographic: no divide
-    lo = Vector3::Min(lo, p);
-    hi = Vector3::Max(hi, p);
-  }
-  return lo.x < 1 && hi.x > -1 && lo.y < 1 && hi.y > -1 && lo.z < 1 && hi.z > -1;
-}
-}  // namespace
-
-// Most of what a camera sees lies far from the casters' shadow; those draws skip its lookup.
-void RenderSystem::MarkShadowReceivers(CameraView& v) {
-  for (std::vector<DrawItem>* list : {&v.Opaque, &v.Transparent})
-    for (DrawItem& d : *list)
-      d.ReceivesShadow = d.Source && ReachesShadowBox(v.ShadowViewProj, d.Source->WorldBounds());
 }
 
 void RenderSystem::SetViewPose(Camera& cam, CameraView& v, const Quaternion* faceRotation) {
@@ -197,11 +188,13 @@ void RenderSystem::CollectMeshes(Camera& cam, const ViewFrustum& frustum, Camera
     float dist = Vector3::Distance(b.Center, v.Position);
     int subs = mesh->SubMeshCount();
     const std::vector<Matrix4x4>* nodes = r->NodeMatrices();
+    // Most of what a camera sees lies far from the casters' shadow and skips its lookup.
+    const bool receives = v.ShadowSize > 0 && ReachesShadowBox(v.ShadowViewProj, b);
     for (int i = 0; i < subs; ++i) {
       const Material* m = mats.empty() ? nullptr : mats[std::min<size_t>(i, mats.size() - 1)].get();
       if (!m) continue;                                               // a renderer without a material draws nothing
       if (subs > 1 && mesh->GetSubMesh(i).IndexCount == 0) continue;  // a slot this mesh leaves empty
-      DrawItem d{mesh, m, r, model, i, dist, m->EffectiveRenderQueue(), order++, nodes};
+      DrawItem d{mesh, m, r, model, i, dist, m->EffectiveRenderQueue(), order++, nodes, receives};
       if (IsSky(m))
         v.Sky.push_back(d);
       else if (m->IsTransparent())
@@ -284,11 +277,18 @@ bool CoverQuad(const UiDrawList& list, const UiBatch& b, uint32_t first, int wid
 }  // namespace
 
 bool RenderSystem::CoversWindow(const UiDrawList& list, int width, int height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
   for (const UiBatch& b : list.Batches) {
     if (b.clip || b.additive || b.renderTexture || !b.image) continue;
-    for (uint32_t i = 0; i + 6 <= b.indexCount; i += 6)
-      if (b.firstIndex + i + 6 <= list.Indices.size() && CoverQuad(list, b, b.firstIndex + i, width, height))
-        return true;
+    if (b.boundsX0 > 0 || b.boundsY0 > 0 || b.boundsX1 < w || b.boundsY1 < h) continue;
+    for (uint32_t i = 0; i + 6 <= b.indexCount && b.firstIndex + i + 6 <= list.Indices.size(); i += 6) {
+      // A cover's every corner lies on or past a corner of the window: most quads fail here.
+      const uint32_t first = list.Indices[b.firstIndex + i];
+      if (first >= list.Vertices.size()) continue;
+      const UiVertex& c = list.Vertices[first];
+      if ((c.x > 0 && c.x < w) || (c.y > 0 && c.y < h)) continue;
+      if (CoverQuad(list, b, b.firstIndex + i, width, height)) return true;
+    }
   }
   return false;
 }

@@ -64,7 +64,6 @@ class RenderSystem : public EngineSystem {
   void SetViewPose(Camera& cam, CameraView& view, const Quaternion* faceRotation);
   void CollectMeshes(Camera& cam, const ViewFrustum& frustum, CameraView& view);
   void CollectShadowCasters(CameraView& view);
-  void MarkShadowReceivers(CameraView& view);
   void CollectInstanced(Camera& cam, const ViewFrustum& frustum, CameraView& view);
   void CollectEffects(Camera& cam, const ViewFrustum& frustum, CameraView& view, bool cubeFace);
   void AdvanceEffects(const TimeState& time);

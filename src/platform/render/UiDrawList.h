@@ -24,6 +24,8 @@ struct UiBatch {
   bool additive = false;
   uint32_t firstIndex = 0;
   uint32_t indexCount = 0;
+  // The window pixels its quads span; everything unless the toolkit says.
+  float boundsX0 = -1e30f, boundsY0 = -1e30f, boundsX1 = 1e30f, boundsY1 = 1e30f;
 };
 
 struct UiDrawList {

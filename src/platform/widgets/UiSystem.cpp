@@ -505,6 +505,10 @@ void UiSystem::FlushBatches(UiDrawList& out) {
     PendingBatch& pb = batchesWip_[j];
     pb.Batch.firstIndex = static_cast<uint32_t>(out.Indices.size());
     pb.Batch.indexCount = static_cast<uint32_t>(pb.Indices.size());
+    pb.Batch.boundsX0 = pb.Bounds.X0;
+    pb.Batch.boundsY0 = pb.Bounds.Y0;
+    pb.Batch.boundsX1 = pb.Bounds.X1;
+    pb.Batch.boundsY1 = pb.Bounds.Y1;
     out.Indices.insert(out.Indices.end(), pb.Indices.begin(), pb.Indices.end());
     out.Batches.push_back(pb.Batch);
   }
