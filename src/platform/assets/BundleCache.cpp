@@ -161,20 +161,37 @@ bool BundleCache::ClearCache() {
 
 void BundleCache::Advance() {
   for (auto& r : opening_) --r->framesLeft_;
-  for (auto& r : loading_) --r->framesLeft_;
+  for (auto& r : loading_)
+    if (--r->framesLeft_ <= 0) r->Finish();
   std::erase_if(opening_, [](const auto& r) { return r->IsDone(); });
   std::erase_if(loading_, [](const auto& r) { return r->IsDone(); });
 }
 
 std::shared_ptr<BundleAssetRequest> AssetBundle::LoadAssetWithSubAssetsAsync(const std::string& name) {
   auto r = std::make_shared<BundleAssetRequest>();
-  r->framesLeft_ = cache_ ? std::max(1, cache_->RequestFrames) : 1;
-  if (!file_)
+  r->framesLeft_ = cache_ ? std::max(1, cache_->AssetFrames) : 1;
+  if (!file_) {
     r->error_ = "the bundle is closed";
-  else
+  } else if (!cache_) {
     r->templ_ = BundleAssets::LoadTemplate(*file_, name, r->error_);
-  if (cache_) cache_->loading_.push_back(r);
+  } else {
+    // The decode touches only the bundle's file and what it makes: no scene object.
+    r->decoding_ = Job<BundleAssetRequest::Decoded>::Start([file = file_, name] {
+      BundleAssetRequest::Decoded d;
+      d.Templ = BundleAssets::LoadTemplate(*file, name, d.Error);
+      return d;
+    });
+    cache_->loading_.push_back(r);
+  }
   return r;
+}
+
+void BundleAssetRequest::Finish() {
+  if (!decoding_) return;
+  Decoded d = decoding_->Take();
+  templ_ = std::move(d.Templ);
+  error_ = std::move(d.Error);
+  decoding_.reset();
 }
 
 void BundleRequest::Dispose() {

@@ -10,11 +10,14 @@
 #include "platform/assets/BundleDownload.h"
 #include "platform/assets/BundleFile.h"
 #include "platform/scene/Scene.h"
+#include "platform/tasks/Jobs.h"
 #include "platform/tasks/Task.h"
 
 namespace tv {
 
-// The load of one template (with the entries it names) from an open bundle.
+// The load of one template (with the entries it names) from an open bundle. It is decoded on a
+// worker and done a fixed number of frames after the request (waiting for the worker then if it
+// is late), so runs repeat frame for frame.
 class BundleAssetRequest : public AsyncOperation {
  public:
   bool IsDone() const override { return framesLeft_ <= 0; }
@@ -24,7 +27,14 @@ class BundleAssetRequest : public AsyncOperation {
  private:
   friend class AssetBundle;
   friend class BundleCache;
+  struct Decoded {
+    TemplateBuilder Templ;
+    std::string Error;
+  };
+  // Takes the worker's result (on the main thread).
+  void Finish();
   int framesLeft_ = 1;
+  std::shared_ptr<Job<Decoded>> decoding_;
   TemplateBuilder templ_;
   std::string error_;
 };
@@ -40,7 +50,7 @@ class AssetBundle {
  private:
   friend class BundleCache;
   class BundleCache* cache_ = nullptr;
-  std::unique_ptr<BundleFile> file_;
+  std::shared_ptr<BundleFile> file_;  // shared with a decode still running after Unload
 };
 
 // Opening a cached bundle.
@@ -77,6 +87,8 @@ class BundleCache {
   // False while the start-up scan runs.
   bool Ready() const { return !scanning_ || scanDone_->load(std::memory_order_acquire); }
   int RequestFrames = 1;
+  // Frames a template load takes: time for its decode on a worker.
+  int AssetFrames = 4;
 
   // What the cached copy of a bundle must be; the scan and downloads check against it.
   void Expect(const std::string& url, uint32_t version, BundleIntegrity integrity);
