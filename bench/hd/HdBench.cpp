@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/GameRun.h"
 #include "app/WorldTrace.h"
 #include "content/scene/GameScene.h"
@@ -52,7 +54,8 @@ int main() {
     std::fprintf(stderr, "content: %s\n", error.c_str());
     return 1;
   }
-  const std::filesystem::path cache = std::filesystem::temp_directory_path() / "tervalis-bench-hd";
+  const std::filesystem::path cache =
+      std::filesystem::temp_directory_path() / ("tervalis-bench-hd-" + std::to_string(::getpid()));
   std::filesystem::remove_all(cache);
   AssetServer server;
   if (!server.Start({.Root = content.AssetDir / "hd"}, error)) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <thread>
 
+#include <unistd.h>
+
 #include "persistence/SaveDataManager.h"
 #include "platform/assets/BundleCache.h"
 #include "platform/render/QualitySettings.h"
@@ -42,7 +44,9 @@ std::unique_ptr<PreferenceStore> CopyOf(PreferenceStore& from) {
 class HdRun {
  public:
   HdRun(const std::string& name, const std::string& fault)
-      : cache_(std::filesystem::path(::testing::TempDir()) / ("hd-download-" + name)) {
+      // Of this process alone: other build trees may run the same table at the same time.
+      : cache_(std::filesystem::path(::testing::TempDir()) /
+               ("hd-download-" + std::to_string(::getpid()) + "-" + name)) {
     std::filesystem::remove_all(cache_);
     std::string error;
     server_ = std::make_unique<AssetServer>();

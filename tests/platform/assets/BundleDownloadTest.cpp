@@ -4,6 +4,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/assets/BundleCache.h"
 #include "platform/assets/BundleDownload.h"
 #include "platform/core/Sha256.h"
@@ -59,7 +61,8 @@ class CacheFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     root = std::filesystem::path(::testing::TempDir()) /
-           ("bundle-download-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("bundle-download-" + std::to_string(::getpid()) + "-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(root);
     cache.SetDirectory(root / "cache");
   }
