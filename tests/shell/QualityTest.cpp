@@ -39,6 +39,8 @@ TEST_F(Quality, EachLevelAppliesItsPresetAndLists) {
   gm->HighQualityOnly.push_back(high);
   GameObject* nearSplashes = game.GetEngine().GetScene().Find("Rain Splashes (near)");
   ASSERT_TRUE(nearSplashes) << "the scene's High-only rain splashes";
+  GameObject* roofs = game.GetEngine().GetScene().Find("Roof Detail");
+  ASSERT_TRUE(roofs) << "the city's roof detail";
   struct Case {
     QualityLevels Level;
     bool Save;
@@ -62,6 +64,7 @@ TEST_F(Quality, EachLevelAppliesItsPresetAndLists) {
     EXPECT_EQ(midHigh->ActiveSelf(), c.MidHighShown);
     EXPECT_EQ(high->ActiveSelf(), c.HighShown);
     EXPECT_EQ(nearSplashes->ActiveSelf(), c.HighShown);
+    EXPECT_EQ(roofs->ActiveSelf(), c.MidHighShown);
     EXPECT_EQ(sdm->PlayerSettings.QualityLevel, c.Stored);
     const SaveRecord saved = sdm->DecryptString(game.Prefs().GetString("SavedData_Settings"), SaveRecord{});
     ASSERT_TRUE(std::holds_alternative<SettingsStore>(saved));

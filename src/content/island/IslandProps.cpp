@@ -9,6 +9,7 @@
 #include "platform/core/Mathf.h"
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/InstancedRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr float kBlock = 230;  // street spacing in the city
 constexpr float kStreet = 18;  // street width
 constexpr const char* kBuildingName = "Building";
+constexpr const char* kRoofDetailName = "Roof Detail";
 
 std::shared_ptr<Material> Lit(Color c) {
   auto m = std::make_shared<Material>(Shaders::Lit);
@@ -71,6 +73,26 @@ std::shared_ptr<Mesh> Streets(const WorldData::CityShape& city, const TerrainBak
   return mesh;
 }
 }  // namespace
+
+// Plant rooms and tanks on the roofs: decoration only (no colliders, on the default layer), one
+// instanced draw, with its own random draws so the buildings stay where they are.
+void AddRoofDetail(Scene& scene, GameObject& city, uint32_t seed, float angle) {
+  GameObject* detail = scene.CreateObject(kRoofDetailName, &city.GetTransform());
+  auto* r = detail->AddComponent<InstancedRenderer>(Mesh::CreateBox({1, 1, 1}), Lit(Color(0.5f, 0.52f, 0.55f)), 500);
+  Random random(seed * 104729u + 3u);
+  const Quaternion turn = Quaternion::Euler(0, angle * Mathf::Rad2Deg, 0);
+  for (const Transform* t : city.GetTransform().Children()) {
+    if (t->GetGameObject().Name() != kBuildingName) continue;
+    const Vector3 size = t->LocalScale();
+    const Vector3 roof = t->Position() + Vector3(0, size.y * 0.5f, 0);
+    const int units = random.Range(1, 4);
+    for (int i = 0; i < units; ++i) {
+      const Vector3 unit(random.Range(3.0f, 7.0f), random.Range(1.5f, 4.0f), random.Range(3.0f, 7.0f));
+      const Vector3 local(random.Range(-0.35f, 0.35f) * size.x, unit.y * 0.5f, random.Range(-0.35f, 0.35f) * size.z);
+      r->Add(Matrix4x4::TRS(roof + turn * local, turn, unit), Color::White());
+    }
+  }
+}
 
 GameObject* BuildCity(Scene& scene, Transform* parent, const WorldData& world, const TerrainBake& bake,
                       int buildingsLayer, int terrainLayer) {
@@ -140,6 +162,7 @@ GameObject* BuildCity(Scene& scene, Transform* parent, const WorldData& world, c
     b->AddComponent<BoxCollider>(Vector3(1, 1, 1));
     ++placed;
   }
+  AddRoofDetail(scene, *root, world.Seed, angle);
   return root;
 }
 

@@ -15,7 +15,8 @@ class Transform;
 namespace IslandProps {
 
 // The coastal city: blocks of buildings (taller towards the centre), each a box with its
-// collider on `buildingsLayer`, and its streets on `terrainLayer`. World units, under `parent`.
+// collider on `buildingsLayer`, and its streets on `terrainLayer`; the roofs' detail is the child
+// "Roof Detail" (decoration, no colliders). World units, under `parent`.
 GameObject* BuildCity(Scene& scene, Transform* parent, const WorldData& world, const TerrainBake& bake,
                       int buildingsLayer, int terrainLayer);
 

@@ -245,10 +245,13 @@ void BuildFlightWorld(Scene& scene, const GameContent& content, Camera& mainCame
   }
   BuildSea(scene, mapT, water);
   auto bake = Engine::Current().GetResources().LoadAsset<const TerrainBake>(kIslandAsset);
-  if (bake)
-    IslandProps::BuildCity(scene, mapT, content.World, *bake, Layers::NameToLayer("Buildings"),
-                           AircraftBuilder::GroundLayer());
-  else
+  if (bake) {
+    GameObject* city = IslandProps::BuildCity(scene, mapT, content.World, *bake, Layers::NameToLayer("Buildings"),
+                                              AircraftBuilder::GroundLayer());
+    // The roofs' detail is decoration the Low level leaves out.
+    if (Transform* detail = city->GetTransform().Find("Roof Detail"))
+      detail->GetGameObject().AddComponent<QualityListMember>();
+  } else
     Log::Error("The island's terrain is not registered; the world has no city");
   LightTheWorld(scene, mainCamera);
   // Laid over the HD chunks' ground.
