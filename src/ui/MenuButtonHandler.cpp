@@ -197,12 +197,13 @@ void MenuButtonHandler::RunAction(bool IsDown) {
     if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonDeny, 1, 1, false);
     return;
   }
-  if (!RunScreenAction() && !RunPopupAction() && !RunFlightAction(IsDown) && !RunLinkOrDebugAction())
+  if (!RunScreenAction() && !RunLevelScreenAction() && !RunPopupAction() && !RunFlightAction(IsDown) &&
+      !RunLinkOrDebugAction())
     Log::Warning(std::string("Button action ") + ActionName(CurrentButtonAction) + " has no handler");
   if (sound) sound->PlaySound(SoundManager::SoundList::MenuButtonClick, 1, 1, false);
 }
 
-// Moving between the screens.
+// Moving between the screens: the intro, the level pages, the briefing, the options and the exit question.
 bool MenuButtonHandler::RunScreenAction() {
   GameManager* gm = GameManager::Instance;
   LevelManager* lm = LevelManager::Instance;
@@ -247,6 +248,16 @@ bool MenuButtonHandler::RunScreenAction() {
       Close(Screens::Backscreen);
       if (gm && MenuScreenManager::Instance) gm->TogglePause(MenuScreenManager::Instance->StoredPauseState);
       return true;
+    default: return false;
+  }
+}
+
+// Moving between the screens: the pause, result and control screens, plane select and the unlock popup.
+bool MenuButtonHandler::RunLevelScreenAction() {
+  GameManager* gm = GameManager::Instance;
+  LevelManager* lm = LevelManager::Instance;
+  using S = LevelManager::PlayerLevelStates;
+  switch (CurrentButtonAction) {
     case BA::ResumeGame:
       ADManager::ShowAD(AD::ResumeGameAD);
       Close(Screens::PauseScreen);

@@ -79,6 +79,7 @@ class MenuButtonHandler : public Component {
  private:
   // The actions by what they act on; each returns false for actions of another group.
   bool RunScreenAction();
+  bool RunLevelScreenAction();
   bool RunPopupAction();
   bool RunFlightAction(bool IsDown);
   bool RunLinkOrDebugAction();
