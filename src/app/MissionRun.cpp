@@ -16,6 +16,7 @@
 #include "flight/FlightManager.h"
 #include "flight/InputManager.h"
 #include "flight/ThrottleStateHandler.h"
+#include "missions/BriefScreenManager.h"
 #include "missions/LevelDataHandler.h"
 #include "missions/LevelManager.h"
 #include "missions/ScoreJudgement.h"
@@ -241,25 +242,16 @@ void Runner::ClosePopups() {
     if (GameObject* backdrop = Find(popup->MessageContainer.Get(), "Backdrop")) Tap(*backdrop);
 }
 
-// The briefing a player reads asks the sky for a departure hour in the level's part of the day;
-// the runner skips it, so it asks the same. Its own draw: the shared random's sequence, which the
-// flights depend on, stays as it was.
+// The runner skips the briefing, which sets the departure hour: it composes the same briefing for
+// the hour. Its own draw: the shared random's sequence, which the flights depend on, stays as it was.
 void Runner::RequestDepartureTime(const LevelManager& lm, int level) {
   SkyboxManager* sky = SkyboxManager::Instance;
   if (!sky || level < 0 || level >= static_cast<int>(lm.Levels.size())) return;
-  using TimeOfDay = LevelEnums::TimeOfDay;
   Random draw(o_.Seed >= 0 ? static_cast<uint32_t>(o_.Seed)
                            : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  const int minute = draw.Range(0, 60);
-  int hour = draw.Range(0, 24);
-  if (!lm.IsLevelFreeFlight(level)) switch (lm.Levels[static_cast<size_t>(level)].DepartureTime) {
-      case TimeOfDay::Morning: hour = draw.Range(6, 12); break;
-      case TimeOfDay::Midday: hour = draw.Range(12, 14); break;
-      case TimeOfDay::Afternoon: hour = draw.Range(14, 16); break;
-      case TimeOfDay::Dusk: hour = draw.Range(16, 20); break;
-      case TimeOfDay::Night: hour = draw.Value() <= 0.5f ? draw.Range(0, 6) : draw.Range(21, 24); break;
-    }
-  sky->SetWantedTime(static_cast<float>(hour) + static_cast<float>(minute) / 60.0f);
+  const auto briefing =
+      BriefScreenManager::Compose(lm.Levels[static_cast<size_t>(level)], lm.IsLevelFreeFlight(level), false, draw);
+  sky->SetWantedTime(briefing.WantedTime);
 }
 
 // The play button on the plane select screen: the chosen aircraft, then the mission (or the
