@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TouchArea.h"
+#include "platform/widgets/UiRoot.h"
 #include "ui/OptionsButtonManager.h"
 #include "ui/ScreenTweenHandler.h"
 
@@ -222,6 +224,20 @@ void BuildChoiceColumns(Scene& s, Transform* c, const GameTexts& texts, OptionsB
 }
 }  // namespace
 
+// The card is laid out for 16:9; on narrower windows (4:3 tablets, a desktop window) it shrinks
+// whole to fit between the edges rather than losing its outer columns.
+class FitCardToWidth : public Component {
+ public:
+  float Width = 0;
+  float Margin = 24;
+  void OnFrame() override {
+    const UiRoot* root = UiRoot::Of(GetTransform());
+    if (!root || Width <= 0) return;
+    const float k = std::min(1.0f, (root->VirtualWidth() - 2 * Margin) / Width);
+    if (GetTransform().LocalScale().x != k) GetTransform().SetLocalScale({k, k, 1});
+  }
+};
+
 // The options: every setting the player can change, each button showing what is in force.
 void BuildOptionsScreen(GameSceneContext& ctx, Transform& screen) {
   Scene& s = ctx.TheScene;
@@ -233,6 +249,7 @@ void BuildOptionsScreen(GameSceneContext& ctx, Transform& screen) {
       ->GetGameObject()
       .AddComponent<TouchArea>();
   Sprite* card = Style::AddPanelBox(s, &screen, {.name = "Card", .pos = {0, -44}, .size = kCard, .depth = 10});
+  card->GetGameObject().AddComponent<FitCardToWidth>()->Width = kCard.x;
   Style::AddSlide(slides, *card, Edge::Bottom);
   Transform* c = &card->GetTransform();
   BuildSoundColumn(s, c, texts, *options);
