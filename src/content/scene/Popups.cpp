@@ -82,7 +82,8 @@ void BuildQuestionPopup(Scene& s, GameObject& managers, Transform* ui) {
   question->MessageContainer = HiddenObject(s, ui, "Question Popup");
   Transform* t = &question->MessageContainer->GetTransform();
   AddShade(s, t, 24);
-  Style::AddPanelBox(s, t, {.name = "Backdrop", .size = {816, 440}, .depth = 25});
+  // Opaque: a question comes over a screen full of buttons whose captions would read through.
+  Style::AddPanelBox(s, t, {.name = "Backdrop", .size = {816, 440}, .depth = 25, .alpha = 1});
   question->MessageTitleLabel = AddTitle(s, t, 152, 26);
   question->MessageBodyLabel = AddBody(s, t, 48, 720, 26);
   question->YesLabel = Style::AddStyledButton(s, t,
