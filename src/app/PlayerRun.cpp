@@ -7,6 +7,7 @@
 #include "app/AppOptions.h"
 #include "app/AudioRun.h"
 #include "app/GameRun.h"
+#include "app/HdMapReport.h"
 #include "app/HostSetup.h"
 #include "app/PlayerPilot.h"
 #include "content/scene/GameScene.h"
@@ -144,6 +145,7 @@ int RunPlayer(const AppOptions& options) {
     Preferences::Install(nullptr);
     return 1;
   }
+  if (!options.AssetServer.empty()) content.AssetServerURL = options.AssetServer;
   int status = 0;
   {
     // The offscreen context outlives the engine: the renderer lets go of its GL objects in it.
@@ -166,10 +168,12 @@ int RunPlayer(const AppOptions& options) {
       Preferences::Install(nullptr);
       return 1;
     }
+    if (!options.CacheDir.empty()) engine.GetResources().Bundles().SetDirectory(options.CacheDir);
     RegisterScenes(engine, content);
     engine.LoadScene("scene_loader");
     status = Play(engine, std::move(lines), options, setup);
     recording.Finish(report);
+    ReportHdMapAndQuality(report.Values);
     if (!report.Values.empty()) PrintReport(report);
     engine.Shutdown();
   }

@@ -1,5 +1,8 @@
 #include "support/ScriptPlayer.h"
 
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <sstream>
 
@@ -91,9 +94,10 @@ struct Syntax {
   const char* command;
   size_t args;
 };
-constexpr Syntax kSyntax[] = {{"tap", 1},           {"hold", 2},         {"drag", 3},        {"key", 1},
-                              {"wait screen", 1},   {"wait state", 1},   {"wait frames", 1}, {"fly", 0},
-                              {"expect screen", 1}, {"expect label", 2}, {"screenshot", 1},  {"mark", 1}};
+constexpr Syntax kSyntax[] = {{"tap", 1},         {"hold", 2},          {"drag", 3},         {"key", 1},
+                              {"wait screen", 1}, {"wait state", 1},    {"wait frames", 1},  {"wait label", 2},
+                              {"fly", 0},         {"expect screen", 1}, {"expect label", 2}, {"screenshot", 1},
+                              {"mark", 1}};
 }  // namespace
 
 struct ScriptPlayer::Pending {
@@ -347,6 +351,19 @@ bool ScriptPlayer::Continue(const Line& line) {
     return false;
   }
   if (cmd == "wait frames") return p.Frames++ >= std::stoi(line.Args[0]);
+  if (cmd == "wait label") {
+    std::string error;
+    GameObject* o = Resolve(line.Args[0], error);
+    const Label* label = o ? o->GetComponent<Label>() : nullptr;
+    if (label && label->Text() == line.Args[1]) return true;
+    // What a label waits for may happen outside the game's clock (a download): real time too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (++p.Frames >= kWaitFrames)
+      Fail(line, !o       ? error
+                 : !label ? line.Args[0] + " is not a label"
+                          : line.Args[0] + " shows \"" + label->Text() + "\"");
+    return false;
+  }
   if (cmd == "fly") {
     if (!hooks_.Fly) {
       Fail(line, "this run has no pilot to fly the mission");

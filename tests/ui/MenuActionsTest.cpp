@@ -29,6 +29,7 @@
 #include "ui/QuestionPopupManager.h"
 #include "ui/SoundManager.h"
 #include "views/MinimapManager.h"
+#include "world/SetHDMapButtonState.h"
 #include "world/SkyboxManager.h"
 
 using namespace tv;
@@ -338,6 +339,9 @@ TEST_F(MenuActionsTest, ActionsBound) {
   std::set<int> menu, options;
   for (MenuButtonHandler* h : scene.FindComponents<MenuButtonHandler>(true))
     if (h != button) menu.insert(static_cast<int>(h->CurrentButtonAction));
+  // The HD map's one button offers the download or the removal, as the map is there or not.
+  if (!scene.FindComponents<SetHDMapButtonState>(true).empty())
+    menu.insert({static_cast<int>(BA::DownloadHDMap), static_cast<int>(BA::RemoveHDMap)});
   for (OptionsButtonHandler* h : scene.FindComponents<OptionsButtonHandler>(true))
     options.insert(static_cast<int>(h->CurrentButtonAction));
   int menuActions = 0, boundMenu = 0;

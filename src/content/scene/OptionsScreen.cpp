@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "content/scene/GameScene.h"
+#include "content/scene/HdMapDownload.h"
 #include "content/scene/HostObjects.h"
 #include "content/scene/MenuScreens.h"
 #include "content/scene/MenuStyle.h"
@@ -188,22 +189,7 @@ void BuildChoiceColumns(Scene& s, Transform* c, const GameTexts& texts, OptionsB
   AddChoiceRow(s, c, {{A::SetTiltControls, texts.Get("OptionTilt")}, {A::SetButtonControls, texts.Get("OptionStick")}},
                {0, 36}, options);
   AddHeading(s, c, texts.Get("OptionsMap"), {-176, -40});
-  Style::AddStyledButton(s, c,
-                         {.name = "DownloadHDMap",
-                          .pos = {-90, -104},
-                          .size = {172, Style::ThumbSize},
-                          .depth = 20,
-                          .action = BA::DownloadHDMap,
-                          .text = texts.Get("OptionHDDownload"),
-                          .textSize = Style::Small});
-  Style::AddStyledButton(s, c,
-                         {.name = "RemoveHDMap",
-                          .pos = {90, -104},
-                          .size = {172, Style::ThumbSize},
-                          .depth = 20,
-                          .action = BA::RemoveHDMap,
-                          .text = texts.Get("OptionHDRemove"),
-                          .textSize = Style::Small});
+  AddHDMapButton(s, c, {0, -104});
   const float x = kColumn;
   AddHeading(s, c, texts.Get("OptionsDifficulty"), {x - 176, 240});
   AddChoiceRow(s, c,
