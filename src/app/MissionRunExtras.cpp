@@ -1,9 +1,9 @@
 #include "app/MissionRunExtras.h"
 
+#include "app/ErrandWatch.h"
 #include "app/MissionRun.h"
-#include "app/SpecialMissionRun.h"
+#include "autopilot/ErrandPilot.h"
 #include "autopilot/MissionPilot.h"
-#include "autopilot/SpecialPilot.h"
 #include "flight/FlightManager.h"
 #include "flight/ThrottleStateHandler.h"
 #include "missions/RingPopupHandler.h"
@@ -22,7 +22,7 @@ GameObject* TapArea() {
 }
 
 // The lesson's own hands beside the route pilot's.
-SpecialPilot::Hands SpecialHands(MissionPilot& pilot, const MissionRunExtras::Hands& hands) {
+ErrandPilot::Hands SpecialHands(MissionPilot& pilot, const MissionRunExtras::Hands& hands) {
   return {.Flight = pilot.Hands(),
           .PressSpecial = [press = hands.Press] { press(Action::ToggleSpecial); },
           .PressDrive = [press = hands.Press] { press(Action::ReverseToggle); },
@@ -54,7 +54,7 @@ bool MissionRunExtras::ReadPilot(const std::string& item, PlannedFlight& flight,
   return true;
 }
 
-MissionRunExtras::MissionRunExtras() : watch_(std::make_unique<SpecialMissionWatch>()) {}
+MissionRunExtras::MissionRunExtras() : watch_(std::make_unique<ErrandWatch>()) {}
 MissionRunExtras::~MissionRunExtras() = default;
 
 void MissionRunExtras::Begin(const PlannedFlight& flight, MissionPilot* pilot, const Hands& hands) {
@@ -62,7 +62,7 @@ void MissionRunExtras::Begin(const PlannedFlight& flight, MissionPilot* pilot, c
   FlightManager* fm = FlightManager::Instance;
   if (!pilot || !fm) return;
   const bool rings = flight.Task == "rings";
-  pilot_ = std::make_unique<SpecialPilot>(*fm, pilot, SpecialHands(*pilot, hands), rings ? flight.TaskCount : -1);
+  pilot_ = std::make_unique<ErrandPilot>(*fm, pilot, SpecialHands(*pilot, hands), rings ? flight.TaskCount : -1);
   // While a lesson holds the throttles, the route pilot's hand on them waits.
   pilot->Hands().SetThrottle = [set = pilot->Hands().SetThrottle, special = pilot_.get()](float v) {
     if (!special->HoldsThrottle()) set(v);

@@ -9,8 +9,8 @@ namespace tv {
 
 class GameObject;
 class MissionPilot;
-class SpecialMissionWatch;
-class SpecialPilot;
+class ErrandWatch;
+class ErrandPilot;
 struct PlannedFlight;
 
 // What a level's own tasks add to the mission runner: pilots of their own in the plan
@@ -47,8 +47,8 @@ class MissionRunExtras {
   void Report(const std::function<void(const std::string& name, const std::string& value)>& line) const;
 
  private:
-  std::unique_ptr<SpecialMissionWatch> watch_;
-  std::unique_ptr<SpecialPilot> pilot_;
+  std::unique_ptr<ErrandWatch> watch_;
+  std::unique_ptr<ErrandPilot> pilot_;
 };
 
 }  // namespace tv

@@ -1,13 +1,13 @@
 #include "autopilot/PilotExtras.h"
 
+#include "autopilot/ErrandPilot.h"
 #include "autopilot/MissionPilot.h"
-#include "autopilot/SpecialPilot.h"
 #include "flight/FlightManager.h"
 
 namespace tv::PilotExtras {
 
 bool Fly(MissionPilot& pilot, float /*dt*/) {
-  SpecialPilot* special = SpecialPilot::Instance;
+  ErrandPilot* special = ErrandPilot::Instance;
   if (!special || !special->Beside(pilot)) return false;
   if (special->HoldsRoute() || special->PickUp(pilot)) return true;
   // Errands are flown between the climb-out and the final, where the route would fly its legs.

@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "autopilot/SpecialPilot.h"
+#include "autopilot/ErrandPilot.h"
 #include "tutorial/TutorialManager.h"
 
 namespace tv {
 
 // What the mission runner watches of the special missions during a run, and the lines it adds
 // to the report: the ring hunt, the cargo drop, the fires and the water, the lessons' steps.
-class SpecialMissionWatch {
+class ErrandWatch {
  public:
   using Line = std::function<void(const char* name, const std::string& value)>;
 
   // Once a frame while the run goes on (it keeps what the end of a level clears).
-  void Frame(const SpecialPilot* pilot);
+  void Frame(const ErrandPilot* pilot);
   void Report(const Line& line) const;
 
  private:
@@ -31,7 +31,7 @@ class SpecialMissionWatch {
   bool refilling_ = false;
   int tutorialLastStep_ = -1;
   std::vector<TutorialManager::StepRecord> steps_;
-  std::vector<SpecialPilot::Action> actions_;
+  std::vector<ErrandPilot::Action> actions_;
 };
 
 }  // namespace tv

@@ -1,4 +1,4 @@
-#include "autopilot/SpecialPilot.h"
+#include "autopilot/ErrandPilot.h"
 
 #include <algorithm>
 
@@ -50,18 +50,18 @@ float ApproachSpeed(const PlaneConfig& cfg) {
 }
 }  // namespace
 
-SpecialPilot* SpecialPilot::Instance = nullptr;
+ErrandPilot* ErrandPilot::Instance = nullptr;
 
-SpecialPilot::SpecialPilot(FlightManager& fm, const MissionPilot* route, Hands hands, int rings)
+ErrandPilot::ErrandPilot(FlightManager& fm, const MissionPilot* route, Hands hands, int rings)
     : fm_(fm), route_(route), h_(std::move(hands)), rings_(rings) {
   Instance = this;
 }
 
-SpecialPilot::~SpecialPilot() {
+ErrandPilot::~ErrandPilot() {
   if (Instance == this) Instance = nullptr;
 }
 
-bool SpecialPilot::HoldsRoute() const {
+bool ErrandPilot::HoldsRoute() const {
   const TutorialManager* tm = TutorialManager::Instance;
   if (!tm || tm->IsTutorialsPaused) return false;
   const int stage = tm->TutorialStage;
@@ -74,7 +74,7 @@ bool SpecialPilot::HoldsRoute() const {
   }
 }
 
-bool SpecialPilot::HoldsThrottle() const {
+bool ErrandPilot::HoldsThrottle() const {
   const TutorialManager* tm = TutorialManager::Instance;
   if (!tm || tm->IsTutorialsPaused || tm->MessageDataList.size() < 2 || !tm->MessageDataList[1].FullyShown)
     return false;
@@ -87,7 +87,7 @@ bool SpecialPilot::HoldsThrottle() const {
   }
 }
 
-void SpecialPilot::Record(int stage, const char* what) {
+void ErrandPilot::Record(int stage, const char* what) {
   if (stage < 0) return;
   if (actions_.size() <= static_cast<size_t>(stage)) actions_.resize(static_cast<size_t>(stage) + 1);
   Action& a = actions_[static_cast<size_t>(stage)];
@@ -96,7 +96,7 @@ void SpecialPilot::Record(int stage, const char* what) {
   a.At = TutorialManager::Instance ? TutorialManager::Instance->FlightSeconds : 0;
 }
 
-void SpecialPilot::Trace() {
+void ErrandPilot::Trace() {
   FlightHandler* fh = fm_.CurrentFlightHandler();
   if (!std::getenv("TV_PILOT_TRACE") || !fh || !fh->SelfRigidbody) return;
   const int stage = TutorialManager::Instance ? TutorialManager::Instance->TutorialStage : -1;
@@ -112,7 +112,7 @@ void SpecialPilot::Trace() {
                fm_.IsOnGround, fm_.IsCrashed, errandAt_.x, errandAt_.y, errandAt_.z);
 }
 
-void SpecialPilot::Update(float dt) {
+void ErrandPilot::Update(float dt) {
   Trace();
   ringTime_ += dt;
   if (ringsAtStart_ < 0) ringsAtStart_ = RingsCollected();
@@ -121,7 +121,7 @@ void SpecialPilot::Update(float dt) {
   if (Level() == 7) Spray();
 }
 
-void SpecialPilot::Lesson() {
+void ErrandPilot::Lesson() {
   TutorialManager* tm = TutorialManager::Instance;
   if (!tm || tm->IsTutorialsPaused || tm->MessageDataList.size() < 2) return;
   const int stage = tm->TutorialStage;
@@ -144,7 +144,7 @@ void SpecialPilot::Lesson() {
   }
 }
 
-void SpecialPilot::BasicLesson(int stage, bool shown) {
+void ErrandPilot::BasicLesson(int stage, bool shown) {
   if (!shown) return;
   switch (stage) {
     case 1:
@@ -164,7 +164,7 @@ void SpecialPilot::BasicLesson(int stage, bool shown) {
   }
 }
 
-void SpecialPilot::FurtherLesson(int stage, bool shown) {
+void ErrandPilot::FurtherLesson(int stage, bool shown) {
   // Full reverse held by the lesson would run the aircraft backwards off the runway: the gear
   // lever keeps it to a walking pace until the lesson lets the throttle go.
   if ((stage == 6 || stage == 7) && actions_.size() > 6 && actions_[6].At >= 0 && Speed() != 0) {
@@ -209,7 +209,7 @@ void SpecialPilot::FurtherLesson(int stage, bool shown) {
   }
 }
 
-void SpecialPilot::SupplyLesson(int stage, bool shown) {
+void ErrandPilot::SupplyLesson(int stage, bool shown) {
   ThrottleStateHandler* levers = ThrottleStateHandler::Instance;
   if (!shown || !levers || !h_.SetRightThrottle) return;
   if (stage == 5) {
@@ -224,7 +224,7 @@ void SpecialPilot::SupplyLesson(int stage, bool shown) {
 // ---------------------------------------------------------------------------------------------
 // Errands
 
-bool SpecialPilot::Errand(Vector3& target, float& height, float& throttle) {
+bool ErrandPilot::Errand(Vector3& target, float& height, float& throttle) {
   if (!RingErrand(target, height, throttle) && !DropErrand(target, height, throttle) &&
       !FireErrand(target, height, throttle))
     return false;
@@ -251,7 +251,7 @@ bool SpecialPilot::Errand(Vector3& target, float& height, float& throttle) {
 
 // The long legs between rings at double speed, as a player would; normal time near a ring and
 // while coming round to one.
-void SpecialPilot::PaceRingLeg(float distance) {
+void ErrandPilot::PaceRingLeg(float distance) {
   if (!h_.PressDoubleSpeed || ringTime_ < paceAt_ + 1) return;
   const bool fast = fm_.IsDoubleSpeedActive;
   if (fast == (!extending_ && distance > (fast ? 3000.0f : 4000.0f))) return;
@@ -259,7 +259,7 @@ void SpecialPilot::PaceRingLeg(float distance) {
   paceAt_ = ringTime_;
 }
 
-float SpecialPilot::GroundBelow(const Vector3& at) const {
+float ErrandPilot::GroundBelow(const Vector3& at) const {
   RaycastHit hit;
   if (Physics::Raycast({at.x, 6000, at.z}, Vector3::Down(), hit, 7000, fm_.GroundLayerMask, QueryTriggers::Ignore))
     return hit.point.y;
@@ -270,7 +270,7 @@ float SpecialPilot::GroundBelow(const Vector3& at) const {
 // The seaplane pick-up
 
 // Pitch (degrees, negative = nose up) and heading held through the stick, as a player would.
-void SpecialPilot::Hold(float pitch, float heading, float throttle) {
+void ErrandPilot::Hold(float pitch, float heading, float throttle) {
   FlightHandler* fh = fm_.CurrentFlightHandler();
   const PlaneConfig& cfg = fm_.GetActivePlaneConfig();
   const Vector3 f = fh->GetTransform().Forward();
@@ -282,7 +282,7 @@ void SpecialPilot::Hold(float pitch, float heading, float throttle) {
   h_.Flight.SetThrottle(throttle);
 }
 
-bool SpecialPilot::PickUp(MissionPilot& route) {
+bool ErrandPilot::PickUp(MissionPilot& route) {
   const TutorialManager* tm = TutorialManager::Instance;
   FlightHandler* fh = fm_.CurrentFlightHandler();
   if (Level() != 15 || !tm || !fh || !fh->SelfRigidbody || pickUp_ == PickUps::Done) return false;
@@ -313,7 +313,7 @@ bool SpecialPilot::PickUp(MissionPilot& route) {
   return pickUp_ != PickUps::Done;
 }
 
-void SpecialPilot::PickUpStart(MissionPilot& route) {
+void ErrandPilot::PickUpStart(MissionPilot& route) {
   const Vector3 p = fm_.CurrentFlightHandler()->SelfRigidbody->Position();
   boat_ = fm_.CurrentTargetDestination;
   line_ = Flat(boat_ - p).Normalized();
@@ -325,7 +325,7 @@ void SpecialPilot::PickUpStart(MissionPilot& route) {
 }
 
 // Along the line towards the boat, on a glide down to the water, at the approach speed.
-void SpecialPilot::PickUpGlide(MissionPilot& route) {
+void ErrandPilot::PickUpGlide(MissionPilot& route) {
   FlightHandler* fh = fm_.CurrentFlightHandler();
   const Vector3 p = fh->SelfRigidbody->Position();
   const Vector3 touch = boat_ - line_ * kPickUpRollout;
@@ -353,7 +353,7 @@ void SpecialPilot::PickUpGlide(MissionPilot& route) {
 }
 
 // The flare onto the water, the run out, and a slow taxi to beside the boat.
-void SpecialPilot::PickUpOnWater() {
+void ErrandPilot::PickUpOnWater() {
   FlightHandler* fh = fm_.CurrentFlightHandler();
   const Vector3 p = fh->SelfRigidbody->Position();
   const Vector3 to = Flat(boat_ - p);
@@ -371,7 +371,7 @@ void SpecialPilot::PickUpOnWater() {
 }
 
 // The nearest ring still hanging, at its own height.
-bool SpecialPilot::RingErrand(Vector3& target, float& height, float& throttle) {
+bool ErrandPilot::RingErrand(Vector3& target, float& height, float& throttle) {
   LevelManager* lm = LevelManager::Instance;
   FlightHandler* fh = fm_.CurrentFlightHandler();
   if (rings_ < 0 || RingsDone() || !lm || !fh || !fh->SelfRigidbody) return false;
@@ -398,7 +398,7 @@ bool SpecialPilot::RingErrand(Vector3& target, float& height, float& throttle) {
 
 // Nearest first; a low one in a valley is passed beside more often than not, so it counts a
 // little further off.
-GameObject* SpecialPilot::NearestRing(LevelManager& lm, const Vector3& p) const {
+GameObject* ErrandPilot::NearestRing(LevelManager& lm, const Vector3& p) const {
   GameObject* nearest = nullptr;
   float best = 1e30f;
   for (const Ref<GameObject>& r : lm.CollectableRings) {
@@ -417,7 +417,7 @@ GameObject* SpecialPilot::NearestRing(LevelManager& lm, const Vector3& p) const 
 }
 
 // Over the drop zone the lesson named, the jeep is released so that it drifts onto the target.
-bool SpecialPilot::DropErrand(Vector3& target, float& height, float& throttle) {
+bool ErrandPilot::DropErrand(Vector3& target, float& height, float& throttle) {
   const TutorialManager* tm = TutorialManager::Instance;
   JeepDropManager* jeeps = JeepDropManager::Instance;
   FlightHandler* fh = fm_.CurrentFlightHandler();
@@ -442,7 +442,7 @@ bool SpecialPilot::DropErrand(Vector3& target, float& height, float& throttle) {
 }
 
 // The fire its marker shows, low enough to see it from the sprayer.
-bool SpecialPilot::FireErrand(Vector3& target, float& height, float& throttle) {
+bool ErrandPilot::FireErrand(Vector3& target, float& height, float& throttle) {
   FireManager* fires = FireManager::Instance;
   FlightHandler* fh = fm_.CurrentFlightHandler();
   if (Level() != 7 || !fires || fires->HasAllFiresBeenPutOut() || !fh || !fh->SelfRigidbody) return false;
@@ -453,7 +453,7 @@ bool SpecialPilot::FireErrand(Vector3& target, float& height, float& throttle) {
 }
 
 // The spray is on only while a fire is below.
-void SpecialPilot::Spray() {
+void ErrandPilot::Spray() {
   FlightHandler* fh = fm_.CurrentFlightHandler();
   WaterSprayerManager* water = WaterSprayerManager::Instance;
   if (!fh || !water || fh->SpecialLocked) return;

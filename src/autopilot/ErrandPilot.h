@@ -21,7 +21,7 @@ class MissionPilot;
 // the minimap shows, releases the jeep over its target and sprays the fire its marker shows.
 // The route pilot flies everything else (asking through PilotExtras); while a lesson on the
 // ground is under way it waits.
-class SpecialPilot {
+class ErrandPilot {
  public:
   struct Hands {
     Autopilot::Controls Flight = {};
@@ -35,14 +35,14 @@ class SpecialPilot {
   };
 
   // The one flying beside the route pilot of this run, or null.
-  static SpecialPilot* Instance;
+  static ErrandPilot* Instance;
 
   // route: the pilot it works beside; rings: how many rings to fly through before leaving
   // (negative: none asked).
-  SpecialPilot(FlightManager& fm, const MissionPilot* route, Hands hands, int rings = -1);
-  ~SpecialPilot();
-  SpecialPilot(const SpecialPilot&) = delete;
-  SpecialPilot& operator=(const SpecialPilot&) = delete;
+  ErrandPilot(FlightManager& fm, const MissionPilot* route, Hands hands, int rings = -1);
+  ~ErrandPilot();
+  ErrandPilot(const ErrandPilot&) = delete;
+  ErrandPilot& operator=(const ErrandPilot&) = delete;
 
   bool Beside(const MissionPilot& route) const { return &route == route_; }
 

@@ -1,4 +1,4 @@
-#include "app/SpecialMissionRun.h"
+#include "app/ErrandWatch.h"
 
 #include <cstdio>
 
@@ -23,7 +23,7 @@ std::string Seconds(double s) {
 }
 }  // namespace
 
-void SpecialMissionWatch::Frame(const SpecialPilot* pilot) {
+void ErrandWatch::Frame(const ErrandPilot* pilot) {
   if (!started_) {
     started_ = true;
     ringsAtStart_ = Rings();
@@ -55,7 +55,7 @@ void SpecialMissionWatch::Frame(const SpecialPilot* pilot) {
   if (pilot && !pilot->Actions().empty()) actions_ = pilot->Actions();
 }
 
-void SpecialMissionWatch::Report(const Line& line) const {
+void ErrandWatch::Report(const Line& line) const {
   const int total = Rings();
   line("rings_placed", std::to_string(ringsPlaced_));
   line("rings_collected", std::to_string(total - ringsAtStart_));
@@ -73,7 +73,7 @@ void SpecialMissionWatch::Report(const Line& line) const {
   line("tutorial_last_step", tutorialLastStep_ < 0 ? "-" : std::to_string(tutorialLastStep_));
   for (size_t i = 0; i < steps_.size(); ++i) {
     const TutorialManager::StepRecord& s = steps_[i];
-    const SpecialPilot::Action* a = i < actions_.size() && actions_[i].At >= 0 ? &actions_[i] : nullptr;
+    const ErrandPilot::Action* a = i < actions_.size() && actions_[i].At >= 0 ? &actions_[i] : nullptr;
     const std::string action = a ? a->What + "@" + Seconds(a->At) : "none";
     const std::string text = "shown=" + Seconds(s.Shown) + " action=" + action + " advanced=" + Seconds(s.Advanced) +
                              " focus=" + TutorialManager::FocusName(s.Focus);
